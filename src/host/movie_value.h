@@ -1,0 +1,28 @@
+// The value record of the game's UI library, as its movies' GetVariable and
+// SetVariable fill and read it. It must match the game's record: the game writes
+// into ours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Orlendi {
+
+struct MovieValue {
+  void* objectInterface;  // 00: non-null for a managed value
+  std::uint32_t type;     // 08
+  std::uint32_t pad;      // 0C
+  std::uint64_t payload;  // 10: a double for numbers
+};
+static_assert(offsetof(MovieValue, objectInterface) == 0x00);
+static_assert(offsetof(MovieValue, type) == 0x08);
+static_assert(offsetof(MovieValue, payload) == 0x10);
+static_assert(sizeof(MovieValue) == 0x18);
+
+namespace MovieValueType {
+inline constexpr std::uint32_t Number = 5;        // (type & KindMask) == Number
+inline constexpr std::uint32_t KindMask = 0x8F;
+inline constexpr std::uint32_t ManagedBit = 0x40;  // holds a reference through objectInterface
+}  // namespace MovieValueType
+
+}  // namespace Orlendi

@@ -1,0 +1,12 @@
+// The game's menus and the number variables of their Scaleform movies.
+#pragma once
+
+namespace Orlendi {
+
+bool IsMenuOpenByName(const char* name);
+void* FindMenuByName(const char* name);
+// `menu` given: the name is not looked at. A failed read leaves *destination alone.
+bool GetMovieNumber(const char* menuName, const char* path, float* destination, void* menu = nullptr);
+bool SetMovieNumber(const char* menuName, const char* path, float value, void* menu = nullptr);
+
+}  // namespace Orlendi

@@ -1,0 +1,18 @@
+// The rules engine: guards, the manual toggle step and the nineteen rules.
+#pragma once
+
+#include <cstdint>
+
+#include "visibility/evaluation_state.h"
+
+namespace Orlendi {
+
+inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
+
+void EvaluateVisibility(std::int64_t now);
+bool AnyDecided();
+void NormalizeDecisions();
+bool VehicleBoostBelow(float value, HudElement element);
+bool AnyConditionFormPresent();
+
+}  // namespace Orlendi

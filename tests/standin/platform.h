@@ -1,0 +1,69 @@
+// The platform calls the plugin makes, answered by the stand-in: message boxes,
+// process end, key states, the monotonic clock and the key thread's sleep.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Standin {
+
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  unsigned style = 0;
+  int answer = 0;
+};
+
+struct TerminateRecord {
+  bool currentProcess = false;
+  unsigned exitCode = 0;
+};
+
+// Swaps MessageBoxA, TerminateProcess, GetKeyState, QueryPerformanceCounter,
+// QueryPerformanceFrequency and Sleep in the import table of `module` (the
+// test executable for unit tests, the loaded Orlendi.dll end to end).
+// From then on the clock is virtual: QueryPerformanceFrequency answers 1e9, so
+// a steady_clock reading is the virtual time in nanoseconds.
+void AttachPlatform(HMODULE module);
+
+// --- message boxes ---
+// Answers are used in order; when none is queued, MB_OK boxes get IDOK and
+// yes/no boxes IDNO.
+void QueueMessageBoxAnswer(int answer);
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
+
+// --- process end ---
+// TerminateProcess is recorded and returns TRUE, so the caller goes on (an
+// in-process test can check what follows). A handler may instead end or unwind.
+std::vector<TerminateRecord> Terminations();
+void OnTerminate(std::function<void(unsigned exitCode)> handler);
+
+// --- keys ---
+void SetKeyDown(int virtualKey, bool down);
+void ReleaseAllKeys();
+std::vector<int> KeyStateQueries();  // every GetKeyState call, in order
+void ClearKeyStateQueries();
+
+// --- clock ---
+inline constexpr std::int64_t VirtualClockStart = 1'000'000'000'000;  // 1000 s
+std::int64_t VirtualNow();
+void SetVirtualNow(std::int64_t nanoseconds);
+void AdvanceClock(std::int64_t nanoseconds);
+inline void AdvanceClockMs(std::int64_t milliseconds) { AdvanceClock(milliseconds * 1'000'000); }
+
+// --- the key thread's sleep ---
+// The key-polling thread sleeps 15 ms per cycle. Sleep(15) is gated: it blocks
+// until the test lets one cycle run. Other sleeps pass through to the system.
+// Lets `cycles` cycles run and returns once the thread is back asleep after
+// the last one; false when no thread reached its sleep within `timeoutMs`.
+bool RunKeyPollCycles(int cycles, unsigned timeoutMs = 5000);
+// Sleep(15) then returns at once from here on (for free-running load tests).
+void ReleaseKeyPollGate();
+int KeyPollSleeps();  // how many times Sleep(15) was entered
+
+}  // namespace Standin
