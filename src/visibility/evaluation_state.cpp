@@ -1,0 +1,12 @@
+#include "visibility/evaluation_state.h"
+
+namespace Orlendi {
+
+EvaluationState evaluationState;
+std::mutex StateLock;
+
+void MarkAllDecisions(VisibilityState state) {
+  for (auto& decision : evaluationState.decisions) decision.store(state, std::memory_order_relaxed);
+}
+
+}  // namespace Orlendi
