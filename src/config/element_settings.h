@@ -39,10 +39,9 @@ inline constexpr std::size_t ElementSettingsCount = 10;
 // Records 0 to 8 configure HudElement 0 to 8; record 9 is "SitWaitMenuSettings".
 inline constexpr std::size_t SitWaitMenuSettingsRecord = 9;
 inline constexpr std::array<const char*, ElementSettingsCount> ElementSectionNames{
-    "TopCenterGroup",     "BottomLeftGroup",   "RightMeters",
-    "CenterGroup",        "HitAndKillIndicator", "RolloverWidget",
-    "EnemyHealthHolder",  "FloatingQuestMarkerBase", "SocialCommandIcons",
-    "SitWaitMenuSettings"};
+    "TopCenterGroup",      "BottomLeftGroup",    "RightMeters",       "CenterGroup",
+    "HitAndKillIndicator", "RolloverWidget",     "EnemyHealthHolder", "FloatingQuestMarkerBase",
+    "SocialCommandIcons",  "SitWaitMenuSettings"};
 
 extern std::array<ElementSettings, ElementSettingsCount> elementSettings;
 

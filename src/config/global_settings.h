@@ -7,8 +7,8 @@
 namespace Orlendi {
 
 struct GlobalSettings {
-  std::int32_t iHUDToggle = 0;           // KeyPollLock
-  std::int32_t iVehicleAimKeyDown = 0;   // KeyPollLock
+  std::int32_t iHUDToggle = 0;          // KeyPollLock
+  std::int32_t iVehicleAimKeyDown = 0;  // KeyPollLock
   bool bPlayUIFeedbackSounds = true;
   std::vector<std::uint32_t> ePlayerWeaponUsageKeys;  // KeyPollLock
 };

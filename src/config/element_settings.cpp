@@ -1,0 +1,126 @@
+#include "config/element_settings.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "config/global_settings.h"
+#include "config/ini_file.h"
+#include "config/ini_values.h"
+
+namespace Orlendi {
+
+std::array<ElementSettings, ElementSettingsCount> elementSettings;
+
+namespace {
+
+// The two button keys are shared by all records and stand in this section.
+constexpr const char* SitWaitMenuSection = "SitWaitMenu";
+
+struct ElementIniReader {
+  std::string_view baseName;
+  std::string_view section;
+
+  void Flag(const char* key, bool& field) const { FlagFrom(section, key, field); }
+
+  void FlagFrom(std::string_view fromSection, const char* key, bool& field) const {
+    const std::string text = ReadIniString(baseName, fromSection, key);
+    if (!text.empty()) field = ParseIniFlag(text);
+  }
+
+  void Percent(const char* key, float& field) const {
+    const std::string text = ReadIniString(baseName, section, key);
+    if (text.empty()) return;
+    if (const std::optional<float> value = ParseIniPercent(text)) field = *value;
+  }
+
+  // A value replaces the whole list, so a custom file's list wins outright.
+  void MenuNames(const char* key, std::vector<std::string>& field) const {
+    const std::string text = ReadIniString(baseName, section, key);
+    if (!text.empty()) field = SplitIniList(text);
+  }
+
+  // Values add to the list, so both files' gun states apply.
+  void GunStates(const char* key, std::vector<std::int32_t>& field) const {
+    const std::string text = ReadIniString(baseName, section, key);
+    if (text.empty()) return;
+    for (const std::string& item : SplitIniList(text)) {
+      const std::optional<std::int32_t> value = ParseIniDecimal(item);
+      if (!value || *value == -1) continue;
+      if (std::find(field.begin(), field.end(), *value) != field.end()) continue;
+      field.push_back(*value);
+    }
+  }
+};
+
+void ResetElementSettings(ElementSettings& record) {
+  record.bShowAlways = false;
+  record.bShowInCombat = false;
+  record.bShowWhileSneaking = false;
+  record.bShowWhileWeaponDrawn = false;
+  record.bShowWhenHostilesAreNearby = false;
+  record.bShowIfOverencumbered = false;
+  record.bShowIfJumping = false;
+  record.bShowInLandVehicle = false;
+  record.bShowInActivateMode = false;
+  record.bShowWhileVehicleAim = false;
+  record.bShowOnWeaponUsageEvents = false;
+  record.fShowBelowHealthPercent = 0.0f;
+  record.fShowBelowOxygenPercent = 0.0f;
+  record.fShowBelowBoostPackPercent = 0.0f;
+  record.fShowBelowVehicleBoostPackPercent = 0.0f;
+  record.bShowButtonBar = false;
+  record.bShowButtonBackground = false;
+  record.bShowIfTakingHealthDamageFromActiveEffect = false;
+  record.bShowIfHUDWatchShowsEnvironmentEffect = false;
+  record.sShowWhileMenuOpen.clear();
+  record.eShowInGunState.clear();
+}
+
+}  // namespace
+
+void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile) {
+  if (resetToDefaults) ResetElementSettings(record);
+
+  const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
+  if (!IniFileExists(baseName)) return;
+
+  const ElementIniReader ini{baseName, record.sectionName};
+  ini.Flag("bShowInCombat", record.bShowInCombat);
+  ini.Flag("bShowAlways", record.bShowAlways);
+  ini.Flag("bShowWhileSneaking", record.bShowWhileSneaking);
+  ini.Flag("bShowWhileWeaponDrawn", record.bShowWhileWeaponDrawn);
+  ini.Flag("bShowIfOverencumbered", record.bShowIfOverencumbered);
+  ini.Flag("bShowIfJumping", record.bShowIfJumping);
+  ini.Flag("bShowWhenHostilesAreNearby", record.bShowWhenHostilesAreNearby);
+  ini.Flag("bShowInLandVehicle", record.bShowInLandVehicle);
+  ini.Flag("bShowInActivateMode", record.bShowInActivateMode);
+  ini.Flag("bShowWhileVehicleAim", record.bShowWhileVehicleAim);
+  ini.Flag("bShowOnWeaponUsageEvents", record.bShowOnWeaponUsageEvents);
+  ini.Percent("fShowBelowHealthPercent", record.fShowBelowHealthPercent);
+  ini.Percent("fShowBelowOxygenPercent", record.fShowBelowOxygenPercent);
+  ini.Percent("fShowBelowBoostPackPercent", record.fShowBelowBoostPackPercent);
+  ini.Percent("fShowBelowVehicleBoostPackPercent", record.fShowBelowVehicleBoostPackPercent);
+  ini.MenuNames("sShowWhileMenuOpen", record.sShowWhileMenuOpen);
+  ini.GunStates("eShowInGunState", record.eShowInGunState);
+  ini.FlagFrom(SitWaitMenuSection, "bShowButtonBar", record.bShowButtonBar);
+  ini.FlagFrom(SitWaitMenuSection, "bShowButtonBackground", record.bShowButtonBackground);
+  ini.Flag("bShowIfTakingHealthDamageFromActiveEffect", record.bShowIfTakingHealthDamageFromActiveEffect);
+  ini.Flag("bShowIfHUDWatchShowsEnvironmentEffect", record.bShowIfHUDWatchShowsEnvironmentEffect);
+}
+
+void LoadSettings() {
+  // The load runs on a game thread; an allocation failure must not unwind into
+  // the game. The records then keep what was loaded so far.
+  try {
+    for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
+      elementSettings[index].sectionName = ElementSectionNames[index];
+    }
+    LoadGlobalSettings(true, false);
+    LoadGlobalSettings(false, true);
+    for (ElementSettings& record : elementSettings) LoadElementSettings(record, true, false);
+    for (ElementSettings& record : elementSettings) LoadElementSettings(record, false, true);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace Orlendi
