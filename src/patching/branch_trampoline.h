@@ -8,16 +8,53 @@
 namespace Orlendi {
 
 struct TrampolineBlock {
-  std::uintptr_t blockBase = 0;
-  std::uint64_t blockSize = 0;
-  std::uint64_t blockUsed = 0;
+  std::uintptr_t blockBase = 0;  // null until created, null again once released
+  std::uint64_t blockSize = 0;   // 256 once created
+  std::uint64_t blockUsed = 0;   // handed out from the start upwards, never given back
 };
 extern TrampolineBlock trampolineBlock;
 
+inline constexpr std::uint64_t TrampolineBlockSize = 0x100;  // also the least free region tried
+// 2 GiB less 128 MiB: every call site of the image stays within a rel32 of the block.
+inline constexpr std::uintptr_t TrampolineMaxDistance = 0x78000000;
+inline constexpr std::size_t JumpSlotSize = 14;
+inline constexpr std::size_t CallInstructionSize = 5;
+
+// Creates the block once; true when it exists afterwards.
 bool CreateTrampoline();
+// The next byteCount bytes of the block; ends the process when they do not fit.
 void* AllocateTrampolineSlot(std::size_t byteCount);
+// Rewrites the 5-byte call at `site` to reach `destination` through a new jump slot.
 bool RedirectCall(std::uintptr_t site, std::uintptr_t destination);
+// Frees the block; run by the library's static teardown.
 void ReleaseTrampoline();
+// One diagnostic line on standard output. Formats with the system C runtime
+// ("%016I64X" is its 64-bit hex). One shared buffer: never on two threads at once.
 void WriteLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// When `condition` fails: writes the assertion line and ends the process with
+// a trap, without unwinding.
+void TrampolineCheck(bool condition, int line, const char* expression);
+
+// One region of the address space as the downward search sees it.
+struct MemoryRegion {
+  std::uintptr_t base = 0;
+  std::uint64_t size = 0;
+  bool free = false;
+};
+
+// The two memory operations of the search; CreateTrampoline binds them to
+// VirtualQuery and VirtualAlloc.
+struct TrampolineMemory {
+  // The region that contains `address`; false with the system error code.
+  bool (*queryRegion)(std::uintptr_t address, MemoryRegion& region, std::uint32_t& errorCode);
+  // Commits `size` executable bytes at `address`: the block's base, or 0 with
+  // the system error code.
+  std::uintptr_t (*commitBlock)(std::uintptr_t address, std::uint64_t size, std::uint32_t& errorCode);
+};
+
+// Walks down from just below `imageBase`, at most TrampolineMaxDistance, and
+// commits a block in the highest free region that grants it; 0 when none does.
+// Every failure on the way writes its log line.
+std::uintptr_t FindTrampolineBlock(std::uintptr_t imageBase, const TrampolineMemory& memory);
 
 }  // namespace Orlendi
