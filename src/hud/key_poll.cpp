@@ -1,0 +1,49 @@
+#include "hud/key_poll.h"
+
+#include <windows.h>
+
+#include <thread>
+
+#include "config/global_settings.h"
+#include "host/clock.h"
+
+namespace Orlendi {
+namespace {
+
+// GetKeyState answers a SHORT; its high bit is the key's "down" state, so
+// the key is down when the 16-bit value is negative. Nothing above those 16
+// bits is meaningful.
+bool KeyIsDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+}  // namespace
+
+void KeyPollCycle() {
+  // Never wait for a reader: a busy lock costs this sample, and the published
+  // values keep what they held.
+  std::unique_lock lock(KeyPollLock, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+
+  const std::int64_t now = MonotonicNow();
+  // Every key is asked, also after a hit: each call is one sample of that key.
+  for (const std::uint32_t key : globalSettings.ePlayerWeaponUsageKeys) {
+    if (KeyIsDown(static_cast<int>(key))) keyPollState.lastWeaponUsageTime = now;
+  }
+  const std::int32_t toggleKey = globalSettings.iHUDToggle;
+  keyPollState.toggleKeyDown = toggleKey != 0 && KeyIsDown(toggleKey);
+  const std::int32_t aimKey = globalSettings.iVehicleAimKeyDown;
+  keyPollState.vehicleAimKeyDown = aimKey != 0 && KeyIsDown(aimKey);
+}
+
+void KeyPollThread() {
+  for (;;) {
+    Sleep(KeyPollIntervalMs);
+    KeyPollCycle();
+  }
+}
+
+// std::thread raises std::system_error (EAGAIN) when no thread can be made and
+// detach raises it (EINVAL) when the thread cannot be detached; start-up
+// decides what to do with either.
+void StartKeyPollThread() { std::thread(KeyPollThread).detach(); }
+
+}  // namespace Orlendi

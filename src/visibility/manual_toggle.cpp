@@ -1,0 +1,109 @@
+#include "visibility/manual_toggle.h"
+
+#include <cstdint>
+
+#include "config/global_settings.h"
+#include "host/addresses.h"
+#include "host/fixed_string.h"
+#include "host/host_module.h"
+
+namespace Orlendi {
+
+ManualToggleState manualToggleState;
+
+namespace {
+
+// Both presses are refused this soon after the last accepted one.
+constexpr std::int64_t ToggleDebounceNs = 300'000'000;
+// Every evaluation that sees the key down adds this; at LongPressHoldCount
+// the press is a long one (30 evaluations, fired at the 31st).
+constexpr std::int32_t HoldCountStep = 50;
+constexpr std::int32_t LongPressHoldCount = 1500;
+
+constexpr const char* OverrideEndedSound = "UIMenuGeneralOK";
+constexpr const char* NothingToEndSound = "UIMenuGeneralActivateFailure";
+
+// The game's UI sound: a 32-bit variable preset to 0, the sound's name as a
+// fixed string, a variable holding a pointer to an empty text, the volume.
+// Neither the result nor the variable is looked at afterwards.
+using PlayUiSoundFn = void (*)(std::uint32_t* zero, FixedStringHandle* soundName,
+                               const char* const* emptyText, double volume);
+
+void PlayUiFeedbackSound(const char* name) {
+  std::uint32_t zero = 0;
+  const char* const emptyText = "";
+  HostFixedString soundName(name);
+  HostFunction<PlayUiSoundFn>(HostOffset::PlayUiSound)(&zero, soundName.get(), &emptyText, 1.0);
+}
+
+ToggleOutcome AllElements(bool show) { return show ? ToggleOutcome::EndAllShow : ToggleOutcome::EndAllHide; }
+
+}  // namespace
+
+// iHUDToggle and bPlayUIFeedbackSounds are read here without KeyPollLock,
+// which the evaluation has already released. Their only writer is the settings
+// load, and it runs on the evaluation's own thread: in the reset step of the
+// evaluation itself, or in the save/load sink, which the game delivers on the
+// thread of the player updates. The read therefore never overlaps a write; and
+// each is a single aligned word, which an x64 read never sees half-written.
+ToggleOutcome ApplyManualToggle(bool toggleDown, std::int64_t now) {
+  ManualToggleState& state = manualToggleState;
+  if (globalSettings.iHUDToggle > 0) {
+    // The key is a level sampled once per evaluation, not an edge.
+    if (!toggleDown && state.longPressLatched) {
+      // The release that ends a long press is not a short press.
+      state.longPressLatched = false;
+      state.toggleHoldCount = 0;
+      return ToggleOutcome::EndUndecided;
+    }
+    if (state.toggleHoldCount >= LongPressHoldCount) {
+      LongPressReset(now);
+      state.longPressLatched = true;
+      state.toggleHoldCount = 0;
+      return ToggleOutcome::EndUndecided;
+    }
+    if (toggleDown) {
+      state.toggleHoldCount += HoldCountStep;
+      return ToggleOutcome::EndUndecided;
+    }
+    if (state.toggleHoldCount > 0) {
+      const ShortPressResult result = ShortPressToggle(now);
+      state.toggleHoldCount = 0;
+      if (result == ShortPressResult::Show) return ToggleOutcome::EndAllShow;
+      if (result == ShortPressResult::Hide) return ToggleOutcome::EndAllHide;
+      // Refused: the override or the rules decide, in this same evaluation.
+    }
+  }
+  if (state.manualOverride) return AllElements(state.manualShow);
+  return ToggleOutcome::Continue;
+}
+
+ShortPressResult ShortPressToggle(std::int64_t now) {
+  ManualToggleState& state = manualToggleState;
+  if (now - state.lastToggleTime < ToggleDebounceNs) return ShortPressResult::Refused;
+  state.manualOverride = true;
+  state.lastToggleTime = now;
+  state.manualShow = !state.manualShow;
+  return state.manualShow ? ShortPressResult::Show : ShortPressResult::Hide;
+}
+
+void LongPressReset(std::int64_t now) {
+  ManualToggleState& state = manualToggleState;
+  if (now - state.lastToggleTime < ToggleDebounceNs) return;
+  if (globalSettings.bPlayUIFeedbackSounds) {
+    PlayUiFeedbackSound(state.manualOverride ? OverrideEndedSound : NothingToEndSound);
+  }
+  state.manualOverride = false;
+  state.manualShow = false;
+  state.lastToggleTime = now;
+}
+
+void ResetManualToggle(std::int64_t now) {
+  manualToggleState.manualOverride = false;
+  manualToggleState.manualShow = false;
+  manualToggleState.lastToggleTime = now;
+  manualToggleState.toggleHoldCount = 0;
+  manualToggleState.longPressLatched = false;
+}
+
+}  // namespace Orlendi
