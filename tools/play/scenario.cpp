@@ -1,0 +1,422 @@
+#include "scenario.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace Orlendi::Play {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, PlayerFlag>, 10> OnOffFlags{{
+    {"combat", PlayerFlag::Combat},
+    {"sneaking", PlayerFlag::Sneaking},
+    {"jumping", PlayerFlag::Jumping},
+    {"overencumbered", PlayerFlag::Overencumbered},
+    {"hostiles", PlayerFlag::HostilesNear},
+    {"damage", PlayerFlag::DamagingEffect},
+    {"hudwatch", PlayerFlag::HudWatch},
+    {"activate", PlayerFlag::ActivateMode},
+    {"world", PlayerFlag::InWorld},
+    {"vehicle", PlayerFlag::LandVehicle},
+}};
+
+constexpr std::array<std::pair<std::string_view, PlayerMeter>, PlayerMeterCount> Meters{{
+    {"health", PlayerMeter::Health},
+    {"oxygen", PlayerMeter::Oxygen},
+    {"boostpack", PlayerMeter::BoostPack},
+}};
+
+constexpr std::string_view CommandList =
+    "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
+    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, at, wait, answer)";
+constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
+constexpr std::string_view PercentExpected = "a percentage from 0 to 100";
+constexpr std::string_view KeyExpected =
+    "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
+constexpr std::string_view MenuExpected = "a menu name as the game spells it (e.g. InventoryMenu)";
+
+std::string Lower(std::string_view word) {
+  std::string lowered(word);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+// The whole word as a finite number, or nothing.
+std::optional<double> ReadNumber(std::string_view word) {
+  if (word.empty() || word.front() == '+') return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int64_t> ReadTime(std::string_view word) {
+  std::size_t digits = 0;
+  while (digits < word.size() && ((word[digits] >= '0' && word[digits] <= '9') || word[digits] == '.'))
+    ++digits;
+  const std::optional<double> number = ReadNumber(word.substr(0, digits));
+  if (!number) return std::nullopt;
+  const std::string unit = Lower(word.substr(digits));
+  double factor = 0;
+  if (unit == "ms")
+    factor = static_cast<double>(NsPerMs);
+  else if (unit == "s")
+    factor = static_cast<double>(NsPerSecond);
+  else if (unit == "m" || unit == "min")
+    factor = 60.0 * static_cast<double>(NsPerSecond);
+  else
+    return std::nullopt;
+  const double ns = std::round(*number * factor);
+  if (ns > static_cast<double>(LongestScenario)) return std::nullopt;
+  return static_cast<std::int64_t>(ns);
+}
+
+std::optional<float> ReadPercent(std::string_view word) {
+  if (!word.empty() && word.back() == '%') word.remove_suffix(1);
+  const std::optional<double> number = ReadNumber(word);
+  if (!number || *number < 0.0 || *number > 100.0) return std::nullopt;
+  return static_cast<float>(*number);
+}
+
+std::optional<int> ReadKey(std::string_view word) {
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) word.remove_prefix(2);
+  if (word.empty() || word.size() > 2) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+  if (error != std::errc() || end != word.data() + word.size() || value < 1 || value > 0xFF)
+    return std::nullopt;
+  return value;
+}
+
+bool IsMenuName(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::string KeyText(int key) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "0x%02X", key);
+  return text;
+}
+
+// Reads one line's words left to right; the first mismatch becomes the error.
+class LineReader {
+ public:
+  LineReader(std::vector<std::string_view> words, std::string_view file, int line)
+      : words_(std::move(words)), file_(file), line_(line) {}
+
+  bool AtEnd() const { return next_ >= words_.size(); }
+  std::string_view Peek() const { return AtEnd() ? std::string_view() : words_[next_]; }
+  std::string PeekLower() const { return Lower(Peek()); }
+  std::string_view Take() { return AtEnd() ? std::string_view() : words_[next_++]; }
+
+  // Records the error at the current word and answers nothing.
+  template <class T = bool>
+  std::optional<T> Fail(std::string_view expected) {
+    if (!error_)
+      error_ = ScenarioError{std::string(file_), line_, std::string(expected), std::string(Peek())};
+    return std::nullopt;
+  }
+
+  template <class Read>
+  auto Expect(Read read, std::string_view expected) -> decltype(read(std::string_view())) {
+    auto value = read(Peek());
+    if (!value) return Fail<typename decltype(value)::value_type>(expected);
+    Take();
+    return value;
+  }
+
+  std::optional<bool> ExpectWord(std::string_view first, std::string_view second, std::string_view expected) {
+    const std::string word = PeekLower();
+    if (word == first || word == second) {
+      Take();
+      return word == first;
+    }
+    return Fail(expected);
+  }
+
+  bool ExpectEnd() {
+    if (AtEnd()) return true;
+    Fail("the end of the line (a \"#\" starts a comment)");
+    return false;
+  }
+
+  const std::optional<ScenarioError>& Error() const { return error_; }
+
+ private:
+  std::vector<std::string_view> words_;
+  std::size_t next_ = 0;
+  std::string_view file_;
+  int line_;
+  std::optional<ScenarioError> error_;
+};
+
+struct Command {
+  std::string text;
+  Action action;
+  std::optional<std::int64_t> pressTime;  // key press K [T]: the release follows after this
+};
+
+std::optional<Command> ReadCommand(LineReader& reader) {
+  const std::string word = Lower(reader.Peek());
+  Command command;
+  Action& action = command.action;
+  auto onOff = [&](std::string_view name) -> std::optional<Command> {
+    const std::string expected = std::string("\"on\" or \"off\" after \"") + std::string(name) + "\"";
+    const std::optional<bool> on = reader.ExpectWord("on", "off", expected);
+    if (!on) return std::nullopt;
+    action.on = *on;
+    command.text = std::string(name) + (*on ? " on" : " off");
+    return command;
+  };
+
+  for (const auto& [name, flag] : OnOffFlags) {
+    if (word != name) continue;
+    reader.Take();
+    if (flag == PlayerFlag::LandVehicle && reader.PeekLower() == "boost") {
+      reader.Take();
+      action.kind = ActionKind::SetVehicleBoost;
+      if (reader.PeekLower() == "none") {
+        reader.Take();
+        action.noValue = true;
+        command.text = "vehicle boost none";
+        return command;
+      }
+      const std::optional<float> boost =
+          reader.Expect(ReadPercent, std::string(PercentExpected) + " or \"none\"");
+      if (!boost) return std::nullopt;
+      action.number = *boost;
+      char text[48];
+      std::snprintf(text, sizeof(text), "vehicle boost %g%%", static_cast<double>(*boost));
+      command.text = text;
+      return command;
+    }
+    action.kind = ActionKind::SetFlag;
+    action.flag = flag;
+    return onOff(name);
+  }
+  for (const auto& [name, meter] : Meters) {
+    if (word != name) continue;
+    reader.Take();
+    const std::optional<float> percent = reader.Expect(ReadPercent, PercentExpected);
+    if (!percent) return std::nullopt;
+    action.kind = ActionKind::SetMeter;
+    action.meter = meter;
+    action.number = *percent;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%s %g%%", std::string(name).c_str(), static_cast<double>(*percent));
+    command.text = text;
+    return command;
+  }
+  if (word == "weapon") {
+    reader.Take();
+    const std::optional<bool> drawn =
+        reader.ExpectWord("drawn", "sheathed", "\"drawn\" or \"sheathed\" after \"weapon\"");
+    if (!drawn) return std::nullopt;
+    action.kind = ActionKind::SetFlag;
+    action.flag = PlayerFlag::WeaponDrawn;
+    action.on = *drawn;
+    command.text = *drawn ? "weapon drawn" : "weapon sheathed";
+    return command;
+  }
+  if (word == "gunstate") {
+    reader.Take();
+    const std::optional<double> state = reader.Expect(ReadNumber, "a gun state number (e.g. 2 or -2.5)");
+    if (!state) return std::nullopt;
+    action.kind = ActionKind::SetGunState;
+    action.number = static_cast<float>(*state);
+    char text[48];
+    std::snprintf(text, sizeof(text), "gunstate %g", *state);
+    command.text = text;
+    return command;
+  }
+  if (word == "menu") {
+    reader.Take();
+    const std::optional<bool> open =
+        reader.ExpectWord("open", "close", "\"open\" or \"close\" after \"menu\"");
+    if (!open) return std::nullopt;
+    const std::string_view name = reader.Peek();
+    if (!IsMenuName(name)) return reader.Fail<Command>(MenuExpected);
+    reader.Take();
+    action.kind = *open ? ActionKind::OpenMenu : ActionKind::CloseMenu;
+    action.menu = std::string(name);
+    command.text = std::string(name) + (*open ? " opens" : " closes");
+    return command;
+  }
+  if (word == "key") {
+    reader.Take();
+    const std::string how = reader.PeekLower();
+    if (how != "down" && how != "up" && how != "press")
+      return reader.Fail<Command>("\"down\", \"up\" or \"press\" after \"key\"");
+    reader.Take();
+    const std::optional<int> key = reader.Expect(ReadKey, KeyExpected);
+    if (!key) return std::nullopt;
+    action.key = *key;
+    action.kind = how == "up" ? ActionKind::KeyUp : ActionKind::KeyDown;
+    command.text = "key " + KeyText(*key) + (how == "up" ? " up" : " down");
+    if (how == "press") {
+      command.pressTime = DefaultPressTime;
+      if (!reader.AtEnd()) {
+        const std::optional<std::int64_t> held =
+            reader.Expect(ReadTime, std::string("how long the key is held: ") + std::string(TimeExpected));
+        if (!held) return std::nullopt;
+        if (*held <= 0) return reader.Fail<Command>("a press that lasts longer than 0ms");
+        command.pressTime = held;
+      }
+    }
+    return command;
+  }
+  if (word == "save" || word == "load") {
+    reader.Take();
+    action.kind = ActionKind::SaveLoad;
+    command.text = word == "save" ? "game saved" : "game loaded";
+    return command;
+  }
+  if (word == "reset") {
+    reader.Take();
+    action.kind = ActionKind::GameReset;
+    command.text = "game reset";
+    return command;
+  }
+  return reader.Fail<Command>(CommandList);
+}
+
+}  // namespace
+
+std::string ScenarioError::Message() const {
+  std::string text = file + ":" + std::to_string(line) + ": expected " + expected + ", found ";
+  text += found.empty() ? std::string("nothing") : "\"" + found + "\"";
+  return text;
+}
+
+std::string FormatTime(std::int64_t ns) {
+  char text[32];
+  const std::int64_t ms = ns / NsPerMs;
+  std::snprintf(text, sizeof(text), "%s%lld.%03llds", ns < 0 ? "-" : "", std::llabs(ms) / 1000LL,
+                std::llabs(ms) % 1000LL);
+  return text;
+}
+
+std::string_view FlagWord(PlayerFlag flag) {
+  if (flag == PlayerFlag::WeaponDrawn) return "weapon";
+  for (const auto& [name, entry] : OnOffFlags)
+    if (entry == flag) return name;
+  return "?";
+}
+
+std::string_view MeterWord(PlayerMeter meter) {
+  for (const auto& [name, entry] : Meters)
+    if (entry == meter) return name;
+  return "?";
+}
+
+ParseResult ParseScenario(std::string_view text, std::string_view fileName) {
+  ParseResult result;
+  Scenario& scenario = result.scenario;
+  scenario.file = std::string(fileName);
+  std::int64_t now = 0;
+  int answerLine = 0;
+  int lineNumber = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    if (const std::size_t comment = line.find('#'); comment != std::string_view::npos)
+      line = line.substr(0, comment);
+
+    LineReader reader(SplitWords(line), fileName, lineNumber);
+    auto fail = [&]() {
+      result.error = reader.Error();
+      result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+      return result;
+    };
+    if (reader.AtEnd()) continue;
+
+    const std::string first = reader.PeekLower();
+    if (first == "wait") {
+      reader.Take();
+      const std::optional<std::int64_t> pause = reader.Expect(ReadTime, TimeExpected);
+      if (!pause) return fail();
+      if (now + *pause > LongestScenario) {
+        reader.Fail("a scenario of at most 60m");
+        return fail();
+      }
+      if (!reader.ExpectEnd()) return fail();
+      now += *pause;
+      scenario.end = std::max(scenario.end, now);
+      continue;
+    }
+    if (first == "answer") {
+      reader.Take();
+      if (answerLine != 0) {
+        reader.Fail("the end of the line: the answer is given once, on line " + std::to_string(answerLine));
+        return fail();
+      }
+      const std::optional<bool> yes = reader.ExpectWord("yes", "no", "\"yes\" or \"no\" after \"answer\"");
+      if (!yes || !reader.ExpectEnd()) return fail();
+      scenario.answer = *yes ? BoxAnswer::Yes : BoxAnswer::No;
+      answerLine = lineNumber;
+      continue;
+    }
+    if (first == "at") {
+      reader.Take();
+      const std::optional<std::int64_t> time = reader.Expect(ReadTime, TimeExpected);
+      if (!time) return fail();
+      if (*time < now) {
+        // Point back at the time word itself.
+        LineReader again(SplitWords(line), fileName, lineNumber);
+        again.Take();
+        again.Fail("a time at or after " + FormatTime(now) + ", the time the lines above reach");
+        result.error = again.Error();
+        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+        return result;
+      }
+      now = *time;
+      scenario.end = std::max(scenario.end, now);
+      if (reader.AtEnd()) continue;
+    }
+
+    std::optional<Command> command = ReadCommand(reader);
+    if (!command || !reader.ExpectEnd()) return fail();
+    scenario.events.push_back({now, lineNumber, command->text, command->action});
+    if (command->pressTime) {
+      const std::int64_t release = now + *command->pressTime;
+      if (release > LongestScenario) {
+        LineReader again(SplitWords(line), fileName, lineNumber);
+        again.Fail("a scenario of at most 60m");
+        result.error = again.Error();
+        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+        return result;
+      }
+      Action up = command->action;
+      up.kind = ActionKind::KeyUp;
+      scenario.events.push_back({release, lineNumber, "key " + KeyText(up.key) + " up", up});
+      scenario.end = std::max(scenario.end, release);
+    }
+  }
+  std::stable_sort(scenario.events.begin(), scenario.events.end(),
+                   [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
+  return result;
+}
+
+}  // namespace Orlendi::Play

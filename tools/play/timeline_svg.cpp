@@ -1,0 +1,180 @@
+// The timeline as an SVG chart: one lane per element, time across, the events
+// marked and listed below. Plain SVG 1.1 with no script, so any browser and the
+// README can show it; the same timeline always gives the same bytes.
+#include <algorithm>
+#include <cstdio>
+
+#include "scenario.h"
+#include "timeline.h"
+
+namespace Orlendi::Play {
+namespace {
+
+constexpr double LabelWidth = 190;  // element names
+constexpr double ChartWidth = 900;  // time across
+constexpr double Right = 30;
+constexpr double Top = 56;  // title and event numbers
+constexpr double LaneHeight = 22;
+constexpr double LaneGap = 6;
+constexpr double LegendLine = 16;
+constexpr const char* ShownColour = "#2e8b57";
+constexpr const char* HiddenColour = "#e4e4e4";
+constexpr const char* EventColour = "#1f4e9c";
+constexpr const char* BoxColour = "#c0392b";
+constexpr const char* SoundColour = "#8e44ad";
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+void Add(std::string& out, const char* format, auto... arguments) {
+  char text[1024];
+  std::snprintf(text, sizeof(text), format, arguments...);
+  out += text;
+  out += '\n';
+}
+
+// A step between time ticks from 1, 2, 5 times a power of ten, about ten ticks across.
+std::int64_t TickStep(std::int64_t end) {
+  std::int64_t step = 100 * NsPerMs;
+  for (;;) {
+    for (std::int64_t factor : {1, 2, 5})
+      if (end / (step * factor) <= 12) return step * factor;
+    step *= 10;
+  }
+}
+
+struct Marker {
+  std::int64_t time;
+  const char* colour;
+  std::string label;  // the legend's text
+};
+
+}  // namespace
+
+std::string RenderTimelineSvg(const Timeline& timeline) {
+  const std::int64_t end = std::max<std::int64_t>(timeline.end, NsPerSecond);
+  auto x = [&](std::int64_t time) {
+    return LabelWidth + ChartWidth * static_cast<double>(std::clamp<std::int64_t>(time, 0, end)) /
+                            static_cast<double>(end);
+  };
+
+  std::vector<Marker> markers;
+  for (const MarkedEvent& event : timeline.events)
+    markers.push_back(
+        {event.time, EventColour,
+         FormatTime(event.time) + "  " + event.text + " (line " + std::to_string(event.line) + ")"});
+  for (const ReportBox& box : timeline.boxes)
+    markers.push_back({box.time, BoxColour,
+                       FormatTime(box.time) + "  report box" +
+                           (box.yesNo ? (box.answeredYes ? ", answered yes" : ", answered no") : ", OK")});
+  for (const PlayedSound& sound : timeline.sounds)
+    markers.push_back({sound.time, SoundColour, FormatTime(sound.time) + "  sound " + sound.name});
+  if (timeline.gameEnded)
+    markers.push_back({timeline.gameEnded->time, BoxColour,
+                       FormatTime(timeline.gameEnded->time) + "  the plugin ended the game"});
+  std::stable_sort(markers.begin(), markers.end(),
+                   [](const Marker& a, const Marker& b) { return a.time < b.time; });
+
+  const double lanesBottom = Top + ElementCount * (LaneHeight + LaneGap);
+  const double axisBottom = lanesBottom + 24;
+  const double legendTop = axisBottom + 24;
+  const double height = legendTop + LegendLine * (static_cast<double>(markers.size()) + 2) + 10;
+  const double width = LabelWidth + ChartWidth + Right;
+
+  std::string out;
+  Add(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  Add(out,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+      "font-family=\"sans-serif\" font-size=\"12\">",
+      width, height, width, height);
+  Add(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>");
+  Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
+      Escape("Orlendi play: " + timeline.title).c_str());
+  Add(out,
+      "<text x=\"10\" y=\"38\" fill=\"#555555\">green: shown (alpha 1), grey: hidden (alpha 0); numbered "
+      "marks: "
+      "the events listed below</text>");
+
+  for (int element = 0; element < ElementCount; ++element) {
+    const double top = Top + element * (LaneHeight + LaneGap);
+    Add(out, "<text x=\"10\" y=\"%.1f\">%s</text>", top + LaneHeight * 0.7, ElementNames[element]);
+    const ElementLane& lane = timeline.lanes[element];
+    std::int64_t from = 0;
+    float alpha = lane.initialAlpha;
+    auto segment = [&](std::int64_t to) {
+      if (to <= from) return;
+      const bool shown = alpha > 0.0f;
+      Add(out,
+          "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"%.2f\">"
+          "<title>%s from %s</title></rect>",
+          x(from), top, std::max(0.0, x(to) - x(from)), LaneHeight, shown ? ShownColour : HiddenColour,
+          shown ? std::clamp(static_cast<double>(alpha), 0.15, 1.0) : 1.0,
+          Escape(std::string(ElementNames[element]) + " " + AlphaWord(alpha)).c_str(),
+          FormatTime(from).c_str());
+    };
+    for (const AlphaChange& change : lane.changes) {
+      segment(change.time);
+      from = change.time;
+      alpha = change.alpha;
+    }
+    segment(end);
+  }
+
+  // The time axis.
+  Add(out, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333333\"/>", LabelWidth,
+      lanesBottom, LabelWidth + ChartWidth, lanesBottom);
+  const std::int64_t step = TickStep(end);
+  for (std::int64_t tick = 0; tick <= end; tick += step) {
+    Add(out, "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" stroke=\"#333333\"/>", x(tick),
+        lanesBottom, x(tick), lanesBottom + 5);
+    char label[32];
+    if (step % NsPerSecond == 0)
+      std::snprintf(label, sizeof(label), "%llds", static_cast<long long>(tick / NsPerSecond));
+    else
+      std::snprintf(label, sizeof(label), "%.1fs", static_cast<double>(tick) / NsPerSecond);
+    Add(out, "<text x=\"%.2f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>", x(tick), lanesBottom + 18,
+        label);
+  }
+
+  // The marks across the lanes, numbered as in the legend.
+  for (std::size_t index = 0; index < markers.size(); ++index) {
+    const Marker& marker = markers[index];
+    Add(out,
+        "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1\" "
+        "stroke-dasharray=\"3,3\"/>",
+        x(marker.time), Top - 4, x(marker.time), lanesBottom, marker.colour);
+    Add(out, "<text x=\"%.2f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"10\" fill=\"%s\">%zu</text>",
+        x(marker.time), Top - 6 - static_cast<double>(index % 2) * 10, marker.colour, index + 1);
+  }
+
+  Add(out, "<text x=\"10\" y=\"%.1f\" font-weight=\"bold\">Events</text>", legendTop);
+  if (markers.empty()) Add(out, "<text x=\"10\" y=\"%.1f\">none</text>", legendTop + LegendLine);
+  for (std::size_t index = 0; index < markers.size(); ++index)
+    Add(out, "<text x=\"10\" y=\"%.1f\" fill=\"%s\">%zu  %s</text>",
+        legendTop + LegendLine * static_cast<double>(index + 1), markers[index].colour, index + 1,
+        Escape(markers[index].label).c_str());
+  Add(out, "</svg>");
+  return out;
+}
+
+}  // namespace Orlendi::Play
