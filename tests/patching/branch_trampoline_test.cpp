@@ -1,0 +1,415 @@
+// The branch trampoline: the downward search over synthetic address-space maps,
+// the real block below the test image, jump slots and rewritten calls, the log
+// lines and the three checks that end the process.
+#include "patching/branch_trampoline.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/addresses.h"
+#include "standin/image.h"
+
+namespace {
+
+using Orlendi::MemoryRegion;
+using Orlendi::trampolineBlock;
+using testing::HasSubstr;
+
+// --- synthetic address-space maps ---
+
+enum class State { Free, Reserved, Committed };
+
+struct Region {
+  std::uintptr_t base;
+  std::uint64_t size;
+  State state;
+  bool refusesAllocation = false;  // VirtualAlloc fails here with ERROR_INVALID_ADDRESS
+};
+
+constexpr std::uint32_t InvalidAddress = 0x1E7;
+constexpr std::uint32_t InvalidParameter = 0x57;
+
+struct SyntheticMap {
+  std::vector<Region> regions;
+  std::vector<std::uintptr_t> queries;
+  std::vector<std::uintptr_t> allocations;
+};
+SyntheticMap* currentMap = nullptr;
+
+// An address outside every region fails the query, as VirtualQuery does above
+// the user address space.
+bool QuerySynthetic(std::uintptr_t address, MemoryRegion& region, std::uint32_t& errorCode) {
+  currentMap->queries.push_back(address);
+  if (currentMap->queries.size() > 1000) {
+    ADD_FAILURE() << "the search does not end";
+    errorCode = InvalidParameter;
+    return false;
+  }
+  for (const Region& candidate : currentMap->regions) {
+    if (address >= candidate.base && address - candidate.base < candidate.size) {
+      region = {candidate.base, candidate.size, candidate.state == State::Free};
+      return true;
+    }
+  }
+  errorCode = InvalidParameter;
+  return false;
+}
+
+std::uintptr_t CommitSynthetic(std::uintptr_t address, std::uint64_t size, std::uint32_t& errorCode) {
+  currentMap->allocations.push_back(address);
+  EXPECT_EQ(size, 256u);
+  for (const Region& candidate : currentMap->regions) {
+    if (address >= candidate.base && address - candidate.base < candidate.size) {
+      if (candidate.state == State::Free && !candidate.refusesAllocation) return address;
+      break;
+    }
+  }
+  errorCode = InvalidAddress;
+  return 0;
+}
+
+constexpr Orlendi::TrampolineMemory SyntheticMemory{&QuerySynthetic, &CommitSynthetic};
+
+struct SearchCase {
+  const char* name;
+  std::uintptr_t image;
+  std::vector<Region> regions;
+  std::uintptr_t expectedBlock;               // 0: the search fails
+  std::vector<std::uintptr_t> expectedTries;  // VirtualAlloc addresses, in order
+  std::vector<std::string> expectedLines;     // standard output, line by line
+};
+
+// Test names stay readable: a case prints as its name.
+void PrintTo(const SearchCase& row, std::ostream* out) { *out << row.name; }
+
+constexpr std::uintptr_t Image = 0x140000000;
+constexpr std::uintptr_t Lowest = Image - 0x78000000;  // 0xC8000000
+constexpr std::uintptr_t LowImage = 0x10000000;        // below 0x78000000: lowest allowed is 0
+const std::string NoSpaceLine = "couldn't allocate trampoline, no free space before image";
+
+std::vector<SearchCase> SearchCases() {
+  return {
+      {"TopOfFreeRegionRightBelowImage",
+       Image,
+       {{Image - 0x10000, 0x10000, State::Free}},
+       Image - 0x100,
+       {Image - 0x100},
+       {}},
+      {"ReservedAndCommittedRegionsAreSkippedWhole",
+       Image,
+       {{Image - 0x100000, 0x100000, State::Reserved},
+        {Image - 0x200000, 0x100000, State::Committed},
+        {Image - 0x300000, 0x100000, State::Free}},
+       Image - 0x200100,
+       {Image - 0x200100},
+       {}},
+      {"FreeRegionOf255BytesIsSkippedOneOf256IsTriedAtItsBase",
+       Image,
+       {{Image - 255, 255, State::Free}, {Image - 255 - 256, 256, State::Free}},
+       Image - 511,
+       {Image - 511},
+       {}},
+      {"RefusedAllocationIsLoggedAndTheSearchGoesOn",
+       Image,
+       {{Image - 0x10000, 0x10000, State::Free, true},
+        {Image - 0x20000, 0x10000, State::Reserved},
+        {Image - 0x30000, 0x10000, State::Free}},
+       Image - 0x20100,
+       {Image - 0x100, Image - 0x20100},
+       {"trampoline alloc 000000013FFFFF00x0000000000000100 failed (000001E7)"}},
+      {"FailedQueryStopsTheSearch",
+       Image,
+       {{Image - 0x10000, 0x10000, State::Reserved}},
+       0,
+       {},
+       {"VirtualQuery failed: 00000057"}},
+      {"SearchStopsAtTheLowestAllowedAddress",
+       Image,
+       {{Lowest, Image - Lowest, State::Reserved}, {Lowest - 0x10000, 0x10000, State::Free}},
+       0,
+       {},
+       {NoSpaceLine}},
+      {"RegionReachingBelowTheLowestAddressIsTheLastOne",
+       Image,
+       {{Image - 0x10000, 0x10000, State::Reserved},
+        {Lowest - 0x10000, Image - 0x10000 - (Lowest - 0x10000), State::Free, true},
+        {Lowest - 0x20000, 0x10000, State::Free}},
+       0,
+       {Image - 0x10100},
+       {"trampoline alloc 000000013FFEFF00x0000000000000100 failed (000001E7)", NoSpaceLine}},
+      {"ImageBelowTheLimitSearchesDownToAddressZero",
+       LowImage,
+       {{0x10000, LowImage - 0x10000, State::Committed}, {0, 0x10000, State::Free}},
+       0xFF00,
+       {0xFF00},
+       {}},
+      {"ImageBelowTheLimitEndsAtAddressZeroWithoutWrapping",
+       LowImage,
+       {{0x10000, LowImage - 0x10000, State::Committed}, {0, 0x10000, State::Free, true}},
+       0,
+       {0xFF00},
+       {"trampoline alloc 000000000000FF00x0000000000000100 failed (000001E7)", NoSpaceLine}},
+      {"ImageAtZeroHasNothingBelowIt", 0, {}, 0, {}, {NoSpaceLine}},
+  };
+}
+
+std::vector<std::string> SplitLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(output.substr(start) + "<no line feed>");
+      break;
+    }
+    lines.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+class TrampolineSearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(TrampolineSearch, FindsTheHighestGrantedFreeRegion) {
+  const SearchCase& row = GetParam();
+  SyntheticMap map{row.regions, {}, {}};
+  currentMap = &map;
+  testing::internal::CaptureStdout();
+  const std::uintptr_t block = Orlendi::FindTrampolineBlock(row.image, SyntheticMemory);
+  const std::string output = testing::internal::GetCapturedStdout();
+  currentMap = nullptr;
+
+  EXPECT_EQ(block, row.expectedBlock);
+  EXPECT_EQ(map.allocations, row.expectedTries);
+  EXPECT_EQ(SplitLines(output), row.expectedLines);
+  // Every probe is the byte just below the image or below the region before it.
+  if (!map.queries.empty()) {
+    EXPECT_EQ(map.queries.front(), row.image - 1);
+  }
+  EXPECT_TRUE(std::is_sorted(map.queries.rbegin(), map.queries.rend()));
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticMaps, TrampolineSearch, testing::ValuesIn(SearchCases()),
+                         [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST(TrampolineSearchWalk, ProbesTheByteBelowEachRegion) {
+  SyntheticMap map{{{Image - 0x1000, 0x1000, State::Committed},
+                    {Image - 0x3000, 0x2000, State::Reserved},
+                    {Image - 0x13000, 0x10000, State::Free}},
+                   {},
+                   {}};
+  currentMap = &map;
+  EXPECT_EQ(Orlendi::FindTrampolineBlock(Image, SyntheticMemory), Image - 0x3100);
+  currentMap = nullptr;
+  EXPECT_EQ(map.queries, (std::vector<std::uintptr_t>{Image - 1, Image - 0x1001, Image - 0x3001}));
+}
+
+// --- the real block below the test image ---
+
+std::uintptr_t TestImage() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
+
+MEMORY_BASIC_INFORMATION Query(std::uintptr_t address) {
+  MEMORY_BASIC_INFORMATION information{};
+  VirtualQuery(reinterpret_cast<LPCVOID>(address), &information, sizeof(information));
+  return information;
+}
+
+TEST(TrampolineBlock, IsCommittedExecutableBelowTheImageWithinReach) {
+  ASSERT_EQ(trampolineBlock.blockBase, 0u);
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t base = trampolineBlock.blockBase;
+  EXPECT_EQ(trampolineBlock.blockSize, 256u);
+  EXPECT_EQ(trampolineBlock.blockUsed, 0u);
+  EXPECT_LE(base + 256, TestImage());
+  EXPECT_LE(TestImage() - base, 0x78000000u);
+  const MEMORY_BASIC_INFORMATION information = Query(base);
+  EXPECT_EQ(information.State, static_cast<DWORD>(MEM_COMMIT));
+  EXPECT_EQ(information.Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+  EXPECT_GE(reinterpret_cast<std::uintptr_t>(information.BaseAddress) + information.RegionSize, base + 256);
+}
+
+TEST(TrampolineBlock, SecondCreateKeepsTheBlockAndItsUse) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t base = trampolineBlock.blockBase;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Orlendi::AllocateTrampolineSlot(14)), base);
+  EXPECT_TRUE(Orlendi::CreateTrampoline());
+  EXPECT_EQ(trampolineBlock.blockBase, base);
+  EXPECT_EQ(trampolineBlock.blockUsed, 14u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Orlendi::AllocateTrampolineSlot(14)), base + 14);
+}
+
+TEST(TrampolineBlock, EighteenSlotsFitInOrder) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  for (std::uintptr_t slot = 0; slot < 18; ++slot)
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Orlendi::AllocateTrampolineSlot(14)),
+              trampolineBlock.blockBase + 14 * slot);
+  EXPECT_EQ(trampolineBlock.blockUsed, 252u);
+  // The four bytes left are still handed out exactly.
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Orlendi::AllocateTrampolineSlot(4)),
+            trampolineBlock.blockBase + 252);
+}
+
+TEST(TrampolineBlock, ReleaseGivesTheBlockBack) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t base = trampolineBlock.blockBase;
+  Orlendi::ReleaseTrampoline();
+  EXPECT_EQ(trampolineBlock.blockBase, 0u);
+  EXPECT_EQ(trampolineBlock.blockUsed, 0u);
+  EXPECT_EQ(Query(base).State, static_cast<DWORD>(MEM_FREE));
+  Orlendi::ReleaseTrampoline();  // a second release does nothing
+  EXPECT_TRUE(Orlendi::CreateTrampoline());
+  EXPECT_NE(trampolineBlock.blockBase, 0u);
+}
+
+// --- redirection ---
+
+std::uint64_t FirstDestination() { return 0x1111; }
+std::uint64_t SecondDestination() { return 0x2222; }
+
+std::vector<std::uint8_t> BytesAt(std::uintptr_t address, std::size_t count) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(address);
+  return {bytes, bytes + count};
+}
+
+std::vector<std::uint8_t> JumpSlotBytes(const void* destination) {
+  std::vector<std::uint8_t> bytes{0xFF, 0x25, 0, 0, 0, 0};
+  const auto target = reinterpret_cast<std::uint64_t>(destination);
+  for (int shift = 0; shift < 64; shift += 8) bytes.push_back(static_cast<std::uint8_t>(target >> shift));
+  return bytes;
+}
+
+std::vector<std::uint8_t> CallBytes(std::uintptr_t site, std::uintptr_t slot) {
+  const auto displacement = static_cast<std::uint32_t>(
+      static_cast<std::int32_t>(static_cast<std::int64_t>(slot) - static_cast<std::int64_t>(site + 5)));
+  std::vector<std::uint8_t> bytes{0xE8};
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(displacement >> shift));
+  return bytes;
+}
+
+TEST(RedirectCall, WritesJumpSlotsInOrderAndCallsIntoThem) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t block = trampolineBlock.blockBase;
+  const std::uintptr_t first = Standin::HostAddressOf(Orlendi::HostOffset::MenuTrackingSite);
+  const std::uintptr_t second = Standin::HostAddressOf(Orlendi::HostOffset::VehicleBoostFirstSite);
+
+  EXPECT_TRUE(Orlendi::RedirectCall(first, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
+  EXPECT_TRUE(Orlendi::RedirectCall(second, reinterpret_cast<std::uintptr_t>(&SecondDestination)));
+
+  EXPECT_EQ(BytesAt(block, 14), JumpSlotBytes(reinterpret_cast<const void*>(&FirstDestination)));
+  EXPECT_EQ(BytesAt(block + 14, 14), JumpSlotBytes(reinterpret_cast<const void*>(&SecondDestination)));
+  EXPECT_EQ(BytesAt(first, 5), CallBytes(first, block));
+  EXPECT_EQ(BytesAt(second, 5), CallBytes(second, block + 14));
+  EXPECT_EQ(trampolineBlock.blockUsed, 28u);
+
+  // The game's calls now land in the destinations.
+  using Call = std::uint64_t (*)();
+  EXPECT_EQ(reinterpret_cast<Call>(Standin::CallSiteEntry(Orlendi::HostOffset::MenuTrackingSite))(), 0x1111u);
+  EXPECT_EQ(reinterpret_cast<Call>(Standin::CallSiteEntry(Orlendi::HostOffset::VehicleBoostFirstSite))(),
+            0x2222u);
+}
+
+TEST(RedirectCall, RestoresTheProtectionOfTheSite) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t site = Standin::HostAddressOf(Orlendi::HostOffset::VehicleBoostSecondSite);
+  DWORD previous = 0;
+  // The game's code pages are execute-read.
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<void*>(site), 5, PAGE_EXECUTE_READ, &previous));
+  EXPECT_TRUE(Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
+  EXPECT_EQ(Query(site).Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
+  EXPECT_EQ(BytesAt(site, 5), CallBytes(site, trampolineBlock.blockBase));
+}
+
+// --- log lines ---
+
+TEST(WriteLogLine, FormatsWithTheSystemRuntime) {
+  testing::internal::CaptureStdout();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+  Orlendi::WriteLogLine("trampoline alloc %016I64Xx%016I64X failed (%08X)", 0x13FFFFF00ull, 256ull, 0x1E7u);
+#pragma GCC diagnostic pop
+  Orlendi::WriteLogLine("VirtualQuery failed: %08X", 0xDEADBEEFu);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "trampoline alloc 000000013FFFFF00x0000000000000100 failed (000001E7)\n"
+            "VirtualQuery failed: DEADBEEF\n");
+}
+
+TEST(WriteLogLine, CutsTheTextAt8191Characters) {
+  for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{8190}, std::size_t{8191},
+                             std::size_t{8192}, std::size_t{20000}}) {
+    const std::string text(length, 'x');
+    testing::internal::CaptureStdout();
+    Orlendi::WriteLogLine("%s", text.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, std::string(std::min<std::size_t>(length, 8191), 'x') + "\n") << "text of " << length;
+  }
+}
+
+// --- the checks: each ends the process with its line ---
+
+// Death tests capture the child's standard error; the checks write standard output.
+void StdoutToStderr() {
+  std::fflush(stdout);
+  _dup2(_fileno(stderr), _fileno(stdout));
+}
+
+TEST(TrampolineChecksDeathTest, SlotWithoutBlock) {
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        Orlendi::AllocateTrampolineSlot(1);
+      },
+      HasSubstr("Assertion failed in branch_trampoline.cpp (255): result\n"));
+}
+
+TEST(TrampolineChecksDeathTest, NineteenthSlotDoesNotFit) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  for (int slot = 0; slot < 18; ++slot) Orlendi::AllocateTrampolineSlot(14);
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        Orlendi::AllocateTrampolineSlot(14);
+      },
+      HasSubstr("Assertion failed in branch_trampoline.cpp (255): result\n"));
+}
+
+TEST(TrampolineChecksDeathTest, RedirectWithoutBlock) {
+  Standin::InstallHostImage();
+  const std::uintptr_t site = Standin::HostAddressOf(Orlendi::HostOffset::MenuTrackingSite);
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination));
+      },
+      HasSubstr("Assertion failed in branch_trampoline.cpp (125): m_base\n"));
+}
+
+TEST(TrampolineChecksDeathTest, SiteOutOfReachOfTheBlock) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  // A page far above the image: more than 2 GiB from the block.
+  void* farPage =
+      VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN, PAGE_EXECUTE_READWRITE);
+  ASSERT_NE(farPage, nullptr);
+  const auto site = reinterpret_cast<std::uintptr_t>(farPage);
+  ASSERT_GT(site - trampolineBlock.blockBase, 0x80000000u);
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination));
+      },
+      HasSubstr("Assertion failed in branch_trampoline.cpp (245): "
+                "(trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX)\n"));
+}
+
+}  // namespace
