@@ -28,16 +28,34 @@ inline constexpr std::size_t HudMenuElementCount = 9;  // elements 0 to 8 live i
 
 enum class VisibilityState : std::int32_t { Undecided = -1, Hide = 0, Show = 1 };
 
-// The whole-plugin evaluation state. Which lock guards which field is written
-// beside each field.
+// The whole-plugin evaluation state.
+//
+// StateLock (non-recursive, below) guards:
+//   decisions          every write: the evaluation holds it for its whole pass,
+//                      the save/load sink for its reload, menu tracking through
+//                      MarkAllDecisionsLocked / HideAllDecisionsAndApply. The
+//                      elements are atomic so that a value read is never torn,
+//                      but a set of eleven is only consistent under the lock.
+//   graceActive, graceStart, resetPending
+//   vehicleBoostValue  the vehicle-boost capture only tries the lock
+//   the settings records and pluginForms while they are reloaded: every reload
+//                      (save/load, reset, the credits' form lookup) runs under
+//                      it, and the evaluation reads them only while holding it.
+// No lock:
+//   lastEvaluationTime the player-update sink's own; atomic because the host
+//                      may deliver player updates on more than one thread.
+//   holdOffStart       stored by start-up and menu tracking, loaded by the
+//                      evaluation; a single atomic value needs no lock.
+// Lock order: MenuTrackLock, then StateLock, then KeyPollLock. Nothing waits
+// for a lock while holding KeyPollLock.
 struct EvaluationState {
   std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
-  std::int64_t lastEvaluationTime = 0;   // player-update sink only
-  bool graceActive = false;              // StateLock
-  std::int64_t graceStart = 0;           // StateLock
+  std::atomic<std::int64_t> lastEvaluationTime{0};
+  bool graceActive = false;
+  std::int64_t graceStart = 0;
   std::atomic<std::int64_t> holdOffStart{0};
-  bool resetPending = false;             // StateLock
-  float vehicleBoostValue = 0.0f;        // StateLock
+  bool resetPending = false;
+  float vehicleBoostValue = 0.0f;
 
   EvaluationState() {
     for (auto& decision : decisions) decision.store(VisibilityState::Undecided, std::memory_order_relaxed);
@@ -47,7 +65,21 @@ struct EvaluationState {
 extern EvaluationState evaluationState;
 extern std::mutex StateLock;
 
-// Sets every pending decision to one value. Safe from any thread.
+// Sets every pending decision to one value. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
+
+// For writers outside the evaluation (menu tracking): take StateLock, waiting,
+// then set every decision to `state`.
+void MarkAllDecisionsLocked(VisibilityState state);
+
+// Sets every decision to Hide and applies them at once, under StateLock (taken
+// waiting), so no evaluation can discard or overwrite them in between.
+void HideAllDecisionsAndApply();
+
+// Looks the plugin's forms up again under StateLock (taken waiting), so no
+// evaluation reads them half-written. For callers outside the evaluation and
+// the save/load sink (start-up, the end of the credits). Returns what
+// LoadStaticVariables returns.
+bool LoadStaticVariablesLocked();
 
 }  // namespace Orlendi

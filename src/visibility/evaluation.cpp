@@ -1,0 +1,376 @@
+#include "visibility/evaluation.h"
+
+#include <cfloat>
+#include <cstring>
+#include <mutex>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+#include "host/clock.h"
+#include "host/game_layout.h"
+#include "host/host_module.h"
+#include "hud/element_alpha.h"
+#include "hud/key_poll.h"
+#include "hud/movie_access.h"
+#include "visibility/manual_toggle.h"
+#include "visibility/plugin_forms.h"
+
+namespace Orlendi {
+namespace {
+
+// The game's queries as MSVC built them. Bool results are read at their low
+// byte and 32-bit results at their low half; the rest of RAX is junk.
+using HostResultFn = std::uint64_t (*)();
+using PlayerQueryFn = std::uint64_t (*)(void* player);
+using ValueQueryFn = std::uint64_t (*)(void** playerVariable, void* form, std::uintptr_t zero, float* value);
+using GunStateQueryFn = std::uint64_t (*)(void** playerVariable, std::uintptr_t zero1, std::uintptr_t zero2,
+                                          float* gunState);
+using WeaponDrawnExclusionQueryFn = std::uint64_t (*)(std::uintptr_t zero1, std::uintptr_t zero2,
+                                                      void* player);
+using AreHostilesNearbyFn = std::uint64_t (*)(void* hostileQuery, std::uintptr_t zero);
+using HasDamagingActiveEffectFn = std::uint64_t (*)(void* activeEffectPart);
+using FormNumberCheckFn = std::uint64_t (*)(void* form, std::int32_t number);
+using BuildConditionParamsFn = std::uint64_t (*)(void* block, void* player, std::uintptr_t zero1,
+                                                 std::uintptr_t zero2);
+using EvaluateConditionListFn = std::uint64_t (*)(void* conditionList, void* block);
+
+inline bool LowByte(std::uint64_t result) { return static_cast<std::uint8_t>(result) != 0; }
+
+constexpr std::int64_t GracePeriodMs = 500;
+constexpr std::int64_t HoldOffMs = 10000;
+constexpr std::size_t ConditionParamsSize = 120;
+constexpr std::int32_t OverrideFormNumber = 2000;
+constexpr std::int32_t ReadinessFormNumber = 0;
+
+// Asked in this order in step 10; the first open one suspends the evaluation.
+constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
+                                           "EndGameCreditsMenu"};
+
+using Decisions = std::array<VisibilityState, HudElementCount>;
+
+struct KeySnapshot {
+  bool toggleKeyDown = false;
+  bool vehicleAimKeyDown = false;
+  bool weaponUsageRecent = false;
+  std::int32_t vehicleAimKey = 0;
+};
+
+bool HostBool(std::uintptr_t offset, void* player) {
+  return LowByte(HostFunction<PlayerQueryFn>(offset)(player));
+}
+
+// The value of an actor-value form for the player, or 0 when the form is absent.
+float ActorValuePercent(void* player, void* form) {
+  if (form == nullptr) return 0.0f;
+  float value = 0.0f;
+  void* playerVariable = player;
+  HostFunction<ValueQueryFn>(HostOffset::ActorValuePercentQuery)(&playerVariable, form, 0, &value);
+  return value;
+}
+
+const ElementSettings& SettingsOf(std::size_t element) { return elementSettings[element]; }
+
+bool ConditionListPresent(const void* form) {
+  return form != nullptr && ReadField<std::uintptr_t>(form, ConditionFormField::Head) != 0;
+}
+
+// Truncates the gun state toward zero; a value outside 32 bits (or NaN) matches no entry.
+bool GunStateInteger(float value, std::int32_t* result) {
+  const double wide = value;
+  if (!(wide > -2147483649.0 && wide < 2147483648.0)) return false;
+  *result = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+void ShowWhere(Decisions& decisions, bool condition, bool ElementSettings::*flag) {
+  if (!condition) return;
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    if (SettingsOf(element).*flag) decisions[element] = VisibilityState::Show;
+  }
+}
+
+// Rules 9 to 11: a threshold t in use when t >= 0, met when v <= t.
+void ShowBelow(Decisions& decisions, float value, float ElementSettings::*threshold) {
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    const float limit = SettingsOf(element).*threshold;
+    if (limit >= 0.0f && value <= limit) decisions[element] = VisibilityState::Show;
+  }
+}
+
+// Step 13. Returns false when rule 17 ends the evaluation all Show.
+bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeySnapshot& keys) {
+  // 1. Always.
+  ShowWhere(decisions, true, &ElementSettings::bShowAlways);
+  const ElementSettings& sitWait = elementSettings[SitWaitMenuSettingsRecord];
+  if (sitWait.bShowButtonBar)
+    decisions[static_cast<std::size_t>(HudElement::ButtonBar)] = VisibilityState::Show;
+  if (sitWait.bShowButtonBackground) {
+    decisions[static_cast<std::size_t>(HudElement::ButtonBackground)] = VisibilityState::Show;
+  }
+
+  // 2. Menus.
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    for (const std::string& name : SettingsOf(element).sShowWhileMenuOpen) {
+      if (name.empty()) continue;
+      if (IsMenuOpenByName(name.c_str())) {
+        decisions[element] = VisibilityState::Show;
+        break;
+      }
+    }
+  }
+
+  // 3. Gun state, asked once.
+  float gunStateValue = 0.0f;
+  void* playerVariable = player;
+  HostFunction<GunStateQueryFn>(HostOffset::GunStateQuery)(&playerVariable, 0, 0, &gunStateValue);
+  std::int32_t gunState = 0;
+  if (GunStateInteger(gunStateValue, &gunState)) {
+    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+      for (std::int32_t entry : SettingsOf(element).eShowInGunState) {
+        if (entry == gunState) {
+          decisions[element] = VisibilityState::Show;
+          break;
+        }
+      }
+    }
+  }
+
+  // 4. Sneaking.
+  ShowWhere(decisions, HostBool(HostOffset::IsSneaking, player), &ElementSettings::bShowWhileSneaking);
+
+  // 5. Weapon drawn: the state bits first, the exclusion asked only when they say drawn.
+  const std::uint32_t weaponBits = ReadField<std::uint32_t>(player, PlayerField::WeaponStateBits) & 7u;
+  bool weaponDrawn = false;
+  if (weaponBits >= 1 && weaponBits <= 3) {
+    const auto exclusion = static_cast<std::uint32_t>(
+        HostFunction<WeaponDrawnExclusionQueryFn>(HostOffset::WeaponDrawnExclusionQuery)(0, 0, player));
+    weaponDrawn = exclusion == 0;
+  }
+  ShowWhere(decisions, weaponDrawn, &ElementSettings::bShowWhileWeaponDrawn);
+
+  // 6. Combat, asked of the player as the singleton holds it now.
+  void* combatPlayer = ReadHostData<void*>(HostOffset::PlayerSingleton);
+  const bool inCombat = combatPlayer != nullptr && HostBool(HostOffset::IsInCombat, combatPlayer);
+  ShowWhere(decisions, inCombat, &ElementSettings::bShowInCombat);
+
+  // 7. Land vehicle, its boost and the vehicle-aim key.
+  const bool inLandVehicle = HostBool(HostOffset::IsInLandVehicle, player);
+  if (inLandVehicle) {
+    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+      const ElementSettings& settings = SettingsOf(element);
+      if (settings.bShowInLandVehicle ||
+          (settings.fShowBelowVehicleBoostPackPercent > 0.0f &&
+           VehicleBoostBelow(vehicleBoost, static_cast<HudElement>(element)))) {
+        decisions[element] = VisibilityState::Show;
+      }
+    }
+    ShowWhere(decisions, keys.vehicleAimKey > 0 && keys.vehicleAimKeyDown,
+              &ElementSettings::bShowWhileVehicleAim);
+  }
+
+  // 8. Weapon usage.
+  ShowWhere(decisions, (weaponDrawn || inLandVehicle) && keys.weaponUsageRecent,
+            &ElementSettings::bShowOnWeaponUsageEvents);
+
+  // 9 to 11. Health, oxygen, boost pack.
+  ShowBelow(decisions, ActorValuePercent(player, pluginForms.healthValueForm),
+            &ElementSettings::fShowBelowHealthPercent);
+  ShowBelow(decisions, ActorValuePercent(player, pluginForms.oxygenValueForm),
+            &ElementSettings::fShowBelowOxygenPercent);
+  ShowBelow(decisions, ActorValuePercent(player, pluginForms.boostPackValueForm),
+            &ElementSettings::fShowBelowBoostPackPercent);
+
+  // 12 to 15.
+  ShowWhere(decisions, HostBool(HostOffset::IsOverencumbered, player),
+            &ElementSettings::bShowIfOverencumbered);
+  ShowWhere(decisions, HostBool(HostOffset::IsJumping, player), &ElementSettings::bShowIfJumping);
+  void* hostileQuery = ReadHostData<void*>(HostOffset::HostileQuerySingleton);
+  const bool hostiles =
+      hostileQuery != nullptr &&
+      LowByte(HostFunction<AreHostilesNearbyFn>(HostOffset::AreHostilesNearby)(hostileQuery, 0));
+  ShowWhere(decisions, hostiles, &ElementSettings::bShowWhenHostilesAreNearby);
+  void* activeEffectPart = static_cast<unsigned char*>(player) + PlayerField::ActiveEffectPart;
+  ShowWhere(
+      decisions,
+      LowByte(HostFunction<HasDamagingActiveEffectFn>(HostOffset::HasDamagingActiveEffect)(activeEffectPart)),
+      &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect);
+
+  // 16. HUD watch: exactly 1.0.
+  if (pluginForms.hudWatchValueForm != nullptr) {
+    float watch = 0.0f;
+    void* watchPlayer = player;
+    HostFunction<ValueQueryFn>(HostOffset::ActorValueQuery)(&watchPlayer, pluginForms.hudWatchValueForm, 0,
+                                                            &watch);
+    ShowWhere(decisions, watch == 1.0f, &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect);
+  }
+
+  // 17. Global overrides: the game shows everything.
+  const auto formNumberCheck = HostFunction<FormNumberCheckFn>(HostOffset::FormNumberCheck);
+  if (pluginForms.overrideForm != nullptr &&
+      LowByte(formNumberCheck(pluginForms.overrideForm, OverrideFormNumber))) {
+    return false;
+  }
+  if (pluginForms.readinessForm == nullptr ||
+      !LowByte(formNumberCheck(pluginForms.readinessForm, ReadinessFormNumber))) {
+    return false;
+  }
+  if (pluginForms.activationHolder == nullptr || *pluginForms.activationHolder == nullptr) return false;
+
+  // 18. Activate mode.
+  const void* activation = *pluginForms.activationHolder;
+  ShowWhere(decisions, ReadField<std::uintptr_t>(activation, ActivationField::Active) != 0 && !inLandVehicle,
+            &ElementSettings::bShowInActivateMode);
+
+  // 19. Condition forms, with the parameters built once.
+  if (AnyConditionFormPresent()) {
+    alignas(16) unsigned char params[ConditionParamsSize];
+    std::memset(params, 0, sizeof(params));
+    HostFunction<BuildConditionParamsFn>(HostOffset::BuildConditionParams)(params, player, 0, 0);
+    const auto evaluateList = HostFunction<EvaluateConditionListFn>(HostOffset::EvaluateConditionList);
+    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+      void* form = SettingsOf(element).conditionForm;
+      if (!ConditionListPresent(form)) continue;
+      void* list = static_cast<unsigned char*>(form) + ConditionFormField::List;
+      if (LowByte(evaluateList(list, params))) decisions[element] = VisibilityState::Show;
+    }
+  }
+  return true;
+}
+
+// Stores the pass's outcome. The caller holds StateLock.
+void Store(const Decisions& decisions) {
+  for (std::size_t element = 0; element < HudElementCount; ++element) {
+    evaluationState.decisions[element].store(decisions[element], std::memory_order_relaxed);
+  }
+}
+
+}  // namespace
+
+bool AnyDecided() {
+  for (const auto& decision : evaluationState.decisions) {
+    if (decision.load(std::memory_order_relaxed) != VisibilityState::Undecided) return true;
+  }
+  return false;
+}
+
+void NormalizeDecisions() {
+  for (auto& decision : evaluationState.decisions) {
+    if (decision.load(std::memory_order_relaxed) != VisibilityState::Show) {
+      decision.store(VisibilityState::Hide, std::memory_order_relaxed);
+    }
+  }
+}
+
+bool VehicleBoostBelow(float value, HudElement element) {
+  const auto index = static_cast<std::size_t>(element);
+  // The sit-and-wait elements have no boost threshold of their own.
+  if (index >= HudMenuElementCount) return false;
+  if (value == FLT_MIN) return false;
+  return elementSettings[index].fShowBelowVehicleBoostPackPercent >= value;
+}
+
+bool AnyConditionFormPresent() {
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    if (ConditionListPresent(elementSettings[element].conditionForm)) return true;
+  }
+  return false;
+}
+
+// The whole pass holds StateLock (only tried, never waited for): the settings,
+// the forms, the manual toggle and the decisions cannot change under it, and
+// the reset reload of step 8 cannot overlap the save/load sink's. KeyPollLock
+// is tried inside it and released right after the key snapshot.
+void EvaluateVisibility(std::int64_t now) {
+  // 1.
+  void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
+
+  // 2. A busy StateLock belongs to a reload or to menu tracking, which own the
+  // decisions meanwhile: leave them alone.
+  std::unique_lock stateGuard(StateLock, std::try_to_lock);
+  if (!stateGuard.owns_lock()) return;
+
+  // 3.
+  if (evaluationState.graceActive) {
+    if (ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs)
+      return MarkAllDecisions(VisibilityState::Undecided);
+    evaluationState.graceActive = false;
+  }
+
+  // 4.
+  const float vehicleBoost = evaluationState.vehicleBoostValue;
+
+  // 5.
+  KeySnapshot keys;
+  {
+    std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
+    if (!keyGuard.owns_lock()) return MarkAllDecisions(VisibilityState::Undecided);
+    keys.toggleKeyDown = keyPollState.toggleKeyDown;
+    keys.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
+    keys.weaponUsageRecent = keyPollState.lastWeaponUsageTime != 0 &&
+                             ElapsedMs(now, keyPollState.lastWeaponUsageTime) < WeaponUsageWindowMs;
+    keys.vehicleAimKey = globalSettings.iVehicleAimKeyDown;
+  }
+
+  // 6.
+  if (LowByte(HostFunction<HostResultFn>(HostOffset::HudBlockingQuery)()) ||
+      ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
+      ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
+    return MarkAllDecisions(VisibilityState::Undecided);
+  }
+
+  // 7.
+  if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
+    return MarkAllDecisions(VisibilityState::Undecided);
+  }
+
+  // 8. Served under StateLock, so it cannot run beside the save/load reload.
+  if (evaluationState.resetPending) {
+    MarkAllDecisions(VisibilityState::Undecided);
+    LoadSettings();
+    LoadStaticVariables();
+    ResetManualToggle(now);
+    evaluationState.resetPending = false;
+    return;
+  }
+
+  // No player object to ask: nothing can be decided.
+  if (player == nullptr) return MarkAllDecisions(VisibilityState::Undecided);
+
+  // 9.
+  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
+    return MarkAllDecisions(VisibilityState::Show);
+
+  // 10.
+  for (const char* menu : SuspendingMenus) {
+    if (IsMenuOpenByName(menu)) return MarkAllDecisions(VisibilityState::Undecided);
+  }
+
+  // 11. The apply phase.
+  if (AnyDecided()) {
+    ApplyElementAlphas();
+    return MarkAllDecisions(VisibilityState::Undecided);
+  }
+
+  // 12.
+  switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
+    case ToggleOutcome::EndUndecided:
+      return MarkAllDecisions(VisibilityState::Undecided);
+    case ToggleOutcome::EndAllShow:
+      return MarkAllDecisions(VisibilityState::Show);
+    case ToggleOutcome::EndAllHide:
+      return MarkAllDecisions(VisibilityState::Hide);
+    case ToggleOutcome::Continue:
+      break;
+  }
+
+  // 13.
+  Decisions decisions;
+  decisions.fill(VisibilityState::Undecided);
+  if (!RunRules(decisions, player, vehicleBoost, keys)) return MarkAllDecisions(VisibilityState::Show);
+
+  // 14.
+  Store(decisions);
+  NormalizeDecisions();
+}
+
+}  // namespace Orlendi

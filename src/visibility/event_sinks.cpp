@@ -1,0 +1,81 @@
+#include "visibility/event_sinks.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "config/element_settings.h"
+#include "host/clock.h"
+#include "hud/movie_access.h"
+#include "visibility/evaluation.h"
+#include "visibility/evaluation_state.h"
+#include "visibility/manual_toggle.h"
+#include "visibility/plugin_forms.h"
+
+namespace Orlendi::OrlendiEvents {
+namespace {
+
+constexpr std::int64_t PlayerUpdateIntervalNs = 25'000'000;
+
+}  // namespace
+
+OrlendiMenus_PlayerUpdateEventClass playerUpdateSink;
+OrlendiMenus_SaveLoadEventClass saveLoadSink;
+OrlendiMenus_GameResetEventClass gameResetSink;
+
+// Runs once per frame: a throttled update is one clock read and one compare.
+// The 25 ms count from the end of the previous evaluation.
+BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUpdateEvent* event,
+                                                                  BSTEventSource<PlayerUpdateEvent>* source) {
+  (void)event;
+  (void)source;
+  const std::int64_t now = MonotonicNow();
+  if (now - evaluationState.lastEvaluationTime.load(std::memory_order_relaxed) < PlayerUpdateIntervalNs) {
+    return BSEventNotifyControl::Continue;
+  }
+  try {
+    EvaluateVisibility(now);
+  } catch (...) {
+    // Nothing may unwind into the game; the next accepted update tries again.
+  }
+  evaluationState.lastEvaluationTime.store(MonotonicNow(), std::memory_order_relaxed);
+  return BSEventNotifyControl::Continue;
+}
+
+// The whole reload runs under StateLock, so an evaluation never reads the
+// settings or forms half-written; it ends at once while the lock is held.
+BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEvent* event,
+                                                              BSTEventSource<SaveLoadEvent>* source) {
+  (void)event;
+  (void)source;
+  try {
+    const bool fromMenu = IsMenuOpenByName("PauseMenu") || IsMenuOpenByName("MainMenu");
+    std::lock_guard guard(StateLock);
+    MarkAllDecisions(VisibilityState::Undecided);
+    try {
+      LoadSettings();
+      if (fromMenu && LoadStaticVariables()) ResetManualToggle(MonotonicNow());
+    } catch (...) {
+      // A reload cut short still starts the grace period below.
+    }
+    evaluationState.graceActive = true;
+    evaluationState.graceStart = MonotonicNow();
+  } catch (...) {
+  }
+  return BSEventNotifyControl::Continue;
+}
+
+// Only flags the reset; the next evaluation past its guards does the reload.
+BSEventNotifyControl OrlendiMenus_GameResetEventClass::OnEvent(
+    const Events::GameResetEvent* event, BSTEventSource<Events::GameResetEvent>* source) {
+  (void)source;
+  if (event == nullptr || *reinterpret_cast<const std::uint8_t*>(event) == 0)
+    return BSEventNotifyControl::Continue;
+  try {
+    std::lock_guard guard(StateLock);
+    evaluationState.resetPending = true;
+  } catch (...) {
+  }
+  return BSEventNotifyControl::Continue;
+}
+
+}  // namespace Orlendi::OrlendiEvents

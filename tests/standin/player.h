@@ -1,0 +1,87 @@
+// The stand-in game's player and the queries the visibility rules ask about it:
+// the player object behind PlayerSingleton, the hostile-query object, the
+// player's state queries, actor values, form-number checks and condition lists.
+// Every fake records its arguments (as the game received them) and, like MSVC
+// code, answers with junk above the width of its result.
+//
+// The objects the plugin sees are raw zeroed blocks with the game's field
+// offsets; they live until the process ends. One lock guards every record, so
+// tests may drive the player from several threads while the plugin calls in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Standin {
+
+// One call of a player query, as the game saw it. For the queries that take
+// the address of a player variable, args[0] is the pointer that variable held
+// and `presetValue` the float the result variable held on entry.
+struct PlayerQueryCall {
+  std::string query;  // the host function's name, e.g. "GunStateQuery"
+  std::uint64_t args[4] = {};
+  float presetValue = 0.0f;
+  bool paramsBlockZeroed = false;  // BuildConditionParams: all 120 bytes were 0
+  bool paramsBlockBuilt = false;   // EvaluateConditionList: the block was filled by BuildConditionParams
+};
+
+struct PlayerState {
+  float gunState = 0.0f;
+  bool sneaking = false;
+  std::uint32_t weaponDrawnExclusion = 0;  // WeaponDrawnExclusionQuery's 32-bit answer
+  bool inCombat = false;
+  bool inLandVehicle = false;
+  bool overencumbered = false;
+  bool jumping = false;
+  bool hostilesNearby = false;
+  bool damagingActiveEffect = false;
+};
+
+// Writes every player query at its host offset, makes the player object (in
+// the world, no weapon drawn) and the hostile-query object and points
+// PlayerSingleton and HostileQuerySingleton at them. Idempotent.
+void InstallPlayer();
+
+void* PlayerObject();
+// PlayerSingleton reads `player` (nullptr for none).
+void SetPlayerSingleton(void* player);
+void* HostileQueryObject();
+void SetHostileQuerySingleton(void* object);
+
+// The player's fields.
+void SetPlayerInWorld(bool inWorld);          // the world field at +0xB0
+void SetWeaponStateBits(std::uint32_t bits);  // the 32-bit word at +0xFC
+
+// Answers of the state queries (read at every call).
+PlayerState& Player();
+void SetGunState(float value);
+
+// ActorValuePercentQuery and ActorValueQuery answer this value for `form`
+// (0.0 for a form never set).
+void SetActorValue(const void* form, float value);
+// FormNumberCheck(form, number) answers this (false when never set).
+void SetFormNumberCheck(const void* form, std::int32_t number, bool answer);
+
+// A zeroed game object of `size` bytes, alive until the process ends.
+void* NewGameObject(std::size_t size = 0x100);
+// A condition form: its list at +0x38, non-empty when the field at +0x40 is set.
+void* NewConditionForm(bool nonEmpty, bool holds);
+void SetConditionHolds(void* conditionForm, bool holds);
+// The activation object (activate mode when its field at +0xD0 is non-zero).
+void* NewActivationObject(bool active);
+
+// Runs inside the named fake just before it returns. nullptr removes it.
+void OnPlayerQuery(const std::string& query, std::function<void()> action);
+
+// --- records ---
+std::vector<PlayerQueryCall> PlayerQueryCalls();  // every call, in order
+std::vector<std::string> PlayerQueryNames();      // the names of every call, in order
+int PlayerQueryCount(const std::string& query);
+void ClearPlayerQueryLog();
+// Off: calls are still counted but not kept (for long-running tests).
+void SetPlayerQueryLogKept(bool keep);
+
+}  // namespace Standin
