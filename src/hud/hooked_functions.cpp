@@ -1,0 +1,143 @@
+#include "hud/hooked_functions.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "config/menu_name_table.h"
+#include "host/addresses.h"
+#include "host/clock.h"
+#include "host/game_layout.h"
+#include "host/host_module.h"
+#include "hud/movie_access.h"
+#include "patching/hook_install.h"
+#include "plugin/error_report.h"
+#include "visibility/evaluation_state.h"
+
+namespace Orlendi {
+
+std::mutex MenuTrackLock;
+
+namespace {
+
+using MenuTrackingTriggerFn = std::uint64_t (*)(void* first, std::uint64_t second, std::uint8_t third);
+using VehicleBoostSourceFn = std::uint64_t (*)(void* first, std::uintptr_t second, std::uintptr_t third,
+                                               std::uintptr_t fourth);
+
+constexpr std::int32_t CursorMenuIndex = 11;
+constexpr std::int32_t EndGameCreditsMenuIndex = 18;
+constexpr std::int32_t PhotoModeMenuIndex = 36;
+// Bit n set: menu index n hides every element the moment it opens. Members are
+// BSMissionMenu, DataMenu, GalaxyStarMapMenu, InventoryMenu, PauseMenu,
+// PowersMenu, ShipCrewMenu and SkillsMenu.
+constexpr std::uint64_t HideAllOnOpenMenus = 0x908410801004ull;
+constexpr std::int32_t HideAllOnOpenMaxIndex = 47;
+
+bool HidesAllOnOpen(std::int32_t menuIndex) {
+  return menuIndex >= 0 && menuIndex <= HideAllOnOpenMaxIndex &&
+         ((HideAllOnOpenMenus >> menuIndex) & 1u) != 0;
+}
+
+// The names of the table's menus that the last pass saw open, in the order
+// they opened. They point into MenuNameTable, which never changes after
+// initialisation, so a pass allocates nothing. Guarded by MenuTrackLock.
+constexpr std::size_t MenuNameCapacity = 63;
+struct OpenMenuNames {
+  std::array<const char*, MenuNameCapacity> names{};
+  std::size_t count = 0;
+
+  std::size_t find(const char* name) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (std::strcmp(names[i], name) == 0) return i;
+    }
+    return count;
+  }
+  void append(const char* name) {
+    if (count < names.size()) names[count++] = name;
+  }
+  void removeAt(std::size_t index) {
+    for (std::size_t i = index + 1; i < count; ++i) names[i - 1] = names[i];
+    --count;
+  }
+};
+OpenMenuNames openMenuNames;
+
+bool HudReady() {
+  const std::uintptr_t flagAddress = HostAddress(HostOffset::HudReadyFlag);
+  return flagAddress != 0 && ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) != 0;
+}
+
+}  // namespace
+
+void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
+  if (menuIndex == CursorMenuIndex) return;
+  // The game may make these calls on another thread than its player updates:
+  // the decisions and the forms are written under StateLock (taken after
+  // MenuTrackLock), as the evaluation reads them.
+  if (menuIndex == EndGameCreditsMenuIndex) {
+    evaluationState.holdOffStart.store(MonotonicNow());
+    if (!opening) LoadStaticVariablesLocked();
+    return;
+  }
+  if (!HudReady()) return;
+  if (HidesAllOnOpen(menuIndex)) {
+    // At once, so nothing of the HUD shows over the menu for even one frame.
+    if (opening) HideAllDecisionsAndApply();
+    return;
+  }
+  if (menuIndex == PhotoModeMenuIndex && !opening) MarkAllDecisionsLocked(VisibilityState::Hide);
+}
+
+void TrackMenuTransitions() {
+  std::lock_guard tracking(MenuTrackLock);
+  for (const auto& [name, index] : MenuNameTable) {
+    const char* text = name.c_str();
+    const bool open = !name.empty() && IsMenuOpenByName(text);
+    const std::size_t position = openMenuNames.find(text);
+    const bool wasOpen = position != openMenuNames.count;
+    if (open && !wasOpen) {
+      HandleMenuTransition(index, true);
+      openMenuNames.append(text);
+    } else if (!open && wasOpen) {
+      HandleMenuTransition(index, false);
+      openMenuNames.removeAt(position);
+    }
+  }
+}
+
+namespace Updater::External {
+
+std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third) {
+  try {
+    if (HostAddress(HostOffset::HudReadyFlag) == 0) {
+      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, "Orlendi::Updater::External::NativeFunc01", 2689,
+                                         "invalid address"));
+    } else if (ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) != 0) {
+      TrackMenuTransitions();
+    }
+  } catch (...) {
+    // Nothing of ours may unwind into the game; the game's own call still runs.
+  }
+  const auto trigger = reinterpret_cast<MenuTrackingTriggerFn>(savedMenuTrackingTarget);
+  if (trigger == nullptr) return 0;
+  return trigger(first, second, third);
+}
+
+}  // namespace Updater::External
+
+std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
+                                  std::uintptr_t fourth) {
+  const auto source = reinterpret_cast<VehicleBoostSourceFn>(savedVehicleBoostTarget);
+  const std::uint64_t result = source != nullptr ? source(first, second, third, fourth) : 0;
+  // Never wait here: the game calls this on its own threads, and a lost
+  // capture is made good by the next call.
+  if (StateLock.try_lock()) {
+    if (first != nullptr) {
+      evaluationState.vehicleBoostValue = ReadField<float>(first, VehicleBoostArgField::BoostValue);
+    }
+    StateLock.unlock();
+  }
+  return result;
+}
+
+}  // namespace Orlendi
