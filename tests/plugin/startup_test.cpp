@@ -1,0 +1,232 @@
+#include "plugin/startup.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/addresses.h"
+#include "host/host_module.h"
+#include "hud/hooked_functions.h"
+#include "patching/branch_trampoline.h"
+#include "patching/hook_install.h"
+#include "plugin/error_report.h"
+#include "standin/events.h"
+#include "standin/fixed_strings.h"
+#include "standin/forms.h"
+#include "standin/game_calls.h"
+#include "standin/image.h"
+#include "standin/platform.h"
+#include "standin/player.h"
+#include "standin/sounds.h"
+#include "standin/ui.h"
+#include "visibility/evaluation_state.h"
+#include "visibility/event_sinks.h"
+
+namespace {
+
+using Orlendi::HostOffset::MenuTrackingSite;
+using Orlendi::HostOffset::VehicleBoostFirstSite;
+using Orlendi::HostOffset::VehicleBoostSecondSite;
+
+// The first vehicle-boost site calls another function than the second, so a
+// test sees which of the two the shared slot keeps.
+std::uint64_t OtherVehicleBoostSource(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) { return 1; }
+
+constexpr std::uint8_t NotACall[5] = {0xE9, 0x10, 0x00, 0x00, 0x00};
+
+void DeliverMessage(std::uint32_t type) {
+  Orlendi::LoaderMessage message{};
+  std::memset(message.notRead, 0xEE, sizeof(message.notRead));
+  message.messageType = type;
+  Orlendi::HandleOnPostDataLoad(&message);
+}
+
+std::uintptr_t CallTargetOf(std::uintptr_t siteOffset) {
+  const std::uintptr_t site = Standin::HostAddressOf(siteOffset);
+  std::int32_t displacement = 0;
+  std::memcpy(&displacement, reinterpret_cast<const void*>(site + 1), sizeof(displacement));
+  return site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(displacement));
+}
+
+bool InTrampolineBlock(std::uintptr_t address) {
+  const Orlendi::TrampolineBlock& block = Orlendi::trampolineBlock;
+  return address >= block.blockBase && address < block.blockBase + block.blockSize;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Standin::InstallHostImage();
+    Standin::AttachPlatform(GetModuleHandleA(nullptr));
+    Standin::InstallFixedStrings();
+    Standin::AddStandardHud(Standin::InstallUi());
+    Standin::InstallForms();
+    Standin::LoadGameForms();
+    Standin::LoadPluginDataFile();
+    Standin::InstallSounds();
+    Standin::InstallPlayer();
+    Standin::InstallEvents();
+    Standin::InstallGameCalls();
+    Standin::SetCallSiteTarget(VehicleBoostFirstSite,
+                               reinterpret_cast<const void*>(&OtherVehicleBoostSource));
+    ASSERT_TRUE(Orlendi::CreateTrampoline());
+    Orlendi::evaluationState.holdOffStart.store(123);
+    Standin::AdvanceClockMs(5000);
+  }
+
+  static std::string HookReport(std::int32_t line, int code) {
+    return Orlendi::ComposeErrorReport(Orlendi::ReportKind::Fatal, "Orlendi::HandleOnPostDataLoad", line,
+                                       "couldn't install, error code: " + std::to_string(code));
+  }
+  static bool KeyThreadRuns() { return Standin::RunKeyPollCycles(1, 1000); }
+};
+
+TEST_F(Startup, OtherMessagesChangeNothing) {
+  for (const std::uint32_t type : {0u, 1u, 3u, 4u, 0x102u, 0xFFFFFFFFu}) DeliverMessage(type);
+  EXPECT_EQ(Orlendi::trampolineBlock.blockUsed, 0u);
+  EXPECT_EQ(Orlendi::savedMenuTrackingTarget, 0u);
+  EXPECT_EQ(Orlendi::savedVehicleBoostTarget, 0u);
+  EXPECT_EQ(CallTargetOf(MenuTrackingSite), Standin::MenuTrackingTriggerAddress());
+  EXPECT_TRUE(Standin::SinkRegistrations().empty());
+  EXPECT_EQ(Orlendi::evaluationState.holdOffStart.load(), 123);
+  EXPECT_TRUE(Standin::LookedUpFormIds().empty());
+  EXPECT_FALSE(KeyThreadRuns());
+
+  // The data-loaded message still starts everything afterwards.
+  DeliverMessage(2);
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+}
+
+TEST_F(Startup, DataLoadedHooksRegistersLooksUpAndStartsTheKeyThread) {
+  DeliverMessage(2);
+
+  for (const std::uintptr_t site : {MenuTrackingSite, VehicleBoostFirstSite, VehicleBoostSecondSite}) {
+    EXPECT_TRUE(InTrampolineBlock(CallTargetOf(site))) << std::hex << site;
+  }
+  EXPECT_EQ(Orlendi::trampolineBlock.blockUsed, 3u * 14u);
+  EXPECT_EQ(Orlendi::savedMenuTrackingTarget, Standin::MenuTrackingTriggerAddress());
+  // Both vehicle-boost sites share one slot; the later installation's target stays.
+  EXPECT_EQ(Orlendi::savedVehicleBoostTarget, Standin::VehicleBoostSourceAddress());
+
+  const auto registrations = Standin::SinkRegistrations();
+  ASSERT_EQ(registrations.size(), 3u);
+  const Standin::EventKind kinds[] = {Standin::EventKind::SaveLoad, Standin::EventKind::PlayerUpdate,
+                                      Standin::EventKind::GameReset};
+  const void* sinks[] = {&Orlendi::OrlendiEvents::saveLoadSink, &Orlendi::OrlendiEvents::playerUpdateSink,
+                         &Orlendi::OrlendiEvents::gameResetSink};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(registrations[i].kind, kinds[i]) << i;
+    EXPECT_EQ(registrations[i].source, Standin::EventSource(kinds[i])) << i;
+    EXPECT_EQ(registrations[i].sink, sinks[i]) << i;
+  }
+  EXPECT_EQ(Orlendi::evaluationState.holdOffStart.load(), Standin::VirtualNow());
+  EXPECT_FALSE(Standin::LookedUpFormIds().empty());
+  EXPECT_EQ(Standin::FileFormLookups().size(), Standin::ConditionFormCount);
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+  EXPECT_TRUE(KeyThreadRuns());
+}
+
+TEST_F(Startup, TheSitesReachTheReplacementsWhichCallTheGame) {
+  DeliverMessage(2);
+  Standin::SetMenuTrackingResult(0x0102'0304'0506'0708ull);
+  EXPECT_EQ(Standin::CallMenuTrackingSite(nullptr, 5, 6), 0x0102'0304'0506'0708ull);
+  EXPECT_EQ(Standin::MenuTrackingCalls(), 1);
+  EXPECT_GT(Standin::InstallUi().openQueryCount(), 0);  // the tracking pass ran
+
+  Standin::VehicleObject vehicle;
+  vehicle.setBoost(33.0f);
+  Standin::SetVehicleBoostResult(0x0A0B'0C0D'0E0F'1011ull);
+  for (const std::uintptr_t site : {VehicleBoostFirstSite, VehicleBoostSecondSite}) {
+    Orlendi::evaluationState.vehicleBoostValue = 0.0f;
+    EXPECT_EQ(Standin::CallVehicleBoostSite(site, vehicle.bytes, 7, 8, 9), 0x0A0B'0C0D'0E0F'1011ull);
+    EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 33.0f);
+  }
+  EXPECT_EQ(Standin::VehicleBoostCalls(), 2);
+}
+
+struct HookFailure {
+  const char* name;
+  std::uintptr_t brokenSite;
+  std::int32_t reportLine;
+  int hooksInPlace;  // the hooks installed before the failing one
+};
+
+class StartupHookFailure : public Startup, public ::testing::WithParamInterface<HookFailure> {};
+
+TEST_P(StartupHookFailure, ReportsAndStopsBeforeAnySink) {
+  const HookFailure& row = GetParam();
+  Standin::WriteSiteBytes(row.brokenSite, NotACall);
+  DeliverMessage(2);
+
+  const auto boxes = Standin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, HookReport(row.reportLine, 5));
+  ASSERT_EQ(Standin::Terminations().size(), 1u);
+  EXPECT_EQ(Standin::Terminations()[0].exitCode, 0u);
+
+  EXPECT_EQ(Orlendi::trampolineBlock.blockUsed, static_cast<std::uint64_t>(row.hooksInPlace) * 14u);
+  EXPECT_EQ(Orlendi::savedMenuTrackingTarget,
+            row.hooksInPlace >= 1 ? Standin::MenuTrackingTriggerAddress() : 0u);
+  EXPECT_EQ(Orlendi::savedVehicleBoostTarget,
+            row.hooksInPlace >= 2 ? reinterpret_cast<std::uintptr_t>(&OtherVehicleBoostSource) : 0u);
+  const auto broken = reinterpret_cast<const std::uint8_t*>(Standin::HostAddressOf(row.brokenSite));
+  EXPECT_EQ(std::memcmp(broken, NotACall, 5), 0);
+  EXPECT_TRUE(Standin::SinkRegistrations().empty());
+  EXPECT_EQ(Orlendi::evaluationState.holdOffStart.load(), 123);
+  EXPECT_TRUE(Standin::LookedUpFormIds().empty());
+  EXPECT_FALSE(KeyThreadRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachHook, StartupHookFailure,
+                         ::testing::Values(HookFailure{"MenuTracking", MenuTrackingSite, 2813, 0},
+                                           HookFailure{"FirstVehicleBoost", VehicleBoostFirstSite, 2828, 1},
+                                           HookFailure{"SecondVehicleBoost", VehicleBoostSecondSite, 2839,
+                                                       2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, NoModuleBaseReportsCodeThreeAtTheFirstHook) {
+  const std::uintptr_t base = Orlendi::hostModuleBase;
+  Orlendi::hostModuleBase = 0;
+  DeliverMessage(2);
+  Orlendi::hostModuleBase = base;
+  const auto boxes = Standin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, HookReport(2813, 3));
+  EXPECT_TRUE(Standin::SinkRegistrations().empty());
+}
+
+TEST_F(Startup, ASecondDataLoadedMessageInstallsNothingTwice) {
+  DeliverMessage(2);
+  const std::uintptr_t menuSlot = CallTargetOf(MenuTrackingSite);
+  const std::size_t lookups = Standin::LookedUpFormIds().size();
+  const std::int64_t holdOff = Orlendi::evaluationState.holdOffStart.load();
+  Standin::AdvanceClockMs(1000);
+
+  DeliverMessage(2);
+  EXPECT_EQ(Orlendi::trampolineBlock.blockUsed, 3u * 14u);
+  EXPECT_EQ(CallTargetOf(MenuTrackingSite), menuSlot);
+  // Were the sites hooked again, the saved targets would be the plugin's own slots.
+  EXPECT_EQ(Orlendi::savedMenuTrackingTarget, Standin::MenuTrackingTriggerAddress());
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  EXPECT_EQ(Standin::LookedUpFormIds().size(), lookups);
+  EXPECT_EQ(Orlendi::evaluationState.holdOffStart.load(), holdOff);
+  Standin::SetMenuTrackingResult(0x77);
+  EXPECT_EQ(Standin::CallMenuTrackingSite(nullptr, 0, 0), 0x77u);
+  EXPECT_EQ(Standin::MenuTrackingCalls(), 1);
+}
+
+TEST_F(Startup, MissingGameFormsAnsweredNoStillStartTheKeyThread) {
+  Standin::RemoveGameForm(0x2D5);
+  Standin::QueueMessageBoxAnswer(IDNO);
+  DeliverMessage(2);
+  const auto boxes = Standin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("error code: 4"), std::string::npos);
+  EXPECT_TRUE(Standin::Terminations().empty());
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  EXPECT_TRUE(KeyThreadRuns());
+}
+
+}  // namespace
