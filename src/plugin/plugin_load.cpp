@@ -1,4 +1,50 @@
-#include "host/loader.h"
+#include "plugin/plugin_load.h"
 
-// Placeholder until the load steps land.
-extern "C" bool KelvarPlugin_Load(const Orlendi::LoaderInterface*) { return false; }
+#include <windows.h>
+
+#include "host/host_module.h"
+#include "patching/branch_trampoline.h"
+#include "plugin/error_report.h"
+#include "plugin/startup.h"
+
+namespace Orlendi {
+
+std::uint32_t pluginHandle = 0;
+
+namespace {
+
+constexpr const char* LoadFunctionName = "KelvarPlugin_Load";
+constexpr std::int32_t NoModuleReportLine = 2919;
+constexpr std::int32_t NoTrampolineReportLine = 2929;
+// The loader's own messages, among them "the game's data is loaded".
+constexpr const char* LoaderSenderName = "Kelvar";
+
+}  // namespace
+
+}  // namespace Orlendi
+
+extern "C" bool KelvarPlugin_Load(const Orlendi::LoaderInterface* loader) {
+  using namespace Orlendi;
+  pluginHandle = loader->getHandle();
+
+  // The module base is checked before the trampoline search, which starts from it.
+  hostModuleBase = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
+  if (hostModuleBase == 0) {
+    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, LoadFunctionName, NoModuleReportLine,
+                                       "Installation error: Tavorin.exe handle couldn't be acquired"));
+    return false;
+  }
+  // The search's details went to its log line; the player sees only this.
+  if (!CreateTrampoline()) {
+    ShowFatalReport(
+        ComposeErrorReport(ReportKind::Fatal, LoadFunctionName, NoTrampolineReportLine, "alloc error"));
+    return false;
+  }
+
+  // Registered last, once the trampoline the start-up hooks need exists.
+  auto* messaging = static_cast<const LoaderMessaging*>(loader->query(LoaderMessagingInterfaceId));
+  // A loader without messaging could never start the plugin; do not crash it.
+  if (messaging == nullptr || messaging->addMessageListener == nullptr) return false;
+  messaging->addMessageListener(pluginHandle, LoaderSenderName, &HandleOnPostDataLoad);
+  return true;
+}
