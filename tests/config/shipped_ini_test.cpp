@@ -1,0 +1,201 @@
+// The shipped Orlendi.ini yields what its comments promise a player, field by
+// field, so that the comments and the values cannot drift apart.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+#include "config/ini_file.h"
+#include "game_folder.h"
+#include "settings_fields.h"
+
+namespace {
+
+using Orlendi::elementSettings;
+using OrlendiTest::Describe;
+using OrlendiTest::GameFolder;
+
+std::string ReadShippedIni() {
+  std::ifstream file(ORLENDI_DIST_PATH "\\Orlendi.ini", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+struct ExpectedElement {
+  std::initializer_list<const char*> flagsOn;
+  float health, oxygen, boostPack, vehicleBoost;
+  std::vector<std::string> menus;
+};
+
+Orlendi::ElementSettings Expected(std::size_t index, const ExpectedElement& element) {
+  Orlendi::ElementSettings record;
+  record.sectionName = Orlendi::ElementSectionNames[index];
+  for (const char* key : element.flagsOn) {
+    bool found = false;
+    for (const auto& flag : OrlendiTest::SectionFlags) {
+      if (std::string(flag.key) == key) {
+        record.*flag.field = true;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << key;
+  }
+  // The sit-and-wait menu's buttons are shown: [SitWaitMenu] fills every record.
+  record.bShowButtonBar = true;
+  record.bShowButtonBackground = true;
+  record.fShowBelowHealthPercent = element.health;
+  record.fShowBelowOxygenPercent = element.oxygen;
+  record.fShowBelowBoostPackPercent = element.boostPack;
+  record.fShowBelowVehicleBoostPackPercent = element.vehicleBoost;
+  record.sShowWhileMenuOpen = element.menus;
+  return record;
+}
+
+class ShippedIni : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bytes = ReadShippedIni();
+    ASSERT_FALSE(bytes.empty()) << "dist/Orlendi.ini not found";
+    game_.WriteIni("Orlendi", bytes);
+    Orlendi::LoadSettings();
+  }
+  GameFolder game_;
+};
+
+TEST_F(ShippedIni, GlobalSettingsAreTheDocumentedKeys) {
+  // Home toggles the HUD, the right mouse button aims a vehicle weapon, sounds
+  // are on, and fire, aim and reload (left and right mouse button, R) count as
+  // using a weapon.
+  EXPECT_EQ(Orlendi::globalSettings.iHUDToggle, 0x24);
+  EXPECT_EQ(Orlendi::globalSettings.iVehicleAimKeyDown, 0x02);
+  EXPECT_TRUE(Orlendi::globalSettings.bPlayUIFeedbackSounds);
+  EXPECT_EQ(Orlendi::globalSettings.ePlayerWeaponUsageKeys, (std::vector<std::uint32_t>{0x01, 0x02, 0x52}));
+}
+
+TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
+  const ExpectedElement expected[Orlendi::ElementSettingsCount] = {
+      // TopCenterGroup
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowWhenHostilesAreNearby", "bShowInLandVehicle"},
+       0,
+       0,
+       0,
+       0,
+       {"MonocleMenu"}},
+      // BottomLeftGroup
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowIfOverencumbered", "bShowInLandVehicle",
+        "bShowIfTakingHealthDamageFromActiveEffect", "bShowIfHUDWatchShowsEnvironmentEffect"},
+       50,
+       40,
+       25,
+       30,
+       {"FavoritesMenu"}},
+      // RightMeters
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowWhileVehicleAim", "bShowOnWeaponUsageEvents"},
+       0,
+       0,
+       0,
+       0,
+       {"FavoritesMenu", "ScopeMenu"}},
+      // CenterGroup
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowInActivateMode", "bShowWhileVehicleAim",
+        "bShowOnWeaponUsageEvents"},
+       0,
+       0,
+       0,
+       0,
+       {}},
+      // HitAndKillIndicator
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowOnWeaponUsageEvents"}, 0, 0, 0, 0, {"ScopeMenu"}},
+      // RolloverWidget
+      {{"bShowInActivateMode"}, 0, 0, 0, 0, {}},
+      // EnemyHealthHolder
+      {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowWhenHostilesAreNearby"}, 0, 0, 0, 0, {"ScopeMenu"}},
+      // FloatingQuestMarkerBase
+      {{"bShowInLandVehicle"}, 0, 0, 0, 0, {"MonocleMenu"}},
+      // SocialCommandIcons
+      {{"bShowInCombat", "bShowWhenHostilesAreNearby"}, 0, 0, 0, 0, {}},
+      // SitWaitMenuSettings: nothing of its own.
+      {{}, 0, 0, 0, 0, {}},
+  };
+  for (std::size_t index = 0; index < Orlendi::ElementSettingsCount; ++index) {
+    EXPECT_EQ(Describe(elementSettings[index]), Describe(Expected(index, expected[index])));
+  }
+}
+
+TEST_F(ShippedIni, EverySectionListsEveryKeyTheLoadReads) {
+  // Comments and blank lines aside, each element section names each key, so a
+  // player finds every option where it applies.
+  for (std::size_t index = 0; index + 1 < Orlendi::ElementSettingsCount; ++index) {
+    const char* section = Orlendi::ElementSectionNames[index];
+    SCOPED_TRACE(section);
+    char keys[16384] = {};
+    GetPrivateProfileSectionA(section, keys, sizeof keys, game_.IniPath("Orlendi").c_str());
+    std::vector<std::string> names;
+    for (const char* entry = keys; *entry; entry += std::string(entry).size() + 1) {
+      const std::string line(entry);
+      names.push_back(line.substr(0, line.find('=')));
+    }
+    std::vector<std::string> wanted;
+    for (std::size_t flag = 0; flag < OrlendiTest::ButtonFlagsFrom; ++flag) {
+      wanted.push_back(OrlendiTest::SectionFlags[flag].key);
+    }
+    for (const auto& percent : OrlendiTest::PercentFields) wanted.push_back(percent.key);
+    wanted.push_back("sShowWhileMenuOpen");
+    wanted.push_back("eShowInGunState");
+    for (const std::string& key : wanted) {
+      EXPECT_EQ(std::count(names.begin(), names.end(), key), 1) << key;
+    }
+    for (const std::string& name : names) {
+      EXPECT_NE(std::find(wanted.begin(), wanted.end(), name), wanted.end()) << "unknown key " << name;
+    }
+  }
+}
+
+TEST_F(ShippedIni, ACustomFileOverridesItAsTheCommentsSay) {
+  game_.WriteIni("OrlendiCustom",
+                 "[Global]\n"
+                 "iHUDToggle=0\n"
+                 "ePlayerWeaponUsageKeys=0x45\n"
+                 "[RightMeters]\n"
+                 "sShowWhileMenuOpen=\" \"\n"
+                 "eShowInGunState=2\n"
+                 "bShowInCombat=0\n"
+                 "[SitWaitMenuSettings]\n"
+                 "bShowButtonBar=0\n");
+  Orlendi::LoadSettings();
+  EXPECT_EQ(Orlendi::globalSettings.iHUDToggle, 0x24);  // 0 in the custom file is ignored
+  EXPECT_EQ(Orlendi::globalSettings.ePlayerWeaponUsageKeys,
+            (std::vector<std::uint32_t>{0x01, 0x02, 0x52, 0x45}));
+  EXPECT_TRUE(elementSettings[2].sShowWhileMenuOpen.empty());
+  EXPECT_EQ(elementSettings[2].eShowInGunState, std::vector<std::int32_t>{2});
+  EXPECT_FALSE(elementSettings[2].bShowInCombat);
+  EXPECT_TRUE(elementSettings[2].bShowWhileWeaponDrawn);
+  EXPECT_TRUE(elementSettings[Orlendi::SitWaitMenuSettingsRecord].bShowButtonBar);
+}
+
+TEST_F(ShippedIni, CommentsStandOnLinesOfTheirOwn) {
+  // The profile reader keeps a trailing comment as part of the value; a value
+  // line must hold nothing but the value.
+  std::istringstream lines(ReadShippedIni());
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.front() == ';' || line.front() == '[') continue;
+    SCOPED_TRACE("line " + std::to_string(number) + ": " + line);
+    EXPECT_EQ(line.find(';'), std::string::npos);
+    EXPECT_NE(line.find('='), std::string::npos);
+    EXPECT_EQ(line.find(' '), std::string::npos);
+  }
+}
+
+}  // namespace
