@@ -1,0 +1,182 @@
+#include "check_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Orlendi::Check {
+namespace {
+
+const char* SourceName(SettingSource source) {
+  switch (source) {
+    case SettingSource::BuiltIn:
+      return "built-in";
+    case SettingSource::DefaultFile:
+      return "Orlendi.ini";
+    case SettingSource::CustomFile:
+      return "OrlendiCustom.ini";
+  }
+  return "built-in";
+}
+
+std::string OriginText(const EffectiveSetting& setting) {
+  if (setting.origins.empty()) return "built-in default";
+  std::string text;
+  for (const SettingOrigin& origin : setting.origins) {
+    if (!text.empty()) text += " + ";
+    text += std::string(SourceName(origin.source)) + ":" + std::to_string(origin.line);
+  }
+  return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::size_t Count(const CheckReport& report, Severity severity) {
+  return static_cast<std::size_t>(
+      std::count_if(report.diagnostics.begin(), report.diagnostics.end(),
+                    [&](const Diagnostic& d) { return SeverityOf(d.kind) == severity; }));
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Where(const Diagnostic& d) {
+  std::string text = IniFileName(d.file);
+  if (d.line > 0) text += ":" + std::to_string(d.line);
+  if (!d.section.empty()) text += " [" + d.section + "]";
+  if (!d.key.empty()) text += " " + d.key;
+  return text;
+}
+
+void AppendGroup(std::string& out, const CheckReport& report, Severity severity, const char* heading) {
+  const std::size_t count = Count(report, severity);
+  if (count == 0) return;
+  out += "\n" + std::string(heading) + " (" + std::to_string(count) + ")\n";
+  for (const Diagnostic& d : report.diagnostics) {
+    if (SeverityOf(d.kind) != severity) continue;
+    out += "  " + Where(d) + ": " + d.message + "\n";
+  }
+}
+
+// JSON text in ASCII: the ini files are in the system code page, so bytes
+// above 127 are written as the characters U+0080 to U+00FF.
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+const char* StatusName(CheckStatus status) {
+  switch (status) {
+    case CheckStatus::Checked:
+      return "checked";
+    case CheckStatus::FolderMissing:
+      return "folder-missing";
+    case CheckStatus::PluginFolderMissing:
+      return "plugin-folder-missing";
+    case CheckStatus::NoIniFile:
+      return "no-ini-file";
+    case CheckStatus::FileUnreadable:
+      return "file-unreadable";
+  }
+  return "checked";
+}
+
+}  // namespace
+
+std::string SummaryLine(const CheckReport& report) {
+  if (report.status != CheckStatus::Checked) return "orlendi-check: " + report.problem;
+  const std::size_t ignored = Count(report, Severity::Ignored);
+  const std::size_t suspicious = Count(report, Severity::Suspicious);
+  const std::size_t notes = Count(report, Severity::Info);
+  std::string line = "Summary: " + Counted(ignored, "value ignored", "values ignored") + ", " +
+                     Counted(suspicious, "likely mistake", "likely mistakes") + ", " +
+                     Counted(notes, "note", "notes") + ".";
+  if (ignored + suspicious == 0) line += " The plugin uses every setting as written.";
+  return line;
+}
+
+std::string FormatTextReport(const CheckReport& report, bool quiet) {
+  if (report.status != CheckStatus::Checked) return SummaryLine(report) + "\n";
+  std::string out;
+  if (!quiet) {
+    out += "Orlendi settings in " + report.pluginFolder + "\n";
+    out += std::string("  Orlendi.ini        ") + (report.defaultFilePresent ? "found" : "missing") + "\n";
+    out += std::string("  OrlendiCustom.ini  ") + (report.customFilePresent ? "found" : "not present") + "\n";
+    out += "\nEffective settings\n";
+    std::string section;
+    for (const EffectiveSetting& setting : report.settings) {
+      if (setting.section != section) {
+        section = setting.section;
+        out += "[" + section + "]\n";
+      }
+      out += "  " + Padded(setting.key, 42) + " = " + Padded(setting.value, 22) + "  " + OriginText(setting) +
+             "\n";
+    }
+  }
+  AppendGroup(out, report, Severity::Ignored, "Ignored values");
+  AppendGroup(out, report, Severity::Suspicious, "Likely mistakes");
+  if (!quiet) AppendGroup(out, report, Severity::Info, "Notes");
+  out += "\n" + SummaryLine(report) + "\n";
+  return out;
+}
+
+std::string FormatJsonReport(const CheckReport& report) {
+  std::string out = "{\n";
+  out += "  \"status\": " + Json(StatusName(report.status)) + ",\n";
+  out += "  \"exitCode\": " + std::to_string(ExitCodeOf(report)) + ",\n";
+  if (report.status != CheckStatus::Checked) {
+    out += "  \"problem\": " + Json(report.problem) + "\n}\n";
+    return out;
+  }
+  out += "  \"pluginFolder\": " + Json(report.pluginFolder) + ",\n";
+  out += "  \"files\": {\"Orlendi.ini\": " + std::string(report.defaultFilePresent ? "true" : "false") +
+         ", \"OrlendiCustom.ini\": " + (report.customFilePresent ? "true" : "false") + "},\n";
+  out += "  \"settings\": [";
+  for (std::size_t i = 0; i < report.settings.size(); ++i) {
+    const EffectiveSetting& s = report.settings[i];
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\"section\": " + Json(s.section) + ", \"key\": " + Json(s.key) +
+           ", \"value\": " + Json(s.value) +
+           ", \"source\": " + Json(s.origins.empty() ? "built-in" : SourceName(s.origins.back().source)) +
+           ", \"origins\": [";
+    for (std::size_t j = 0; j < s.origins.size(); ++j) {
+      if (j > 0) out += ", ";
+      out += "{\"file\": " + Json(SourceName(s.origins[j].source)) +
+             ", \"line\": " + std::to_string(s.origins[j].line) + "}";
+    }
+    out += "]}";
+  }
+  out += "\n  ],\n  \"diagnostics\": [";
+  for (std::size_t i = 0; i < report.diagnostics.size(); ++i) {
+    const Diagnostic& d = report.diagnostics[i];
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\"kind\": " + Json(DiagnosticKindName(d.kind)) +
+           ", \"severity\": " + Json(SeverityName(SeverityOf(d.kind))) +
+           ", \"file\": " + Json(IniFileName(d.file)) + ", \"line\": " + std::to_string(d.line) +
+           ", \"section\": " + Json(d.section) + ", \"key\": " + Json(d.key) +
+           ", \"value\": " + Json(d.value) + ", \"message\": " + Json(d.message) + "}";
+  }
+  out += "\n  ],\n";
+  out += "  \"summary\": {\"ignored\": " + std::to_string(Count(report, Severity::Ignored)) +
+         ", \"suspicious\": " + std::to_string(Count(report, Severity::Suspicious)) +
+         ", \"info\": " + std::to_string(Count(report, Severity::Info)) + "}\n}\n";
+  return out;
+}
+
+}  // namespace Orlendi::Check

@@ -1,0 +1,864 @@
+#include "config_check.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "closest_name.h"
+#include "config/ini_file.h"
+#include "config/ini_values.h"
+#include "config/menu_name_table.h"
+#include "ini_scan.h"
+#include "key_names.h"
+
+namespace Orlendi::Check {
+namespace {
+
+constexpr std::string_view GlobalSection = "Global";
+constexpr std::string_view SitWaitMenuSection = "SitWaitMenu";
+// Read like the element sections, but nothing of it drives an element: the
+// sit-and-wait menu's two elements take their flags from "SitWaitMenu".
+constexpr std::string_view UnusedElementSection = ElementSectionNames[SitWaitMenuSettingsRecord];
+constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
+
+enum class ValueKind { Flag, KeyCode, KeyCodeList, Percent, MenuList, GunStateList };
+
+struct ElementKey {
+  const char* key;
+  ValueKind kind;
+  bool ElementSettings::*flag;
+  float ElementSettings::*percent;
+};
+
+// The element keys in the order the plugin reads them, without the button keys.
+constexpr ElementKey ElementKeys[] = {
+    {"bShowInCombat", ValueKind::Flag, &ElementSettings::bShowInCombat, nullptr},
+    {"bShowAlways", ValueKind::Flag, &ElementSettings::bShowAlways, nullptr},
+    {"bShowWhileSneaking", ValueKind::Flag, &ElementSettings::bShowWhileSneaking, nullptr},
+    {"bShowWhileWeaponDrawn", ValueKind::Flag, &ElementSettings::bShowWhileWeaponDrawn, nullptr},
+    {"bShowIfOverencumbered", ValueKind::Flag, &ElementSettings::bShowIfOverencumbered, nullptr},
+    {"bShowIfJumping", ValueKind::Flag, &ElementSettings::bShowIfJumping, nullptr},
+    {"bShowWhenHostilesAreNearby", ValueKind::Flag, &ElementSettings::bShowWhenHostilesAreNearby, nullptr},
+    {"bShowInLandVehicle", ValueKind::Flag, &ElementSettings::bShowInLandVehicle, nullptr},
+    {"bShowInActivateMode", ValueKind::Flag, &ElementSettings::bShowInActivateMode, nullptr},
+    {"bShowWhileVehicleAim", ValueKind::Flag, &ElementSettings::bShowWhileVehicleAim, nullptr},
+    {"bShowOnWeaponUsageEvents", ValueKind::Flag, &ElementSettings::bShowOnWeaponUsageEvents, nullptr},
+    {"fShowBelowHealthPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowHealthPercent},
+    {"fShowBelowOxygenPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowOxygenPercent},
+    {"fShowBelowBoostPackPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowBoostPackPercent},
+    {"fShowBelowVehicleBoostPackPercent", ValueKind::Percent, nullptr,
+     &ElementSettings::fShowBelowVehicleBoostPackPercent},
+    {"sShowWhileMenuOpen", ValueKind::MenuList, nullptr, nullptr},
+    {"eShowInGunState", ValueKind::GunStateList, nullptr, nullptr},
+    {"bShowIfTakingHealthDamageFromActiveEffect", ValueKind::Flag,
+     &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect, nullptr},
+    {"bShowIfHUDWatchShowsEnvironmentEffect", ValueKind::Flag,
+     &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect, nullptr},
+};
+
+constexpr ElementKey ButtonKeys[] = {
+    {"bShowButtonBar", ValueKind::Flag, &ElementSettings::bShowButtonBar, nullptr},
+    {"bShowButtonBackground", ValueKind::Flag, &ElementSettings::bShowButtonBackground, nullptr},
+};
+
+struct GlobalKey {
+  const char* key;
+  ValueKind kind;
+};
+constexpr GlobalKey GlobalKeys[] = {
+    {"iHUDToggle", ValueKind::KeyCode},
+    {"iVehicleAimKeyDown", ValueKind::KeyCode},
+    {"bPlayUIFeedbackSounds", ValueKind::Flag},
+    {"ePlayerWeaponUsageKeys", ValueKind::KeyCodeList},
+};
+
+std::vector<std::string_view> KnownSectionNames() {
+  std::vector<std::string_view> names{GlobalSection};
+  for (const char* name : ElementSectionNames) names.emplace_back(name);
+  names.push_back(SitWaitMenuSection);
+  return names;
+}
+
+std::vector<std::string_view> KnownKeyNames() {
+  std::vector<std::string_view> names;
+  for (const GlobalKey& key : GlobalKeys) names.emplace_back(key.key);
+  for (const ElementKey& key : ElementKeys) names.emplace_back(key.key);
+  for (const ElementKey& key : ButtonKeys) names.emplace_back(key.key);
+  return names;
+}
+
+bool IsGlobalKey(std::string_view key) {
+  return std::any_of(std::begin(GlobalKeys), std::end(GlobalKeys),
+                     [&](const GlobalKey& known) { return SameIniName(known.key, key); });
+}
+bool IsElementKey(std::string_view key) {
+  return std::any_of(std::begin(ElementKeys), std::end(ElementKeys),
+                     [&](const ElementKey& known) { return SameIniName(known.key, key); });
+}
+bool IsButtonKey(std::string_view key) {
+  return std::any_of(std::begin(ButtonKeys), std::end(ButtonKeys),
+                     [&](const ElementKey& known) { return SameIniName(known.key, key); });
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string Hex(std::uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
+std::string FormatPercent(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+std::string ShowFlag(bool on) { return on ? "1 (on)" : "0 (off)"; }
+std::string ShowKeyCode(std::int32_t code) {
+  return code == 0 ? "0 (none)" : DescribeKeyCode(static_cast<std::uint32_t>(code));
+}
+template <class T, class Show>
+std::string ShowList(const std::vector<T>& items, Show show) {
+  if (items.empty()) return "(empty)";
+  std::string text;
+  for (const T& item : items) {
+    if (!text.empty()) text += ", ";
+    text += show(item);
+  }
+  return text;
+}
+std::string ShowMenus(const std::vector<std::string>& menus) {
+  return ShowList(menus, [](const std::string& name) { return name.empty() ? std::string("\"\"") : name; });
+}
+std::string ShowGunStates(const std::vector<std::int32_t>& states) {
+  return ShowList(states, [](std::int32_t state) { return std::to_string(state); });
+}
+std::string ShowKeyCodes(const std::vector<std::uint32_t>& codes) {
+  return ShowList(codes, [](std::uint32_t code) { return DescribeKeyCode(code); });
+}
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the hexadecimal digits of a key code would begin: after blanks, a
+// sign and a "0x" prefix. For the wording of findings only; the value itself
+// always comes from ParseIniKeyCode.
+std::string_view HexDigitsPart(std::string_view text) {
+  while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && IsHexDigit(text[2]))
+    text.remove_prefix(2);
+  return text;
+}
+
+std::string CommentHint(std::string_view text) {
+  if (text.find(';') == std::string_view::npos && text.find('#') == std::string_view::npos) return {};
+  return " (a comment cannot follow a value on its line: all of it is the value)";
+}
+
+bool IsOffWord(std::string_view text) {
+  return SameIniName(text, "false") || SameIniName(text, "no") || SameIniName(text, "off");
+}
+
+struct FileView {
+  IniFile file{};
+  std::string_view baseName;
+  IniScan scan;
+};
+
+struct ReadValue {
+  std::string text;
+  int line = 0;
+};
+
+struct Checker {
+  CheckReport& report;
+  std::map<std::string, std::vector<SettingOrigin>> origins;  // by section and key
+
+  static std::string OriginKey(std::string_view section, std::string_view key) {
+    return std::string(section) + '\n' + std::string(key);
+  }
+
+  void Add(DiagnosticKind kind, const FileView& view, int line, std::string_view section,
+           std::string_view key, std::string_view value, std::string message) {
+    report.diagnostics.push_back(Diagnostic{kind, view.file, line, std::string(section), std::string(key),
+                                            std::string(value), std::move(message)});
+  }
+
+  static SettingSource SourceOf(const FileView& view) {
+    return view.file == IniFile::Custom ? SettingSource::CustomFile : SettingSource::DefaultFile;
+  }
+
+  void SetOrigin(const FileView& view, std::string_view section, std::string_view key, int line) {
+    origins[OriginKey(section, key)] = {SettingOrigin{SourceOf(view), line}};
+  }
+
+  void AddOrigin(const FileView& view, std::string_view section, std::string_view key, int line) {
+    std::vector<SettingOrigin>& list = origins[OriginKey(section, key)];
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const SettingOrigin& o) { return o.source == SourceOf(view); }))
+      list.push_back(SettingOrigin{SourceOf(view), line});
+  }
+
+  // "from Orlendi.ini line 3", or "its built-in default".
+  std::string FromWhere(std::string_view section, std::string_view key) {
+    const std::vector<SettingOrigin>& list = origins[OriginKey(section, key)];
+    if (list.empty()) return "its built-in default";
+    const SettingOrigin& last = list.back();
+    return std::string("from ") +
+           (last.source == SettingSource::CustomFile ? "OrlendiCustom.ini" : "Orlendi.ini") + " line " +
+           std::to_string(last.line);
+  }
+
+  std::string Keeps(std::string_view section, std::string_view key, const std::string& shown) {
+    return "; " + std::string(key) + " keeps " + shown + " (" + FromWhere(section, key) + ")";
+  }
+
+  // The value the plugin sees, by the plugin's own reader, and the line the
+  // scan finds it on. A disagreement means the scan misjudges this file, so
+  // it is reported rather than trusted.
+  ReadValue Read(const FileView& view, std::string_view section, const char* key) {
+    ReadValue read{ReadIniString(view.baseName, section, key), 0};
+    const ScannedEntry* entry = FindReaderEntry(view.scan, section, key);
+    if (entry != nullptr) read.line = entry->line;
+    const std::string scanned = entry != nullptr ? entry->value : std::string();
+    if (read.text != scanned) {
+      Add(DiagnosticKind::ReaderDisagrees, view, read.line, section, key, read.text,
+          "the game's reader delivers " + Quoted(read.text) + " for this key, not " + Quoted(scanned) +
+              " as its line reads here; the plugin uses " + Quoted(read.text));
+    }
+    return read;
+  }
+
+  void RepeatNote(const FileView& view, const ReadValue& read, std::string_view section, std::string_view key,
+                  const std::string& shown) {
+    if (view.file != IniFile::Custom) return;
+    Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, read.text,
+        "sets " + std::string(key) + " to " + shown + ", which it already is (" + FromWhere(section, key) +
+            "): this line changes nothing");
+  }
+
+  void Flag(const FileView& view, std::string_view section, const char* key, bool& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    const bool on = ParseIniFlag(read.text);
+    bool noted = false;
+    if (!on && read.text != "0" && !IsOffWord(read.text)) {
+      Add(DiagnosticKind::FlagNotOne, view, read.line, section, key, read.text,
+          "only 1 turns a flag on; " + Quoted(read.text) + " turns " + key + " off" + CommentHint(read.text));
+      noted = true;
+    }
+    if (!noted && on == field) RepeatNote(view, read, section, key, ShowFlag(on));
+    field = on;
+    SetOrigin(view, section, key, read.line);
+  }
+
+  // Hints for a code the plugin accepts: a tail it drops, a decimal-looking
+  // code, a code no key has.
+  void KeyCodeHints(const FileView& view, int line, std::string_view section, std::string_view key,
+                    std::string_view written, std::uint32_t code) {
+    const std::string_view digits = HexDigitsPart(written);
+    if (!std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
+      Add(DiagnosticKind::KeyCodePartlyRead, view, line, section, key, written,
+          "only the hexadecimal digits at the start are read: " + Quoted(written) + " gives " +
+              DescribeKeyCode(code) + CommentHint(written));
+    }
+    std::string_view trimmed = written;
+    while (!trimmed.empty() && IsCSpace(trimmed.front())) trimmed.remove_prefix(1);
+    if (!trimmed.empty() && trimmed.size() <= 3 &&
+        std::all_of(trimmed.begin(), trimmed.end(), IsDecimalDigit)) {
+      unsigned decimal = 0;
+      std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), decimal);
+      if (decimal != code && decimal >= 1 && decimal <= 255 && !VirtualKeyName(decimal).empty()) {
+        Add(DiagnosticKind::DecimalKeyCode, view, line, section, key, written,
+            "key codes are hexadecimal: " + Quoted(written) + " is " + DescribeKeyCode(code) + ", not " +
+                DescribeKeyCode(decimal) + " as " + std::string(trimmed) + " in decimal would be; write " +
+                Hex(decimal).substr(2) + " for that key, or " + Hex(code) + " to keep this one");
+      }
+    }
+    if (code > 255 || VirtualKeyName(code).empty()) {
+      Add(DiagnosticKind::NoSuchKey, view, line, section, key, written,
+          "no key has the code " + Hex(code) + ", so it never counts as pressed");
+    }
+  }
+
+  std::string NoCodeReason(std::string_view written) {
+    const std::string_view digits = HexDigitsPart(written);
+    if (!digits.empty() && IsHexDigit(digits.front()))
+      return Quoted(written) + " is too large for a key code";
+    return Quoted(written) + " has no hexadecimal digits (key codes are hexadecimal, e.g. 2D for Insert)";
+  }
+
+  void KeyCode(const FileView& view, std::string_view section, const char* key, std::int32_t& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    const std::optional<std::uint32_t> code = ParseIniKeyCode(read.text);
+    if (!code) {
+      const std::string_view digits = HexDigitsPart(read.text);
+      const bool hasDigits = !digits.empty() && IsHexDigit(digits.front());
+      Add(hasDigits ? DiagnosticKind::KeyCodeOutOfRange : DiagnosticKind::KeyCodeNoDigits, view, read.line,
+          section, key, read.text, NoCodeReason(read.text) + Keeps(section, key, ShowKeyCode(field)));
+      return;
+    }
+    if (*code == 0) {
+      if (field == 0) return;  // no key, as written
+      Add(DiagnosticKind::CustomZeroKeyCode, view, read.line, section, key, read.text,
+          "0 cannot remove the key: only 1 to 255 is accepted here" +
+              Keeps(section, key, ShowKeyCode(field)) + "; to have no key, remove the value in Orlendi.ini");
+      return;
+    }
+    if (*code > 255) {
+      Add(DiagnosticKind::KeyCodeOutOfRange, view, read.line, section, key, read.text,
+          Quoted(read.text) + " is read as " + Hex(*code) + ", outside 1 to 255" +
+              Keeps(section, key, ShowKeyCode(field)));
+      return;
+    }
+    KeyCodeHints(view, read.line, section, key, read.text, *code);
+    if (static_cast<std::uint32_t>(field) == *code) RepeatNote(view, read, section, key, ShowKeyCode(field));
+    field = static_cast<std::int32_t>(*code);
+    SetOrigin(view, section, key, read.line);
+  }
+
+  void KeyCodeList(const FileView& view, std::string_view section, const char* key,
+                   std::vector<std::uint32_t>& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    const std::size_t before = field.size();
+    for (const std::string& item : SplitIniList(read.text)) {
+      if (item.empty()) {
+        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
+            "an empty item (a doubled, leading or trailing comma) adds nothing");
+        continue;
+      }
+      const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
+      if (!code) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            NoCodeReason(item) + "; the item is skipped");
+        continue;
+      }
+      if (*code == 0) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            Quoted(item) + " is 0, which is never added to the list");
+        continue;
+      }
+      const auto found = std::find(field.begin(), field.end(), *code);
+      if (found != field.end()) {
+        if (static_cast<std::size_t>(found - field.begin()) >= before) {
+          Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+              Quoted(item) + " repeats " + DescribeKeyCode(*code) + " of this list; the repeat is skipped");
+        } else if (view.file == IniFile::Custom) {
+          Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
+              DescribeKeyCode(*code) + " is already in the list (" + FromWhere(section, key) + ")");
+        }
+        continue;
+      }
+      KeyCodeHints(view, read.line, section, key, item, *code);
+      field.push_back(*code);
+    }
+    if (field.size() != before) AddOrigin(view, section, key, read.line);
+  }
+
+  void Percent(const FileView& view, std::string_view section, const char* key, float& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    const std::optional<float> value = ParseIniPercent(read.text);
+    if (!value) {
+      const auto bad = std::find_if(read.text.begin(), read.text.end(),
+                                    [](char c) { return c != '-' && c != '.' && !IsDecimalDigit(c); });
+      if (bad != read.text.end()) {
+        std::string what = *bad == '%'   ? "a percent sign"
+                           : *bad == '+' ? "a plus sign"
+                           : *bad == ' ' ? "a blank"
+                                         : "the character " + Quoted(std::string(1, *bad));
+        Add(DiagnosticKind::PercentBadCharacter, view, read.line, section, key, read.text,
+            "a percentage may hold only digits, a point and a minus sign; " + what +
+                " makes the whole value ignored" + CommentHint(read.text) +
+                Keeps(section, key, FormatPercent(field)));
+        return;
+      }
+      float number = 0.0f;
+      const auto parsed = std::from_chars(read.text.data(), read.text.data() + read.text.size(), number,
+                                          std::chars_format::fixed);
+      if (parsed.ptr == read.text.data()) {
+        Add(DiagnosticKind::PercentNotANumber, view, read.line, section, key, read.text,
+            Quoted(read.text) + " is not a number" + Keeps(section, key, FormatPercent(field)));
+      } else {
+        Add(DiagnosticKind::PercentOutOfRange, view, read.line, section, key, read.text,
+            Quoted(read.text) + " is outside 0 to 100" + Keeps(section, key, FormatPercent(field)));
+      }
+      return;
+    }
+    const std::size_t points = static_cast<std::size_t>(std::count(read.text.begin(), read.text.end(), '.'));
+    if (points > 1 || read.text.find('-', 1) != std::string::npos) {
+      Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, read.text,
+          Quoted(read.text) + " is read only up to where it stops being a number: " + FormatPercent(*value));
+    } else if (*value == field) {
+      RepeatNote(view, read, section, key, FormatPercent(field));
+    }
+    field = *value;
+    SetOrigin(view, section, key, read.line);
+  }
+
+  void MenuList(const FileView& view, std::string_view section, const char* key,
+                std::vector<std::string>& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    std::vector<std::string> items = SplitIniList(read.text);
+    if (items.empty()) {
+      Add(DiagnosticKind::EmptiesMenuList, view, read.line, section, key, read.text,
+          "a value of blanks only empties the menu list: no open menu shows " + std::string(section));
+    }
+    std::vector<std::string_view> menuNames;
+    for (const auto& [name, index] : MenuNameTable) menuNames.emplace_back(name);
+    for (const std::string& item : items) {
+      if (item.empty()) {
+        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
+            "an empty menu name (a doubled, leading or trailing comma) never matches an open menu");
+        continue;
+      }
+      if (MenuNameTable.contains(item)) continue;
+      const std::optional<std::string> closest = ClosestName(item, menuNames);
+      std::string message = Quoted(item) + " is not one of the game's menu names";
+      if (closest && SameIniName(*closest, item)) {
+        message += "; the game spells it " + Quoted(*closest);
+      } else if (closest) {
+        message += "; did you mean " + Quoted(*closest) + "?";
+      }
+      Add(DiagnosticKind::UnknownMenuName, view, read.line, section, key, item, std::move(message));
+    }
+    if (!items.empty() && items == field) RepeatNote(view, read, section, key, ShowMenus(field));
+    field = std::move(items);
+    SetOrigin(view, section, key, read.line);
+  }
+
+  void GunStateList(const FileView& view, std::string_view section, const char* key,
+                    std::vector<std::int32_t>& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    const std::size_t before = field.size();
+    for (const std::string& item : SplitIniList(read.text)) {
+      if (item.empty()) {
+        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
+            "an empty item (a doubled, leading or trailing comma) adds nothing");
+        continue;
+      }
+      const std::optional<std::int32_t> value = ParseIniDecimal(item);
+      if (!value) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            Quoted(item) + " is not a whole number; the item is skipped");
+        continue;
+      }
+      if (*value == -1) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            "-1 is never added to a gun-state list");
+        continue;
+      }
+      const auto found = std::find(field.begin(), field.end(), *value);
+      if (found != field.end()) {
+        if (static_cast<std::size_t>(found - field.begin()) >= before) {
+          Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+              Quoted(item) + " repeats gun state " + std::to_string(*value) +
+                  " of this list; the repeat is skipped");
+        } else if (view.file == IniFile::Custom) {
+          Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
+              "gun state " + std::to_string(*value) + " is already in the list (" + FromWhere(section, key) +
+                  ")");
+        }
+        continue;
+      }
+      if (item != std::to_string(*value)) {
+        Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, item,
+            Quoted(item) + " is read as gun state " + std::to_string(*value));
+      }
+      field.push_back(*value);
+    }
+    if (field.size() != before) AddOrigin(view, section, key, read.line);
+  }
+
+  void ReadGlobal(const FileView& view) {
+    GlobalSettings& global = report.global;
+    KeyCode(view, GlobalSection, "iHUDToggle", global.iHUDToggle);
+    KeyCode(view, GlobalSection, "iVehicleAimKeyDown", global.iVehicleAimKeyDown);
+    Flag(view, GlobalSection, "bPlayUIFeedbackSounds", global.bPlayUIFeedbackSounds);
+    KeyCodeList(view, GlobalSection, "ePlayerWeaponUsageKeys", global.ePlayerWeaponUsageKeys);
+  }
+
+  void ReadElement(const FileView& view, ElementSettings& record) {
+    for (const ElementKey& key : ElementKeys) {
+      switch (key.kind) {
+        case ValueKind::Flag:
+          Flag(view, record.sectionName, key.key, record.*key.flag);
+          break;
+        case ValueKind::Percent:
+          Percent(view, record.sectionName, key.key, record.*key.percent);
+          break;
+        case ValueKind::MenuList:
+          MenuList(view, record.sectionName, key.key, record.sShowWhileMenuOpen);
+          break;
+        case ValueKind::GunStateList:
+          GunStateList(view, record.sectionName, key.key, record.eShowInGunState);
+          break;
+        case ValueKind::KeyCode:
+        case ValueKind::KeyCodeList:
+          break;
+      }
+    }
+  }
+
+  // Every record reads the same two button keys from "SitWaitMenu"; they are
+  // read once here and copied, so each finding is reported once.
+  void ReadButtons(const FileView& view) {
+    ElementSettings& shared = report.elements[SitWaitMenuSettingsRecord];
+    for (const ElementKey& key : ButtonKeys) Flag(view, SitWaitMenuSection, key.key, shared.*key.flag);
+    for (ElementSettings& record : report.elements) {
+      record.bShowButtonBar = shared.bShowButtonBar;
+      record.bShowButtonBackground = shared.bShowButtonBackground;
+    }
+  }
+
+  // Where a key the plugin reads belongs, for a key found in another section.
+  static std::string WhereKeyBelongs(std::string_view key) {
+    if (IsGlobalKey(key)) return "it is read only from [Global]";
+    if (IsButtonKey(key)) return "it is read only from [SitWaitMenu]";
+    return "it is read only from the element sections ([TopCenterGroup] to [SocialCommandIcons])";
+  }
+
+  bool KeyBelongs(std::string_view section, std::string_view key) {
+    if (SameIniName(section, GlobalSection)) return IsGlobalKey(key);
+    if (SameIniName(section, SitWaitMenuSection)) return IsButtonKey(key);
+    return IsElementKey(key);
+  }
+
+  void CheckLayout(const FileView& view) {
+    const std::vector<std::string_view> sectionNames = KnownSectionNames();
+    const std::vector<std::string_view> keyNames = KnownKeyNames();
+    const IniScan& scan = view.scan;
+    for (const ScannedEntry& entry : scan.sections.front().entries) {
+      Add(DiagnosticKind::LineBeforeSection, view, entry.line, "", entry.key, entry.value,
+          "this line stands above the first section header, so the plugin never reads it");
+    }
+    for (std::size_t index = 1; index < scan.sections.size(); ++index) {
+      const ScannedSection& section = scan.sections[index];
+      const bool known = std::any_of(sectionNames.begin(), sectionNames.end(),
+                                     [&](std::string_view name) { return SameIniName(name, section.name); });
+      if (!known) {
+        std::string message = "the plugin reads no section [" + section.name + "]";
+        if (const auto closest = ClosestName(section.name, sectionNames))
+          message += "; did you mean [" + *closest + "]?";
+        Add(DiagnosticKind::UnknownSection, view, section.line, section.name, "", "", std::move(message));
+        continue;
+      }
+      const ScannedSection* first = FindReaderSection(scan, section.name);
+      if (first != &section) {
+        Add(DiagnosticKind::DuplicateSection, view, section.line, section.name, "", "",
+            "[" + section.name + "] appears again; the game's reader uses only the first one (line " +
+                std::to_string(first->line) + "), so the keys below this header are never read");
+        continue;
+      }
+      const bool unused = SameIniName(section.name, UnusedElementSection);
+      for (std::size_t at = 0; at < section.entries.size(); ++at) {
+        const ScannedEntry& entry = section.entries[at];
+        const auto earlier =
+            std::find_if(section.entries.begin(), section.entries.begin() + at,
+                         [&](const ScannedEntry& e) { return SameIniName(e.key, entry.key); });
+        if (earlier != section.entries.begin() + at) {
+          Add(DiagnosticKind::DuplicateKey, view, entry.line, section.name, entry.key, entry.value,
+              entry.key + " is written again in [" + section.name +
+                  "]; the game's reader uses the first, line " + std::to_string(earlier->line) + " (" +
+                  Quoted(earlier->value) + "), and never reads this one");
+          continue;
+        }
+        if (!entry.hasEquals) {
+          Add(DiagnosticKind::LineWithoutEquals, view, entry.line, section.name, entry.key, "",
+              "this line has no \"=\": it is neither a section header nor a setting, and is ignored");
+          continue;
+        }
+        if (KeyBelongs(section.name, entry.key)) {
+          if (unused) {
+            Add(DiagnosticKind::WrongSection, view, entry.line, section.name, entry.key, entry.value,
+                "no HUD element uses the settings of [" + section.name +
+                    "]; the sit-and-wait menu's button bar and background are set with bShowButtonBar and "
+                    "bShowButtonBackground in [SitWaitMenu]");
+          }
+          continue;
+        }
+        if (IsGlobalKey(entry.key) || IsElementKey(entry.key) || IsButtonKey(entry.key)) {
+          Add(DiagnosticKind::WrongSection, view, entry.line, section.name, entry.key, entry.value,
+              entry.key + " has no effect in [" + section.name + "]: " + WhereKeyBelongs(entry.key));
+          continue;
+        }
+        std::string message = "the plugin reads no key " + entry.key;
+        if (const auto closest = ClosestName(entry.key, keyNames)) {
+          message += "; did you mean " + *closest + "?";
+          if (!KeyBelongs(section.name, *closest)) message += " (" + WhereKeyBelongs(*closest) + ")";
+        }
+        Add(DiagnosticKind::UnknownKey, view, entry.line, section.name, entry.key, entry.value,
+            std::move(message));
+      }
+    }
+  }
+
+  void AddSetting(std::string_view section, std::string_view key, std::string shown) {
+    report.settings.push_back(EffectiveSetting{std::string(section), std::string(key), std::move(shown),
+                                               origins[OriginKey(section, key)]});
+  }
+
+  void ListSettings() {
+    const GlobalSettings& global = report.global;
+    AddSetting(GlobalSection, "iHUDToggle", ShowKeyCode(global.iHUDToggle));
+    AddSetting(GlobalSection, "iVehicleAimKeyDown", ShowKeyCode(global.iVehicleAimKeyDown));
+    AddSetting(GlobalSection, "bPlayUIFeedbackSounds", ShowFlag(global.bPlayUIFeedbackSounds));
+    AddSetting(GlobalSection, "ePlayerWeaponUsageKeys", ShowKeyCodes(global.ePlayerWeaponUsageKeys));
+    for (std::size_t index = 0; index < ShownElementSections; ++index) {
+      const ElementSettings& record = report.elements[index];
+      for (const ElementKey& key : ElementKeys) {
+        std::string shown;
+        switch (key.kind) {
+          case ValueKind::Flag:
+            shown = ShowFlag(record.*key.flag);
+            break;
+          case ValueKind::Percent:
+            shown = FormatPercent(record.*key.percent);
+            break;
+          case ValueKind::MenuList:
+            shown = ShowMenus(record.sShowWhileMenuOpen);
+            break;
+          case ValueKind::GunStateList:
+            shown = ShowGunStates(record.eShowInGunState);
+            break;
+          case ValueKind::KeyCode:
+          case ValueKind::KeyCodeList:
+            break;
+        }
+        AddSetting(record.sectionName, key.key, std::move(shown));
+      }
+    }
+    const ElementSettings& buttons = report.elements[SitWaitMenuSettingsRecord];
+    for (const ElementKey& key : ButtonKeys)
+      AddSetting(SitWaitMenuSection, key.key, ShowFlag(buttons.*key.flag));
+  }
+};
+
+std::string PluginIniPath(std::string_view baseName) {
+  return std::string(PluginIniFolder) + std::string(baseName) + ".ini";
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(text).str();
+}
+
+std::string FullPath(const std::string& path) {
+  char buffer[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return path;
+  return buffer;
+}
+
+CheckReport CheckPluginIniUnguarded() {
+  CheckReport report;
+  report.pluginFolder = FullPath(std::string(PluginIniFolder));
+  for (std::size_t index = 0; index < ElementSettingsCount; ++index)
+    report.elements[index].sectionName = ElementSectionNames[index];
+
+  const DWORD folder = GetFileAttributesA(std::string(PluginIniFolder).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    report.status = CheckStatus::PluginFolderMissing;
+    report.problem = "cannot read the plugin folder " + report.pluginFolder +
+                     ": it does not exist (run orlendi-check in the game folder, or give the game folder)";
+    return report;
+  }
+  report.defaultFilePresent = IniFileExists(DefaultIniBaseName);
+  report.customFilePresent = IniFileExists(CustomIniBaseName);
+  if (!report.defaultFilePresent && !report.customFilePresent) {
+    report.status = CheckStatus::NoIniFile;
+    report.problem =
+        "cannot read the settings: neither Orlendi.ini nor OrlendiCustom.ini is in " + report.pluginFolder;
+    return report;
+  }
+
+  std::vector<FileView> views;
+  for (const IniFile file : {IniFile::Default, IniFile::Custom}) {
+    const std::string_view baseName = file == IniFile::Custom ? CustomIniBaseName : DefaultIniBaseName;
+    if (!(file == IniFile::Custom ? report.customFilePresent : report.defaultFilePresent)) continue;
+    const std::optional<std::string> text = ReadWholeFile(PluginIniPath(baseName));
+    if (!text) {
+      report.status = CheckStatus::FileUnreadable;
+      report.problem = "cannot read " + FullPath(PluginIniPath(baseName)) + ": it is not a readable file";
+      return report;
+    }
+    views.push_back(FileView{file, baseName, ScanIniText(*text)});
+  }
+
+  Checker checker{report, {}};
+  if (!report.defaultFilePresent) {
+    checker.Add(DiagnosticKind::DefaultFileMissing, FileView{IniFile::Default, DefaultIniBaseName, {}}, 0, "",
+                "", "",
+                "Orlendi.ini is missing: only OrlendiCustom.ini is read, and every setting it leaves out is "
+                "the built-in default; reinstall Orlendi.ini");
+  }
+  // The plugin's order: the global section from both files, then the element
+  // sections from the default file, then from the custom file.
+  for (const FileView& view : views) checker.ReadGlobal(view);
+  for (const FileView& view : views) {
+    checker.CheckLayout(view);
+    for (std::size_t index = 0; index < ElementSettingsCount; ++index)
+      checker.ReadElement(view, report.elements[index]);
+    checker.ReadButtons(view);
+  }
+  checker.ListSettings();
+  // Findings in file order, so a player can walk the file from the top.
+  std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) {
+                     if (a.file != b.file) return a.file < b.file;
+                     return a.line < b.line;
+                   });
+  return report;
+}
+
+}  // namespace
+
+const char* IniFileName(IniFile file) {
+  return file == IniFile::Custom ? "OrlendiCustom.ini" : "Orlendi.ini";
+}
+
+const char* DiagnosticKindName(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::FlagNotOne:
+      return "flag-not-one";
+    case DiagnosticKind::KeyCodeNoDigits:
+      return "key-code-no-digits";
+    case DiagnosticKind::KeyCodeOutOfRange:
+      return "key-code-out-of-range";
+    case DiagnosticKind::CustomZeroKeyCode:
+      return "custom-zero-key-code";
+    case DiagnosticKind::PercentBadCharacter:
+      return "percent-bad-character";
+    case DiagnosticKind::PercentNotANumber:
+      return "percent-not-a-number";
+    case DiagnosticKind::PercentOutOfRange:
+      return "percent-out-of-range";
+    case DiagnosticKind::ListItemSkipped:
+      return "list-item-skipped";
+    case DiagnosticKind::KeyCodePartlyRead:
+      return "key-code-partly-read";
+    case DiagnosticKind::DecimalKeyCode:
+      return "decimal-key-code";
+    case DiagnosticKind::NoSuchKey:
+      return "no-such-key";
+    case DiagnosticKind::ValuePartlyRead:
+      return "value-partly-read";
+    case DiagnosticKind::UnknownMenuName:
+      return "unknown-menu-name";
+    case DiagnosticKind::UnknownSection:
+      return "unknown-section";
+    case DiagnosticKind::UnknownKey:
+      return "unknown-key";
+    case DiagnosticKind::WrongSection:
+      return "wrong-section";
+    case DiagnosticKind::DuplicateKey:
+      return "duplicate-key";
+    case DiagnosticKind::DuplicateSection:
+      return "duplicate-section";
+    case DiagnosticKind::LineBeforeSection:
+      return "line-before-section";
+    case DiagnosticKind::LineWithoutEquals:
+      return "line-without-equals";
+    case DiagnosticKind::DefaultFileMissing:
+      return "default-file-missing";
+    case DiagnosticKind::ReaderDisagrees:
+      return "reader-disagrees";
+    case DiagnosticKind::CustomRepeatsDefault:
+      return "custom-repeats-default";
+    case DiagnosticKind::EmptyListItem:
+      return "empty-list-item";
+    case DiagnosticKind::EmptiesMenuList:
+      return "empties-menu-list";
+  }
+  return "unknown";
+}
+
+Severity SeverityOf(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::FlagNotOne:
+    case DiagnosticKind::KeyCodeNoDigits:
+    case DiagnosticKind::KeyCodeOutOfRange:
+    case DiagnosticKind::CustomZeroKeyCode:
+    case DiagnosticKind::PercentBadCharacter:
+    case DiagnosticKind::PercentNotANumber:
+    case DiagnosticKind::PercentOutOfRange:
+    case DiagnosticKind::ListItemSkipped:
+      return Severity::Ignored;
+    case DiagnosticKind::CustomRepeatsDefault:
+    case DiagnosticKind::EmptyListItem:
+    case DiagnosticKind::EmptiesMenuList:
+      return Severity::Info;
+    default:
+      return Severity::Suspicious;
+  }
+}
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::Ignored:
+      return "ignored";
+    case Severity::Suspicious:
+      return "suspicious";
+    case Severity::Info:
+      return "info";
+  }
+  return "info";
+}
+
+CheckReport CheckPluginIni() {
+  // A tool may let an allocation failure end it, but with a clear line.
+  try {
+    return CheckPluginIniUnguarded();
+  } catch (const std::exception& failure) {
+    CheckReport report;
+    report.status = CheckStatus::FileUnreadable;
+    report.problem = std::string("cannot finish reading the settings: ") + failure.what();
+    return report;
+  }
+}
+
+CheckReport CheckGameFolder(const std::string& gameFolder) {
+  if (gameFolder.empty()) return CheckPluginIni();
+  char previous[MAX_PATH * 4] = {};
+  const DWORD length = GetCurrentDirectoryA(sizeof previous, previous);
+  if (!SetCurrentDirectoryA(gameFolder.c_str())) {
+    CheckReport report;
+    report.status = CheckStatus::FolderMissing;
+    report.problem = "cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened";
+    return report;
+  }
+  CheckReport report = CheckPluginIni();
+  if (length != 0 && length < sizeof previous) SetCurrentDirectoryA(previous);
+  return report;
+}
+
+int ExitCodeOf(const CheckReport& report) {
+  if (report.status != CheckStatus::Checked) return 2;
+  const bool problem = std::any_of(report.diagnostics.begin(), report.diagnostics.end(),
+                                   [](const Diagnostic& d) { return SeverityOf(d.kind) != Severity::Info; });
+  return problem ? 1 : 0;
+}
+
+}  // namespace Orlendi::Check

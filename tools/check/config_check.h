@@ -1,0 +1,109 @@
+// The config doctor's findings: the settings the plugin will use with where
+// each came from, and every value it ignores or likely misreads, with file
+// and line. The values come from the plugin's own reading and conversion code.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+
+namespace Orlendi::Check {
+
+enum class IniFile { Default, Custom };  // "Orlendi.ini", "OrlendiCustom.ini"
+const char* IniFileName(IniFile file);
+
+// Ignored and Suspicious findings make the exit code 1; notes do not.
+enum class Severity { Ignored, Suspicious, Info };
+
+enum class DiagnosticKind {
+  // Values the plugin ignores.
+  FlagNotOne,           // a flag other than "0" meaning on ("true", "yes", "on", "01"): it reads as off
+  KeyCodeNoDigits,      // a key code without hexadecimal digits
+  KeyCodeOutOfRange,    // a key code outside 1 to 255 (or too large for 32 bits)
+  CustomZeroKeyCode,    // "0" in the custom file: cannot remove the default file's key
+  PercentBadCharacter,  // a sign, blank, percent sign or other character beside digits, "." and "-"
+  PercentNotANumber,    // only digits, "." and "-", yet no number ("-", ".", "--5")
+  PercentOutOfRange,    // a number outside 0 to 100
+  ListItemSkipped,      // a list item that adds nothing: 0, a repeat, no digits, -1 in a gun-state list
+  // Accepted silently, but likely not what was meant.
+  KeyCodePartlyRead,   // text after the hexadecimal digits is dropped ("2D ; Insert")
+  DecimalKeyCode,      // digits only, naming another key than the same number in decimal
+  NoSuchKey,           // a key code that no key has
+  ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
+  UnknownMenuName,     // not one of the game's menu names (letter case counts)
+  UnknownSection,      // a section the plugin never reads
+  UnknownKey,          // a key the plugin never reads
+  WrongSection,        // a key the plugin reads, but not from this section
+  DuplicateKey,        // a key written again in its section: the reader takes the first
+  DuplicateSection,    // a section header repeated: the reader never looks below the repeat
+  LineBeforeSection,   // a line above the first section header
+  LineWithoutEquals,   // a line that is neither a header nor key=value
+  DefaultFileMissing,  // only the custom file is present
+  ReaderDisagrees,     // the line found here is not what the game's reader delivers
+  // Notes.
+  CustomRepeatsDefault,  // the custom file sets what is already in effect
+  EmptyListItem,         // an empty item from a doubled, leading or trailing comma
+  EmptiesMenuList,       // a custom value of blanks only: the element shows for no menu
+};
+const char* DiagnosticKindName(DiagnosticKind kind);  // the stable name used in --json
+Severity SeverityOf(DiagnosticKind kind);
+const char* SeverityName(Severity severity);
+
+struct Diagnostic {
+  DiagnosticKind kind{};
+  IniFile file{};
+  int line = 0;         // 0: about the whole file
+  std::string section;  // as written in the file
+  std::string key;
+  std::string value;    // the text concerned: the value, or one list item
+  std::string message;  // plain words for the player
+};
+
+enum class SettingSource { BuiltIn, DefaultFile, CustomFile };
+
+struct SettingOrigin {
+  SettingSource source{};
+  int line = 0;
+};
+
+struct EffectiveSetting {
+  std::string section;
+  std::string key;
+  std::string value;                   // as shown to the player
+  std::vector<SettingOrigin> origins;  // empty: the built-in default; a merged list has one per file
+};
+
+enum class CheckStatus {
+  Checked,
+  FolderMissing,        // the game folder cannot be entered
+  PluginFolderMissing,  // no ".\Data\Kelvar\Plugins\" in it
+  NoIniFile,            // neither ini file present
+  FileUnreadable,       // an ini file exists but its text cannot be read
+};
+
+struct CheckReport {
+  CheckStatus status = CheckStatus::Checked;
+  std::string problem;       // the one line saying what could not be read
+  std::string pluginFolder;  // absolute, for the heading
+  bool defaultFilePresent = false;
+  bool customFilePresent = false;
+  GlobalSettings global;
+  std::array<ElementSettings, ElementSettingsCount> elements;
+  std::vector<EffectiveSetting> settings;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// Checks the two ini files in the plugin folder below the current directory,
+// as the plugin finds them from the game's folder.
+CheckReport CheckPluginIni();
+// The same from the given game folder (empty: the current directory); the
+// current directory is restored afterwards.
+CheckReport CheckGameFolder(const std::string& gameFolder);
+
+// 0: nothing ignored or suspicious; 1: something was; 2: could not read.
+int ExitCodeOf(const CheckReport& report);
+
+}  // namespace Orlendi::Check

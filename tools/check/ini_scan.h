@@ -1,0 +1,43 @@
+// A line-by-line view of an ini file's text, for diagnostics only: where each
+// key stands and which of several lines the game's profile reader takes. The
+// values the plugin uses always come from the plugin's own reading code; this
+// view is cross-checked against it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orlendi::Check {
+
+struct ScannedEntry {
+  int line = 0;
+  std::string key;        // trimmed, as written
+  std::string value;      // as the reader delivers it: trimmed, one pair of enclosing quotes removed
+  bool hasEquals = true;  // a line without "=" is still a key to the reader, with no value
+};
+
+struct ScannedSection {
+  int line = 0;      // 0 for the lines before the first header
+  std::string name;  // trimmed, as written
+  std::vector<ScannedEntry> entries;
+};
+
+struct IniScan {
+  // sections[0] holds the lines before the first header (name empty, line 0).
+  std::vector<ScannedSection> sections;
+  std::vector<int> commentLines;  // lines starting with ";" or "#"
+};
+
+IniScan ScanIniText(std::string_view text);
+
+// Ini names compare without regard to letter case, as the reader compares them.
+bool SameIniName(std::string_view a, std::string_view b);
+
+// The section the reader consults for a name: only the first of that name counts.
+const ScannedSection* FindReaderSection(const IniScan& scan, std::string_view section);
+// The entry the reader delivers for a key: the first of that name in that section.
+const ScannedEntry* FindReaderEntry(const IniScan& scan, std::string_view section, std::string_view key);
+
+}  // namespace Orlendi::Check
