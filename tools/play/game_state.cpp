@@ -58,6 +58,12 @@ void ApplyAction(GameState& state, const Action& action) {
     case ActionKind::KeyUp:
       std::erase(state.keysDown, action.key);
       break;
+    case ActionKind::SetFormPresent:
+      state.objectMissing[static_cast<int>(action.object)] = !action.on;
+      break;
+    case ActionKind::SetCondition:
+      state.conditionHolds[action.element] = action.on;
+      break;
     case ActionKind::SaveLoad:
     case ActionKind::GameReset:
       break;
@@ -95,6 +101,12 @@ std::string DescribeState(const GameState& state) {
   if (!state.MenuOpen("HUDMenu")) Join(text, "HUDMenu closed");
   for (const std::string& menu : state.openMenus)
     if (menu != "HUDMenu") Join(text, menu + " open");
+  for (int object = 0; object < GameObjectCount; ++object)
+    if (state.objectMissing[object])
+      Join(text, "form " + std::string(ObjectWord(static_cast<GameObject>(object))) + " missing");
+  for (int element = 0; element < 9; ++element)
+    if (state.conditionHolds[element])
+      Join(text, "condition " + std::string(ConditionElementName(element)) + " holds");
   for (int key : state.keysDown) {
     char held[32];
     std::snprintf(held, sizeof(held), "key 0x%02X down", key);

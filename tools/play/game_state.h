@@ -16,8 +16,10 @@ struct GameState {
   float gunState = 0.0f;
   float vehicleBoost = 100.0f;
   bool vehicleBoostNone = false;
-  std::vector<std::string> openMenus;  // in the order they opened
-  std::vector<int> keysDown;           // in the order they went down
+  std::vector<std::string> openMenus;                 // in the order they opened
+  std::vector<int> keysDown;                          // in the order they went down
+  std::array<bool, GameObjectCount> objectMissing{};  // by GameObject
+  std::array<bool, 9> conditionHolds{};               // by element 0 to 8
 
   bool Flag(PlayerFlag flag) const { return flags[static_cast<int>(flag)]; }
   float Meter(PlayerMeter meter) const { return meters[static_cast<int>(meter)]; }

@@ -29,9 +29,27 @@ constexpr std::array<std::pair<std::string_view, PlayerMeter>, PlayerMeterCount>
     {"boostpack", PlayerMeter::BoostPack},
 }};
 
+constexpr std::array<std::pair<std::string_view, GameObject>, GameObjectCount> Objects{{
+    {"override", GameObject::Override},
+    {"readiness", GameObject::Readiness},
+    {"health", GameObject::Health},
+    {"oxygen", GameObject::Oxygen},
+    {"boostpack", GameObject::BoostPack},
+    {"activation", GameObject::Activation},
+    {"hudwatch", GameObject::HudWatch},
+    {"presence", GameObject::Presence},
+}};
+
+constexpr std::array<std::string_view, 9> ConditionElements = {
+    "TopCenterGroup",    "BottomLeftGroup",         "RightMeters",
+    "CenterGroup",       "HitAndKillIndicator",     "RolloverWidget",
+    "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons"};
+
 constexpr std::string_view CommandList =
     "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
-    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, at, wait, answer)";
+    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
+    "at, "
+    "wait, answer)";
 constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
 constexpr std::string_view PercentExpected = "a percentage from 0 to 100";
 constexpr std::string_view KeyExpected =
@@ -178,7 +196,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
   const std::string word = Lower(reader.Peek());
   Command command;
   Action& action = command.action;
-  auto onOff = [&](std::string_view name) -> std::optional<Command> {
+  auto onOff = [&](const std::string& name) -> std::optional<Command> {
     const std::string expected = std::string("\"on\" or \"off\" after \"") + std::string(name) + "\"";
     const std::optional<bool> on = reader.ExpectWord("on", "off", expected);
     if (!on) return std::nullopt;
@@ -210,7 +228,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     }
     action.kind = ActionKind::SetFlag;
     action.flag = flag;
-    return onOff(name);
+    return onOff(std::string(name));
   }
   for (const auto& [name, meter] : Meters) {
     if (word != name) continue;
@@ -295,6 +313,36 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     command.text = "game reset";
     return command;
   }
+  if (word == "form") {
+    reader.Take();
+    const std::string name = reader.PeekLower();
+    const auto object =
+        std::find_if(Objects.begin(), Objects.end(), [&](const auto& entry) { return entry.first == name; });
+    if (object == Objects.end())
+      return reader.Fail<Command>(
+          "a game object (override, readiness, health, oxygen, boostpack, activation, hudwatch, presence)");
+    reader.Take();
+    const std::optional<bool> present =
+        reader.ExpectWord("present", "missing", "\"missing\" or \"present\" after the game object");
+    if (!present) return std::nullopt;
+    action.kind = ActionKind::SetFormPresent;
+    action.object = object->second;
+    action.on = *present;
+    command.text = "form " + std::string(object->first) + (*present ? " present" : " missing");
+    return command;
+  }
+  if (word == "condition") {
+    reader.Take();
+    const std::string name = reader.PeekLower();
+    const auto element = std::find_if(ConditionElements.begin(), ConditionElements.end(),
+                                      [&](std::string_view entry) { return Lower(entry) == name; });
+    if (element == ConditionElements.end())
+      return reader.Fail<Command>("an element with a condition form (TopCenterGroup to SocialCommandIcons)");
+    reader.Take();
+    action.kind = ActionKind::SetCondition;
+    action.element = static_cast<int>(element - ConditionElements.begin());
+    return onOff("condition " + std::string(*element));
+  }
   return reader.Fail<Command>(CommandList);
 }
 
@@ -319,6 +367,17 @@ std::string_view FlagWord(PlayerFlag flag) {
   for (const auto& [name, entry] : OnOffFlags)
     if (entry == flag) return name;
   return "?";
+}
+
+std::string_view ObjectWord(GameObject object) {
+  for (const auto& [name, entry] : Objects)
+    if (entry == object) return name;
+  return "?";
+}
+
+std::string_view ConditionElementName(int element) {
+  return element >= 0 && element < static_cast<int>(ConditionElements.size()) ? ConditionElements[element]
+                                                                              : "?";
 }
 
 std::string_view MeterWord(PlayerMeter meter) {

@@ -60,7 +60,22 @@ enum class ActionKind {
   KeyUp,            // key: key up K, and the end of key press K [T]
   SaveLoad,         // save, load
   GameReset,        // reset
+  SetFormPresent,   // form, on: form NAME missing|present (a game object the plugin looks up)
+  SetCondition,     // element, on: condition ELEMENT on|off (its condition form's list holds)
 };
+
+// The game objects the plugin looks up, by their scenario words.
+enum class GameObject {
+  Override,    // form override
+  Readiness,   // form readiness
+  Health,      // form health
+  Oxygen,      // form oxygen
+  BoostPack,   // form boostpack
+  Activation,  // form activation: the activation holder the game keeps
+  HudWatch,    // form hudwatch
+  Presence,    // form presence
+};
+inline constexpr int GameObjectCount = 8;
 
 struct Action {
   ActionKind kind = ActionKind::SaveLoad;
@@ -71,6 +86,8 @@ struct Action {
   float number = 0.0f;
   std::string menu;
   int key = 0;
+  GameObject object = GameObject::Override;
+  int element = 0;  // 0 to 8, the elements with a condition form
 };
 
 struct ScenarioEvent {
@@ -110,5 +127,8 @@ std::string FormatTime(std::int64_t ns);
 // The scenario word of a flag or meter ("combat", "boostpack").
 std::string_view FlagWord(PlayerFlag flag);
 std::string_view MeterWord(PlayerMeter meter);
+std::string_view ObjectWord(GameObject object);
+// The nine elements that can carry a condition form, in the plugin's order.
+std::string_view ConditionElementName(int element);
 
 }  // namespace Orlendi::Play

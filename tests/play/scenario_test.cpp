@@ -1,0 +1,385 @@
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Orlendi::Play {
+namespace {
+
+constexpr std::int64_t Ms = NsPerMs;
+constexpr std::int64_t S = NsPerSecond;
+
+// A test name from a row's text: its letters and digits, after the row's index.
+std::string RowName(std::size_t index, std::string_view text) {
+  std::string name = "Row" + std::to_string(index) + "_";
+  for (char c : text)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+  return name;
+}
+
+Scenario Parse(const std::string& text) {
+  ParseResult result = ParseScenario(text, "test.scenario");
+  EXPECT_FALSE(result.error) << result.error->Message();
+  return result.scenario;
+}
+
+// One command line and the single event it gives.
+struct GoodLine {
+  const char* line;
+  ActionKind kind;
+  std::string text = {};  // as the timeline shows it
+  float number = 0.0f;
+  bool on = false;
+  PlayerFlag flag = PlayerFlag::Combat;
+  PlayerMeter meter = PlayerMeter::Health;
+  std::string menu = {};
+  int key = 0;
+  bool noValue = false;
+  GameObject object = GameObject::Override;
+  int element = 0;
+};
+
+void PrintTo(const GoodLine& row, std::ostream* out) { *out << '"' << row.line << '"'; }
+
+class GoodLines : public testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodLines, GiveOneEventAtTimeZero) {
+  const GoodLine& row = GetParam();
+  const Scenario scenario = Parse(row.line);
+  ASSERT_EQ(scenario.events.size(), 1u);
+  const ScenarioEvent& event = scenario.events[0];
+  EXPECT_EQ(event.time, 0);
+  EXPECT_EQ(event.line, 1);
+  EXPECT_EQ(event.text, row.text);
+  EXPECT_EQ(event.action.kind, row.kind);
+  switch (row.kind) {
+    case ActionKind::SetFlag:
+      EXPECT_EQ(event.action.flag, row.flag);
+      EXPECT_EQ(event.action.on, row.on);
+      break;
+    case ActionKind::SetMeter:
+      EXPECT_EQ(event.action.meter, row.meter);
+      EXPECT_FLOAT_EQ(event.action.number, row.number);
+      break;
+    case ActionKind::SetGunState:
+      EXPECT_FLOAT_EQ(event.action.number, row.number);
+      break;
+    case ActionKind::SetVehicleBoost:
+      EXPECT_EQ(event.action.noValue, row.noValue);
+      if (!row.noValue) {
+        EXPECT_FLOAT_EQ(event.action.number, row.number);
+      }
+      break;
+    case ActionKind::OpenMenu:
+    case ActionKind::CloseMenu:
+      EXPECT_EQ(event.action.menu, row.menu);
+      break;
+    case ActionKind::KeyDown:
+    case ActionKind::KeyUp:
+      EXPECT_EQ(event.action.key, row.key);
+      break;
+    case ActionKind::SetFormPresent:
+      EXPECT_EQ(event.action.object, row.object);
+      EXPECT_EQ(event.action.on, row.on);
+      break;
+    case ActionKind::SetCondition:
+      EXPECT_EQ(event.action.element, row.element);
+      EXPECT_EQ(event.action.on, row.on);
+      break;
+    case ActionKind::SaveLoad:
+    case ActionKind::GameReset:
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, GoodLines,
+    testing::Values(
+        GoodLine{"combat on", ActionKind::SetFlag, "combat on", 0, true, PlayerFlag::Combat},
+        GoodLine{"combat off", ActionKind::SetFlag, "combat off", 0, false, PlayerFlag::Combat},
+        GoodLine{"sneaking on", ActionKind::SetFlag, "sneaking on", 0, true, PlayerFlag::Sneaking},
+        GoodLine{"weapon drawn", ActionKind::SetFlag, "weapon drawn", 0, true, PlayerFlag::WeaponDrawn},
+        GoodLine{"weapon sheathed", ActionKind::SetFlag, "weapon sheathed", 0, false,
+                 PlayerFlag::WeaponDrawn},
+        GoodLine{"jumping on", ActionKind::SetFlag, "jumping on", 0, true, PlayerFlag::Jumping},
+        GoodLine{"overencumbered on", ActionKind::SetFlag, "overencumbered on", 0, true,
+                 PlayerFlag::Overencumbered},
+        GoodLine{"hostiles on", ActionKind::SetFlag, "hostiles on", 0, true, PlayerFlag::HostilesNear},
+        GoodLine{"damage on", ActionKind::SetFlag, "damage on", 0, true, PlayerFlag::DamagingEffect},
+        GoodLine{"hudwatch on", ActionKind::SetFlag, "hudwatch on", 0, true, PlayerFlag::HudWatch},
+        GoodLine{"activate on", ActionKind::SetFlag, "activate on", 0, true, PlayerFlag::ActivateMode},
+        GoodLine{"world off", ActionKind::SetFlag, "world off", 0, false, PlayerFlag::InWorld},
+        GoodLine{"vehicle on", ActionKind::SetFlag, "vehicle on", 0, true, PlayerFlag::LandVehicle},
+        GoodLine{"COMBAT On", ActionKind::SetFlag, "combat on", 0, true, PlayerFlag::Combat},
+        GoodLine{"health 30", ActionKind::SetMeter, "health 30%", 30.0f, false, {}, PlayerMeter::Health},
+        GoodLine{"health 0", ActionKind::SetMeter, "health 0%", 0.0f, false, {}, PlayerMeter::Health},
+        GoodLine{"health 100%", ActionKind::SetMeter, "health 100%", 100.0f, false, {}, PlayerMeter::Health},
+        GoodLine{"oxygen 12.5", ActionKind::SetMeter, "oxygen 12.5%", 12.5f, false, {}, PlayerMeter::Oxygen},
+        GoodLine{
+            "boostpack 5", ActionKind::SetMeter, "boostpack 5%", 5.0f, false, {}, PlayerMeter::BoostPack},
+        GoodLine{"gunstate 2", ActionKind::SetGunState, "gunstate 2", 2.0f},
+        GoodLine{"gunstate -2.5", ActionKind::SetGunState, "gunstate -2.5", -2.5f},
+        GoodLine{"vehicle boost 20", ActionKind::SetVehicleBoost, "vehicle boost 20%", 20.0f},
+        GoodLine{"vehicle boost none",
+                 ActionKind::SetVehicleBoost,
+                 "vehicle boost none",
+                 0,
+                 false,
+                 {},
+                 {},
+                 "",
+                 0,
+                 true},
+        GoodLine{"menu open InventoryMenu",
+                 ActionKind::OpenMenu,
+                 "InventoryMenu opens",
+                 0,
+                 false,
+                 {},
+                 {},
+                 "InventoryMenu"},
+        GoodLine{"menu close Workshop_BlueprintMenu",
+                 ActionKind::CloseMenu,
+                 "Workshop_BlueprintMenu closes",
+                 0,
+                 false,
+                 {},
+                 {},
+                 "Workshop_BlueprintMenu"},
+        GoodLine{"key down 0x2D", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, {}, "", 0x2D},
+        GoodLine{"key down 2d", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, {}, "", 0x2D},
+        GoodLine{"key up 45", ActionKind::KeyUp, "key 0x45 up", 0, false, {}, {}, "", 0x45},
+        GoodLine{"key down FF", ActionKind::KeyDown, "key 0xFF down", 0, false, {}, {}, "", 0xFF},
+        GoodLine{"save", ActionKind::SaveLoad, "game saved"},
+        GoodLine{"load", ActionKind::SaveLoad, "game loaded"},
+        GoodLine{"reset", ActionKind::GameReset, "game reset"},
+        GoodLine{"form oxygen missing",
+                 ActionKind::SetFormPresent,
+                 "form oxygen missing",
+                 0,
+                 false,
+                 {},
+                 {},
+                 "",
+                 0,
+                 false,
+                 GameObject::Oxygen},
+        GoodLine{"form Activation present",
+                 ActionKind::SetFormPresent,
+                 "form activation present",
+                 0,
+                 true,
+                 {},
+                 {},
+                 "",
+                 0,
+                 false,
+                 GameObject::Activation},
+        GoodLine{"condition RightMeters on",
+                 ActionKind::SetCondition,
+                 "condition RightMeters on",
+                 0,
+                 true,
+                 {},
+                 {},
+                 "",
+                 0,
+                 false,
+                 GameObject::Override,
+                 2},
+        GoodLine{"condition socialcommandicons off",
+                 ActionKind::SetCondition,
+                 "condition SocialCommandIcons off",
+                 0,
+                 false,
+                 {},
+                 {},
+                 "",
+                 0,
+                 false,
+                 GameObject::Override,
+                 8},
+        GoodLine{"  combat   on   # with a comment", ActionKind::SetFlag, "combat on", 0, true,
+                 PlayerFlag::Combat}),
+    [](const testing::TestParamInfo<GoodLine>& info) { return RowName(info.index, info.param.line); });
+
+// A scenario with a bad line, where it is and what the message says was expected.
+struct BadLine {
+  const char* text;
+  int line;
+  std::string expected;
+  std::string found;
+};
+
+void PrintTo(const BadLine& row, std::ostream* out) { *out << '"' << row.text << '"'; }
+
+class BadLines : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLines, StopTheParseWithFileLineAndWhatWasExpected) {
+  const BadLine& row = GetParam();
+  const ParseResult result = ParseScenario(row.text, "fight.scenario");
+  ASSERT_TRUE(result.error) << row.text;
+  EXPECT_EQ(result.error->file, "fight.scenario");
+  EXPECT_EQ(result.error->line, row.line);
+  EXPECT_EQ(result.error->expected, row.expected);
+  EXPECT_EQ(result.error->found, row.found);
+  // Nothing of a malformed scenario is played.
+  EXPECT_TRUE(result.scenario.events.empty());
+  EXPECT_FALSE(result.scenario.answer);
+}
+
+const std::string TimeWanted = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
+const std::string PercentWanted = "a percentage from 0 to 100";
+const std::string KeyWanted = "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
+const std::string Commands =
+    "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
+    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
+    "at, "
+    "wait, answer)";
+const std::string LineEnd = "the end of the line (a \"#\" starts a comment)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadLines,
+    testing::Values(
+        BadLine{"load\ncombt on", 2, Commands, "combt"},
+        BadLine{"load\ncombat of", 2, "\"on\" or \"off\" after \"combat\"", "of"},
+        BadLine{"load\ncombat", 2, "\"on\" or \"off\" after \"combat\"", ""},
+        BadLine{"load\ncombat on now", 2, LineEnd, "now"},
+        BadLine{"load\nweapon on", 2, "\"drawn\" or \"sheathed\" after \"weapon\"", "on"},
+        BadLine{"load\nhealth", 2, PercentWanted, ""}, BadLine{"load\nhealth 101", 2, PercentWanted, "101"},
+        BadLine{"load\nhealth -5", 2, PercentWanted, "-5"},
+        BadLine{"load\nhealth +5", 2, PercentWanted, "+5"},
+        BadLine{"load\nhealth thirty", 2, PercentWanted, "thirty"},
+        BadLine{"load\nhealth nan", 2, PercentWanted, "nan"},
+        BadLine{"load\ngunstate two", 2, "a gun state number (e.g. 2 or -2.5)", "two"},
+        BadLine{"load\nvehicle boost lots", 2, PercentWanted + " or \"none\"", "lots"},
+        BadLine{"load\nmenu show InventoryMenu", 2, "\"open\" or \"close\" after \"menu\"", "show"},
+        BadLine{"load\nmenu open", 2, "a menu name as the game spells it (e.g. InventoryMenu)", ""},
+        BadLine{"load\nmenu open Inventory-Menu", 2, "a menu name as the game spells it (e.g. InventoryMenu)",
+                "Inventory-Menu"},
+        BadLine{"load\nkey hold 0x2D", 2, "\"down\", \"up\" or \"press\" after \"key\"", "hold"},
+        BadLine{"load\nkey down", 2, KeyWanted, ""}, BadLine{"load\nkey down 0", 2, KeyWanted, "0"},
+        BadLine{"load\nkey down 100", 2, KeyWanted, "100"},
+        BadLine{"load\nkey down 0xG1", 2, KeyWanted, "0xG1"},
+        BadLine{"load\nkey press 0x2D forever", 2, "how long the key is held: " + TimeWanted, "forever"},
+        BadLine{"load\nkey press 0x2D 0s", 2, "a press that lasts longer than 0ms", ""},
+        BadLine{"load\nwait", 2, TimeWanted, ""}, BadLine{"load\nwait 2", 2, TimeWanted, "2"},
+        BadLine{"load\nwait 2h", 2, TimeWanted, "2h"}, BadLine{"load\nwait -2s", 2, TimeWanted, "-2s"},
+        BadLine{"load\nwait 2s combat on", 2, LineEnd, "combat"},
+        BadLine{"load\nwait 61m", 2, TimeWanted, "61m"},
+        BadLine{"wait 40m\nwait 30m", 2, "a scenario of at most 60m", ""},
+        BadLine{"load\nat", 2, TimeWanted, ""},
+        BadLine{"load\nat 5s combat", 2, "\"on\" or \"off\" after \"combat\"", ""},
+        BadLine{"at 10s load\nat 5s combat on", 2,
+                "a time at or after 10.000s, the time the lines above reach", "5s"},
+        BadLine{
+            "load\nform oxygn missing", 2,
+            "a game object (override, readiness, health, oxygen, boostpack, activation, hudwatch, presence)",
+            "oxygn"},
+        BadLine{"load\nform oxygen gone", 2, "\"missing\" or \"present\" after the game object", "gone"},
+        BadLine{"load\ncondition ButtonBar on", 2,
+                "an element with a condition form (TopCenterGroup to SocialCommandIcons)", "ButtonBar"},
+        BadLine{"load\ncondition RightMeters yes", 2, "\"on\" or \"off\" after \"condition RightMeters\"",
+                "yes"},
+        BadLine{"answer maybe", 1, "\"yes\" or \"no\" after \"answer\"", "maybe"},
+        BadLine{"answer yes\nload\nanswer no", 3, "the end of the line: the answer is given once, on line 1",
+                "no"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return RowName(info.index, info.param.text); });
+
+TEST(ScenarioError, MessageNamesFileLineExpectedAndFound) {
+  const ParseResult bad = ParseScenario("load\n\ncombat of\n", "fight.scenario");
+  ASSERT_TRUE(bad.error);
+  EXPECT_EQ(bad.error->Message(),
+            "fight.scenario:3: expected \"on\" or \"off\" after \"combat\", found \"of\"");
+  const ParseResult cut = ParseScenario("health", "fight.scenario");
+  ASSERT_TRUE(cut.error);
+  EXPECT_EQ(cut.error->Message(), "fight.scenario:1: expected a percentage from 0 to 100, found nothing");
+}
+
+TEST(ScenarioTimes, AtAndWaitMoveTheClockAndEventsKeepTheirLines) {
+  const Scenario scenario = Parse(
+      "# a fight\n"
+      "load\n"
+      "at 11s   combat on\n"
+      "wait 2s\n"
+      "health 30\n"
+      "wait 250ms\n"
+      "menu open InventoryMenu\n"
+      "at 1.5m\n"
+      "reset\n");
+  ASSERT_EQ(scenario.events.size(), 5u);
+  const std::vector<std::pair<std::int64_t, int>> expected = {
+      {0, 2}, {11 * S, 3}, {13 * S, 5}, {13 * S + 250 * Ms, 7}, {90 * S, 9}};
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    EXPECT_EQ(scenario.events[index].time, expected[index].first) << index;
+    EXPECT_EQ(scenario.events[index].line, expected[index].second) << index;
+  }
+  EXPECT_EQ(scenario.end, 90 * S);
+}
+
+TEST(ScenarioTimes, AtTheSameTimeAgainIsAllowedAndKeepsFileOrder) {
+  const Scenario scenario = Parse("at 2s combat on\nat 2s health 10\nat 2s menu open PauseMenu\n");
+  ASSERT_EQ(scenario.events.size(), 3u);
+  EXPECT_EQ(scenario.events[0].text, "combat on");
+  EXPECT_EQ(scenario.events[1].text, "health 10%");
+  EXPECT_EQ(scenario.events[2].text, "PauseMenu opens");
+}
+
+TEST(ScenarioTimes, TrailingWaitLengthensThePlay) {
+  EXPECT_EQ(Parse("load\nwait 3s\n").end, 3 * S);
+  EXPECT_EQ(Parse("").end, 0);
+  EXPECT_TRUE(Parse("# only comments\n\n   \n").events.empty());
+}
+
+TEST(ScenarioTimes, KeyPressReleasesAfterItsTimeBetweenLaterLines) {
+  const Scenario scenario = Parse(
+      "at 1s key press 0x2D 1s\n"
+      "wait 500ms\n"
+      "combat on\n"
+      "wait 1s\n"
+      "key press 2D\n");
+  ASSERT_EQ(scenario.events.size(), 5u);
+  const std::vector<std::tuple<std::int64_t, ActionKind, std::string>> expected = {
+      {1 * S, ActionKind::KeyDown, "key 0x2D down"},
+      {1500 * Ms, ActionKind::SetFlag, "combat on"},
+      {2 * S, ActionKind::KeyUp, "key 0x2D up"},
+      {2500 * Ms, ActionKind::KeyDown, "key 0x2D down"},
+      {2500 * Ms + DefaultPressTime, ActionKind::KeyUp, "key 0x2D up"}};
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    EXPECT_EQ(scenario.events[index].time, std::get<0>(expected[index])) << index;
+    EXPECT_EQ(scenario.events[index].action.kind, std::get<1>(expected[index])) << index;
+    EXPECT_EQ(scenario.events[index].text, std::get<2>(expected[index])) << index;
+    if (std::get<1>(expected[index]) != ActionKind::SetFlag) {
+      EXPECT_EQ(scenario.events[index].action.key, 0x2D);
+    }
+  }
+  EXPECT_EQ(scenario.end, 2500 * Ms + DefaultPressTime);
+}
+
+TEST(ScenarioText, WindowsLineEndsCommentsAndCaseDoNotMatter) {
+  const Scenario scenario = Parse("LOAD\r\nAt 1S Combat ON # fight\r\n#at 2s reset\r\nWait 1S\r\n");
+  ASSERT_EQ(scenario.events.size(), 2u);
+  EXPECT_EQ(scenario.events[1].time, 1 * S);
+  EXPECT_EQ(scenario.events[1].text, "combat on");
+  EXPECT_EQ(scenario.end, 2 * S);
+}
+
+TEST(ScenarioAnswer, IsTakenFromItsLine) {
+  EXPECT_FALSE(Parse("load\n").answer);
+  EXPECT_EQ(Parse("answer yes\nload\n").answer, BoxAnswer::Yes);
+  EXPECT_EQ(Parse("load\nanswer NO\n").answer, BoxAnswer::No);
+}
+
+TEST(FormatTime, ShowsSecondsWithMilliseconds) {
+  const std::vector<std::pair<std::int64_t, std::string>> rows = {{0, "0.000s"},
+                                                                  {16 * Ms, "0.016s"},
+                                                                  {12 * S + 500 * Ms, "12.500s"},
+                                                                  {90 * S, "90.000s"},
+                                                                  {999'999, "0.000s"}};
+  for (const auto& [ns, text] : rows) EXPECT_EQ(FormatTime(ns), text) << ns;
+}
+
+}  // namespace
+}  // namespace Orlendi::Play

@@ -1,0 +1,197 @@
+#include "timeline.h"
+
+#include <gtest/gtest.h>
+
+#include "game_state.h"
+#include "scenario.h"
+
+namespace Orlendi::Play {
+namespace {
+
+constexpr std::int64_t S = NsPerSecond;
+
+GameState After(const std::string& lines) {
+  ParseResult parsed = ParseScenario(lines, "state.scenario");
+  EXPECT_FALSE(parsed.error) << parsed.error->Message();
+  GameState state = InitialGameState();
+  for (const ScenarioEvent& event : parsed.scenario.events) ApplyAction(state, event.action);
+  return state;
+}
+
+TEST(GameState, DescribesWhatDiffersFromAQuietMoment) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"", "quiet"},
+      {"combat on\ncombat off", "quiet"},
+      {"combat on\nhealth 30", "combat, health 30%"},
+      {"weapon drawn\nsneaking on\noxygen 12.5", "weapon drawn, sneaking, oxygen 12.5%"},
+      {"world off", "not in the world"},
+      {"vehicle on\nvehicle boost 20", "in a land vehicle (boost 20%)"},
+      {"vehicle boost none\nvehicle on", "in a land vehicle (boost none)"},
+      {"gunstate -2.5", "gun state -2.5"},
+      {"menu open InventoryMenu\nmenu open PauseMenu\nmenu close InventoryMenu", "PauseMenu open"},
+      {"menu close HUDMenu", "HUDMenu closed"},
+      {"key down 0x2D\nkey down 0x01\nkey up 0x2D", "key 0x01 down"},
+      {"form oxygen missing\nform activation missing\nform oxygen present", "form activation missing"},
+      {"condition RightMeters on\ncondition TopCenterGroup on\ncondition TopCenterGroup off",
+       "condition RightMeters holds"},
+      {"hostiles on\njumping on\noverencumbered on\ndamage on\nhudwatch on\nactivate on\nboostpack 0",
+       "jumping, over-encumbered, hostiles near, damaging effect, HUD watch shows an effect, activate mode, "
+       "boostpack 0%"},
+  };
+  for (const auto& [lines, description] : rows) EXPECT_EQ(DescribeState(After(lines)), description) << lines;
+}
+
+TEST(GameState, MenusAndKeysAreListedOnce) {
+  const GameState state = After("menu open PauseMenu\nmenu open PauseMenu\nkey down 2D\nkey down 2D\n");
+  EXPECT_EQ(state.openMenus, (std::vector<std::string>{"HUDMenu", "PauseMenu"}));
+  EXPECT_EQ(state.keysDown, std::vector<int>{0x2D});
+}
+
+TEST(GameState, VehicleBoostNoneKeepsTheLastNumber) {
+  const GameState state = After("vehicle boost 40\nvehicle boost none\n");
+  EXPECT_TRUE(state.vehicleBoostNone);
+  EXPECT_EQ(state.vehicleBoost, 40.0f);
+  EXPECT_FALSE(After("vehicle boost none\nvehicle boost 5\n").vehicleBoostNone);
+}
+
+std::array<float, ElementCount> AllAlphas(float alpha) {
+  std::array<float, ElementCount> alphas;
+  alphas.fill(alpha);
+  return alphas;
+}
+
+TEST(Timeline, RecordsOnlyChangesWithTheirState) {
+  Timeline timeline;
+  RecordAlphas(timeline, 1 * S, AllAlphas(1.0f), "quiet");  // as at the start: nothing
+  for (const ElementLane& lane : timeline.lanes) EXPECT_TRUE(lane.changes.empty());
+
+  std::array<float, ElementCount> alphas = AllAlphas(0.0f);
+  alphas[2] = 1.0f;
+  RecordAlphas(timeline, 10 * S, alphas, "quiet");
+  RecordAlphas(timeline, 11 * S, alphas, "still quiet");
+  alphas[2] = 0.0f;
+  RecordAlphas(timeline, 12 * S, alphas, "health 100%");
+
+  EXPECT_EQ(timeline.lanes[0].changes.size(), 1u);
+  EXPECT_EQ(timeline.lanes[0].changes[0].time, 10 * S);
+  EXPECT_EQ(timeline.lanes[0].changes[0].alpha, 0.0f);
+  EXPECT_EQ(timeline.lanes[0].changes[0].state, "quiet");
+  ASSERT_EQ(timeline.lanes[2].changes.size(), 1u);
+  EXPECT_EQ(timeline.lanes[2].changes[0].time, 12 * S);
+  EXPECT_EQ(timeline.lanes[2].changes[0].state, "health 100%");
+  EXPECT_EQ(CurrentAlpha(timeline, 2), 0.0f);
+}
+
+TEST(Timeline, ANaNAlphaIsRecordedOnceNotAtEveryLook) {
+  Timeline timeline;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  RecordAlphas(timeline, 1 * S, AllAlphas(nan), "quiet");
+  RecordAlphas(timeline, 2 * S, AllAlphas(nan), "quiet");
+  EXPECT_EQ(timeline.lanes[0].changes.size(), 1u);
+}
+
+TEST(Timeline, AlphaWords) {
+  EXPECT_EQ(AlphaWord(1.0f), "shown");
+  EXPECT_EQ(AlphaWord(0.0f), "hidden");
+  EXPECT_EQ(AlphaWord(0.5f), "alpha 0.5");
+}
+
+Timeline SmallTimeline() {
+  Timeline timeline;
+  timeline.title = "fight.scenario";
+  timeline.end = 20 * S;
+  std::array<float, ElementCount> alphas = AllAlphas(0.0f);
+  RecordAlphas(timeline, 10 * S + 50'000'000, alphas, "quiet");
+  alphas[0] = 1.0f;
+  RecordAlphas(timeline, 11 * S + 66'000'000, alphas, "combat & <friends>");
+  timeline.events = {{0, 1, "game loaded"}, {11 * S, 2, "combat on"}};
+  timeline.boxes = {{12 * S, "Orlendi v6.2",
+                     "An error has occured\n\n\nError text: \n -> oops\n\n\nWould you like to exit?", true,
+                     false}};
+  timeline.sounds = {{15 * S, "UIMenuGeneralOK"}};
+  return timeline;
+}
+
+TEST(TimelineText, ListsEachElementEventsBoxesAndSounds) {
+  const std::string text = RenderTimelineText(SmallTimeline());
+  for (const char* part : {
+           "Orlendi play: fight.scenario, 0.000s to 20.000s\n",
+           "  TopCenterGroup\n"
+           "        0.000s  shown   at the start\n"
+           "       10.050s  hidden  quiet\n"
+           "       11.066s  shown   combat & <friends>\n",
+           "  ButtonBackground\n"
+           "        0.000s  shown   at the start\n"
+           "       10.050s  hidden  quiet\n",
+           "        0.000s  line 1    game loaded\n",
+           "       11.000s  line 2    combat on\n",
+           "       12.000s  \"Orlendi v6.2\", asked whether to exit, answered no\n"
+           "      | An error has occured\n"
+           "      | \n"
+           "      | \n"
+           "      | Error text: \n"
+           "      |  -> oops\n",
+           "      | Would you like to exit?\n",
+           "UI sounds\n       15.000s  UIMenuGeneralOK\n",
+       })
+    EXPECT_NE(text.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << text;
+  EXPECT_EQ(text.find("ended the game"), std::string::npos);
+}
+
+TEST(TimelineText, SaysWhenNothingHappenedAndWhenTheGameEnded) {
+  Timeline timeline;
+  timeline.title = "empty";
+  timeline.gameEnded = GameEnd{3 * S, 0};
+  timeline.notes.push_back("a hint");
+  const std::string text = RenderTimelineText(timeline);
+  EXPECT_NE(text.find("        0.000s  shown   at the start, and never changed\n"), std::string::npos);
+  EXPECT_NE(text.find("Scenario events\n  none\n"), std::string::npos);
+  EXPECT_NE(text.find("Report boxes\n  none\n"), std::string::npos);
+  EXPECT_NE(text.find("UI sounds\n  none\n"), std::string::npos);
+  EXPECT_NE(text.find("The plugin ended the game at 3.000s (exit code 0); the play stopped there."),
+            std::string::npos);
+  EXPECT_NE(text.find("Note: a hint\n"), std::string::npos);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
+  const std::string svg = RenderTimelineSvg(SmallTimeline());
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  // TopCenterGroup: shown, hidden, shown; the ten others: shown, hidden.
+  EXPECT_EQ(Count(svg, "<title>"), 3 + 10 * 2);
+  EXPECT_EQ(Count(svg, "<title>TopCenterGroup shown from 11.066s</title>"), 1);
+  for (const char* name : ElementNames) EXPECT_EQ(Count(svg, std::string(">") + name + "</text>"), 1) << name;
+  // Two events, one box, one sound: four marks and four legend lines.
+  EXPECT_EQ(Count(svg, "stroke-dasharray"), 4);
+  EXPECT_NE(svg.find("1  0.000s  game loaded (line 1)"), std::string::npos);
+  EXPECT_NE(svg.find("3  12.000s  report box, answered no"), std::string::npos);
+  EXPECT_NE(svg.find("4  15.000s  sound UIMenuGeneralOK"), std::string::npos);
+}
+
+TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
+  Timeline timeline = SmallTimeline();
+  timeline.events.push_back({5 * S, 3, "menu <\"A&B\">"});
+  const std::string svg = RenderTimelineSvg(timeline);
+  EXPECT_EQ(svg.find("<\"A&B\">"), std::string::npos);
+  EXPECT_NE(svg.find("menu &lt;&quot;A&amp;B&quot;&gt;"), std::string::npos);
+  EXPECT_EQ(svg, RenderTimelineSvg(timeline));
+}
+
+TEST(TimelineSvg, TicksStayReadableForShortAndLongPlays) {
+  for (std::int64_t end : {0LL, 500'000'000LL, 20 * S, 600 * S, 3600 * S}) {
+    Timeline timeline;
+    timeline.end = end;
+    const int ticks = Count(RenderTimelineSvg(timeline), "text-anchor=\"middle\">");
+    EXPECT_GE(ticks, 2) << end;
+    EXPECT_LE(ticks, 14) << end;
+  }
+}
+
+}  // namespace
+}  // namespace Orlendi::Play
