@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "forms.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
 #include "image.h"
@@ -28,7 +29,6 @@ void* hostileQuery = nullptr;
 PlayerState state;
 std::map<const void*, float> actorValues;
 std::map<std::pair<const void*, std::int32_t>, bool> formNumberChecks;
-std::map<const void*, bool> conditionResults;
 std::map<std::string, std::function<void()>> actions;
 std::vector<PlayerQueryCall> calls;
 std::map<std::string, int> counts;
@@ -194,12 +194,7 @@ std::uint64_t FakeEvaluateConditionList(unsigned char* list, const unsigned char
   std::memcpy(&marker, block + 8, sizeof(marker));
   call.paramsBlockBuilt = marker == ParamsMarker;
   Record(std::move(call));
-  bool answer = false;
-  {
-    std::lock_guard guard(lock);
-    auto found = conditionResults.find(list - Orlendi::ConditionFormField::List);
-    if (found != conditionResults.end()) answer = found->second;
-  }
+  const bool answer = ConditionResult(ConditionFormOfList(list));
   RunAction("EvaluateConditionList");
   return AnswerBool(answer);
 }
@@ -292,29 +287,6 @@ void SetFormNumberCheck(const void* form, std::int32_t number, bool answer) {
 void* NewGameObject(std::size_t size) {
   std::lock_guard guard(lock);
   return NewObjectLocked(size);
-}
-
-void* NewConditionForm(bool nonEmpty, bool holds) {
-  std::lock_guard guard(lock);
-  void* form = NewObjectLocked(0x80);
-  // The list's first entry: any non-zero pointer-sized value.
-  const std::uintptr_t head = nonEmpty ? reinterpret_cast<std::uintptr_t>(form) : 0;
-  std::memcpy(static_cast<unsigned char*>(form) + Orlendi::ConditionFormField::Head, &head, sizeof(head));
-  conditionResults[form] = holds;
-  return form;
-}
-
-void SetConditionHolds(void* conditionForm, bool holds) {
-  std::lock_guard guard(lock);
-  conditionResults[conditionForm] = holds;
-}
-
-void* NewActivationObject(bool active) {
-  std::lock_guard guard(lock);
-  void* object = NewObjectLocked(0x100);
-  const std::uintptr_t value = active ? 1 : 0;
-  std::memcpy(static_cast<unsigned char*>(object) + Orlendi::ActivationField::Active, &value, sizeof(value));
-  return object;
 }
 
 void OnPlayerQuery(const std::string& query, std::function<void()> action) {

@@ -65,13 +65,9 @@ void SetActorValue(const void* form, float value);
 // FormNumberCheck(form, number) answers this (false when never set).
 void SetFormNumberCheck(const void* form, std::int32_t number, bool answer);
 
-// A zeroed game object of `size` bytes, alive until the process ends.
-void* NewGameObject(std::size_t size = 0x100);
-// A condition form: its list at +0x38, non-empty when the field at +0x40 is set.
-void* NewConditionForm(bool nonEmpty, bool holds);
-void SetConditionHolds(void* conditionForm, bool holds);
-// The activation object (activate mode when its field at +0xD0 is non-zero).
-void* NewActivationObject(bool active);
+// A zeroed game object of `size` bytes, alive until the process ends (e.g. a
+// second player).
+void* NewGameObject(std::size_t size = 0x200);
 
 // Runs inside the named fake just before it returns. nullptr removes it.
 void OnPlayerQuery(const std::string& query, std::function<void()> action);
