@@ -100,4 +100,27 @@ TEST_F(PluginDll, LoadRegistersTheListenerAndCommitsTheBlockBelowTheImage) {
   EXPECT_LE(GameImage() - added[0].base, MaxBlockDistance);
 }
 
+TEST_F(PluginDll, UnloadingTheLibraryGivesTheBlockBack) {
+  const auto load =
+      reinterpret_cast<LoadFn>(reinterpret_cast<void*>(GetProcAddress(plugin_, "KelvarPlugin_Load")));
+  ASSERT_NE(load, nullptr);
+  const std::vector<RegionRecord> before = RegionsBelowImage();
+  ASSERT_TRUE(load(Standin::LoaderRecord()));
+  std::uintptr_t block = 0;
+  for (const RegionRecord& region : RegionsBelowImage()) {
+    bool existed = false;
+    for (const RegionRecord& old : before)
+      existed = existed || (old.base == region.base && IsExecutableBlock(old));
+    if (IsExecutableBlock(region) && !existed) block = region.base;
+  }
+  ASSERT_NE(block, 0u);
+
+  // The library's static teardown runs on the last FreeLibrary.
+  ASSERT_TRUE(FreeLibrary(plugin_));
+  plugin_ = nullptr;
+  MEMORY_BASIC_INFORMATION information{};
+  ASSERT_NE(VirtualQuery(reinterpret_cast<LPCVOID>(block), &information, sizeof(information)), 0u);
+  EXPECT_EQ(information.State, static_cast<DWORD>(MEM_FREE));
+}
+
 }  // namespace
