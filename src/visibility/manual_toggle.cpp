@@ -41,11 +41,10 @@ ToggleOutcome AllElements(bool show) { return show ? ToggleOutcome::EndAllShow :
 }  // namespace
 
 // iHUDToggle and bPlayUIFeedbackSounds are read here without KeyPollLock,
-// which the evaluation has already released. Their only writer is the settings
-// load, and it runs on the evaluation's own thread: in the reset step of the
-// evaluation itself, or in the save/load sink, which the game delivers on the
-// thread of the player updates. The read therefore never overlaps a write; and
-// each is a single aligned word, which an x64 read never sees half-written.
+// which the evaluation has already released. The evaluation calls this step
+// while it holds StateLock, and every settings load runs under StateLock too
+// (the save/load sink and the evaluation's own reset step), so the read never
+// overlaps a write.
 ToggleOutcome ApplyManualToggle(bool toggleDown, std::int64_t now) {
   ManualToggleState& state = manualToggleState;
   if (globalSettings.iHUDToggle > 0) {

@@ -34,10 +34,10 @@ constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds{
 
 constexpr int ReportLine = 931;
 
-// Serialises whole loads: the callers run on different threads (start-up, the
-// save/load sink, the evaluation, menu tracking). Nothing else is locked while
-// it is held, and the report box is shown after it is released, so a caller
-// holding StateLock never waits behind an open box of another caller.
+// Serialises whole loads, whatever thread the caller runs on (start-up, the
+// save/load sink, the evaluation, menu tracking). It is the innermost lock:
+// nothing else is taken while it is held, and the report box is shown after
+// it is released.
 std::mutex formsLoadLock;
 
 struct LookupErrors {
