@@ -1,0 +1,323 @@
+// The built Orlendi.dll in the stand-in game, loaded and played as the game
+// and the loader would.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "host/addresses.h"
+#include "standin/events.h"
+#include "standin/forms.h"
+#include "standin/game.h"
+#include "standin/game_calls.h"
+#include "standin/image.h"
+#include "standin/platform.h"
+#include "standin/sounds.h"
+
+namespace {
+
+using Orlendi::HudElement;
+using Orlendi::HostOffset::MenuTrackingSite;
+using Orlendi::HostOffset::VehicleBoostFirstSite;
+using Orlendi::HostOffset::VehicleBoostSecondSite;
+
+using HudAlphas = std::array<double, 9>;  // the nine "HUDMenu" elements in element order
+constexpr HudAlphas AllShown = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr HudAlphas AllHidden = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int HomeKey = 0x24;  // the shipped toggle key
+
+std::uintptr_t CallTargetOf(std::uintptr_t siteOffset) {
+  const std::uintptr_t site = Standin::HostAddressOf(siteOffset);
+  std::int32_t displacement = 0;
+  std::memcpy(&displacement, reinterpret_cast<const void*>(site + 1), sizeof(displacement));
+  return site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(displacement));
+}
+
+HMODULE ModuleOf(std::uintptr_t address) {
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof(region)) == 0) return nullptr;
+  return static_cast<HMODULE>(region.AllocationBase);
+}
+
+Standin::GameSetup WithBuiltPlugin() {
+  Standin::GameSetup setup;
+  setup.pluginDll = ORLENDI_DLL_PATH;
+  return setup;
+}
+
+class Gameplay : public ::testing::Test {
+ protected:
+  Standin::StandinGame game{WithBuiltPlugin()};
+
+  HudAlphas hud() {
+    HudAlphas alphas{};
+    for (int element = 0; element < 9; ++element)
+      alphas[element] = game.alpha(static_cast<HudElement>(element));
+    return alphas;
+  }
+  void setHud(double alpha) {
+    for (const char* path : Standin::HudMenuAlphaPaths) game.hudMenu().movie().setNumber(path, alpha);
+  }
+  // Loaded, settings read, every waiting time over.
+  void startPlaying() {
+    ASSERT_TRUE(game.start()) << game.lastError();
+    game.saveLoad();
+    game.advancePastHoldOff();
+    game.menuTrackingCall();  // the first pass sees "HUDMenu" open
+  }
+  // One evaluation and its application.
+  void evaluateAndApply() { game.playerUpdates(2); }
+};
+
+TEST_F(Gameplay, MessagesOfOtherTypesChangeNothing) {
+  ASSERT_TRUE(game.callLoad()) << game.lastError();
+  for (const std::uint32_t type : {0u, 1u, 3u, 7u, 0xFFFFFFFFu}) game.sendLoaderMessage(type);
+  EXPECT_TRUE(Standin::SinkRegistrations().empty());
+  EXPECT_EQ(CallTargetOf(MenuTrackingSite), Standin::MenuTrackingTriggerAddress());
+  EXPECT_EQ(CallTargetOf(VehicleBoostFirstSite), Standin::VehicleBoostSourceAddress());
+  EXPECT_EQ(CallTargetOf(VehicleBoostSecondSite), Standin::VehicleBoostSourceAddress());
+  EXPECT_TRUE(Standin::LookedUpFormIds().empty());
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+  EXPECT_EQ(Standin::KeyPollSleeps(), 0);
+}
+
+TEST_F(Gameplay, ASecondSiteWithoutACallIsFatalBeforeAnySink) {
+  const std::uint8_t jump[5] = {0xE9, 0x00, 0x01, 0x00, 0x00};
+  Standin::WriteSiteBytes(VehicleBoostFirstSite, jump);
+  ASSERT_TRUE(game.start()) << game.lastError();
+
+  const auto boxes = Standin::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes[0].text,
+      "Fatal error has occured in function Orlendi::HandleOnPostDataLoad at line 2828\n\n\nError text: \n"
+      " -> couldn't install, error code: 5\n");
+  ASSERT_EQ(Standin::Terminations().size(), 1u);
+  EXPECT_TRUE(Standin::Terminations()[0].currentProcess);
+  EXPECT_TRUE(Standin::SinkRegistrations().empty());
+  // The first hook was in place before the failure; the broken site is as it was.
+  EXPECT_NE(CallTargetOf(MenuTrackingSite), Standin::MenuTrackingTriggerAddress());
+  EXPECT_EQ(
+      std::memcmp(reinterpret_cast<const void*>(Standin::HostAddressOf(VehicleBoostFirstSite)), jump, 5), 0);
+}
+
+TEST_F(Gameplay, AfterStartUpTheSitesCallThroughTheBlockIntoThePlugin) {
+  ASSERT_TRUE(game.start()) << game.lastError();
+  const HMODULE image = GetModuleHandleA(nullptr);
+  std::uintptr_t slots[3] = {};
+  int index = 0;
+  for (const std::uintptr_t site : {MenuTrackingSite, VehicleBoostFirstSite, VehicleBoostSecondSite}) {
+    const std::uintptr_t slot = CallTargetOf(site);
+    slots[index++] = slot;
+    EXPECT_LT(slot, reinterpret_cast<std::uintptr_t>(image)) << std::hex << site;
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(image) - slot, 0x78000000u) << std::hex << site;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(slot);
+    const std::uint8_t jump[6] = {0xFF, 0x25, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes, jump, 6), 0) << std::hex << site;
+    std::uint64_t destination = 0;
+    std::memcpy(&destination, bytes + 6, sizeof(destination));
+    EXPECT_EQ(ModuleOf(destination), game.module()) << std::hex << site;
+  }
+  EXPECT_EQ(slots[1], slots[0] + 14);
+  EXPECT_EQ(slots[2], slots[1] + 14);
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+TEST_F(Gameplay, BothHookedCallsReturnTheGamesResultUnchanged) {
+  ASSERT_TRUE(game.start()) << game.lastError();
+  const std::uint64_t results[] = {0, 1, 0xFFFF'FFFF'FFFF'FFFFull, 0x8000'0000'0000'0000ull,
+                                   0x1234'5678'9ABC'DEF0ull};
+  Standin::VehicleObject vehicle;
+  for (const std::uint64_t result : results) {
+    Standin::SetMenuTrackingResult(result);
+    Standin::SetVehicleBoostResult(result);
+    EXPECT_EQ(game.menuTrackingCall(nullptr, result, 0xFF), result);
+    EXPECT_EQ(game.vehicleBoostCall(1, vehicle.bytes), result);
+    EXPECT_EQ(game.vehicleBoostCall(2, nullptr), result);
+  }
+  EXPECT_EQ(Standin::MenuTrackingCalls(), 5);
+  EXPECT_EQ(Standin::VehicleBoostCalls(), 10);
+  const Standin::MenuTrackingCall last = Standin::LastMenuTrackingCall();
+  EXPECT_EQ(last.second, results[4]);
+  EXPECT_EQ(last.third & 0xFF, 0xFFu);
+}
+
+TEST_F(Gameplay, InventoryOpeningHidesEverythingWithinThatCall) {
+  ASSERT_TRUE(game.start()) << game.lastError();
+  game.menuTrackingCall();
+  ASSERT_EQ(hud(), AllShown);
+  game.openMenu("InventoryMenu");
+  EXPECT_EQ(hud(), AllHidden);
+  // The sit-and-wait menu is closed: its elements are left alone.
+  EXPECT_EQ(game.alpha(HudElement::ButtonBar), 1.0);
+
+  setHud(1.0);
+  game.closeMenu("InventoryMenu");
+  EXPECT_EQ(hud(), AllShown);
+}
+
+TEST_F(Gameplay, PhotoModeClosingHidesEverythingOnTheNextApply) {
+  game.writeIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  startPlaying();
+  game.openMenu("PhotoModeMenu");
+  game.playerUpdates(4);  // suspended while photo mode is open
+  EXPECT_EQ(hud(), AllShown);
+
+  game.closeMenu("PhotoModeMenu");
+  EXPECT_EQ(hud(), AllShown);
+  game.playerUpdates(1);
+  EXPECT_EQ(hud(), AllHidden);
+  // Then the rules again.
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 1.0);
+}
+
+TEST_F(Gameplay, TheCreditsRestartTheHoldOffAndLookTheFormsUpAgainWhenTheyClose) {
+  game.writeIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  startPlaying();
+  setHud(0.0);
+  game.openMenu("EndGameCreditsMenu");
+  game.advanceMs(60'000);
+  Standin::ClearFormLookups();
+  game.closeMenu("EndGameCreditsMenu");
+  EXPECT_FALSE(Standin::LookedUpFormIds().empty());
+  EXPECT_EQ(Standin::FileFormLookups().size(), Standin::ConditionFormCount);
+
+  game.advanceMs(9'900);
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 0.0);
+  game.advanceMs(100);
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 1.0);
+}
+
+TEST_F(Gameplay, CursorMenuChangesNothing) {
+  game.writeIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  startPlaying();
+  evaluateAndApply();
+  const HudAlphas before = hud();
+  game.openMenu("CursorMenu");
+  EXPECT_EQ(hud(), before);
+  game.playerUpdates(1);
+  evaluateAndApply();
+  game.closeMenu("CursorMenu");
+  EXPECT_EQ(hud(), before);
+  evaluateAndApply();
+  EXPECT_EQ(hud(), before);
+}
+
+TEST_F(Gameplay, AVehicleBoostCallWithoutAnObjectCapturesNothing) {
+  game.writeIni("Orlendi", "[TopCenterGroup]\nfShowBelowVehicleBoostPackPercent=50\n");
+  startPlaying();
+  game.player().inLandVehicle = true;
+
+  game.setVehicleBoost(80.0f);
+  game.vehicleBoost();
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 0.0);
+
+  for (const int site : {1, 2}) game.vehicleBoostCall(site, nullptr);
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 0.0);
+
+  game.setVehicleBoost(20.0f);
+  game.vehicleBoostCall(2, nullptr);
+  game.vehicleBoostCall(1, nullptr);
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 0.0);
+  game.vehicleBoost();
+  evaluateAndApply();
+  EXPECT_EQ(game.alpha(HudElement::TopCenterGroup), 1.0);
+}
+
+TEST_F(Gameplay, ASecondDataLoadedMessageInstallsNothingTwice) {
+  ASSERT_TRUE(game.start()) << game.lastError();
+  const std::uintptr_t slot = CallTargetOf(MenuTrackingSite);
+  game.dataLoaded();
+  EXPECT_EQ(CallTargetOf(MenuTrackingSite), slot);
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  // Hooked twice, the replacement would call itself for ever.
+  Standin::SetMenuTrackingResult(0x42);
+  EXPECT_EQ(game.menuTrackingCall(), 0x42u);
+  EXPECT_EQ(Standin::MenuTrackingCalls(), 1);
+  Standin::SetVehicleBoostResult(0x43);
+  EXPECT_EQ(game.vehicleBoostCall(1, nullptr), 0x43u);
+  EXPECT_EQ(Standin::VehicleBoostCalls(), 1);
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  startPlaying();
+
+  struct Scene {
+    const char* name;
+    bool combat;
+    float health;
+    bool weaponDrawn;
+    const char* menu;  // open during the scene
+    HudAlphas expected;
+  };
+  // Elements: TopCenter, BottomLeft, RightMeters, Center, HitAndKill, Rollover,
+  // EnemyHealth, FloatingQuestMarker, SocialCommand.
+  const Scene scenes[] = {
+      {"exploring", false, 100, false, nullptr, AllHidden},
+      {"combat", true, 100, false, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 1}},
+      {"low health", false, 35, false, nullptr, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"weapon drawn", false, 100, true, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 0}},
+      {"scope", false, 100, false, "ScopeMenu", {0, 0, 1, 0, 1, 0, 1, 0, 0}},
+      {"quick-select", false, 100, false, "FavoritesMenu", {0, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"exploring again", false, 100, false, nullptr, AllHidden},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    game.player().inCombat = scene.combat;
+    game.setHealthPercent(scene.health);
+    game.setWeaponDrawn(scene.weaponDrawn);
+    if (scene.menu != nullptr) game.openMenu(scene.menu);
+    evaluateAndApply();
+    EXPECT_EQ(hud(), scene.expected);
+    if (scene.menu != nullptr) game.closeMenu(scene.menu);
+  }
+
+  // A hide-all menu in the middle of a fight.
+  game.player().inCombat = true;
+  evaluateAndApply();
+  game.openMenu("InventoryMenu");
+  EXPECT_EQ(hud(), AllHidden);
+  game.closeMenu("InventoryMenu");
+  game.playerUpdates(1);  // the hidden decisions the menu left pending are applied once more
+  EXPECT_EQ(hud(), AllHidden);
+  evaluateAndApply();
+  EXPECT_EQ(hud(), (HudAlphas{1, 1, 1, 1, 1, 0, 1, 0, 1}));
+  game.player().inCombat = false;
+  evaluateAndApply();
+  ASSERT_EQ(hud(), AllHidden);
+
+  // A short press of the toggle key shows everything whatever the rules say.
+  Standin::ClearPlayedSounds();
+  game.keyDown(HomeKey);
+  game.playerUpdates(1);
+  game.keyUp(HomeKey);
+  evaluateAndApply();
+  EXPECT_EQ(hud(), AllShown);
+  game.playerUpdates(6);
+  EXPECT_EQ(hud(), AllShown);
+
+  // A long press hands the HUD back to the rules, with the sound of an ended override.
+  game.advanceMs(400);
+  game.keyDown(HomeKey);
+  game.playerUpdates(31);
+  game.keyUp(HomeKey);
+  game.playerUpdates(1);  // the release after a long press is swallowed
+  EXPECT_EQ(hud(), AllShown);
+  evaluateAndApply();
+  EXPECT_EQ(hud(), AllHidden);
+  EXPECT_EQ(Standin::PlayedSoundNames(), std::vector<std::string>{"UIMenuGeneralOK"});
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+}  // namespace
