@@ -1,0 +1,316 @@
+// Each row: a default and a custom ini text and every finding expected of
+// them, by kind, file, line and key. Each row also checks that the settings
+// the doctor reports are the ones the plugin's own load produces.
+#include "config_check.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "check_folder.h"
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+
+namespace {
+
+using Orlendi::Check::CheckReport;
+using Orlendi::Check::CheckStatus;
+using Orlendi::Check::DiagnosticKind;
+using Orlendi::Check::IniFile;
+using K = DiagnosticKind;
+constexpr IniFile D = IniFile::Default;
+constexpr IniFile C = IniFile::Custom;
+
+struct Expected {
+  DiagnosticKind kind;
+  IniFile file;
+  int line;
+  std::string key;
+  bool operator==(const Expected&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Expected& e) {
+  return out << Orlendi::Check::DiagnosticKindName(e.kind) << " " << Orlendi::Check::IniFileName(e.file)
+             << ":" << e.line << " " << e.key;
+}
+
+struct Case {
+  const char* name;
+  std::optional<std::string_view> defaultIni;
+  std::optional<std::string_view> customIni;
+  std::vector<Expected> expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases{
+      {"Clean", "[Global]\niHUDToggle=0x2D\n[TopCenterGroup]\nbShowAlways=1\n", std::nullopt, {}},
+      {"FlagWordsReadAsOff",
+       "[Global]\n",
+       "[TopCenterGroup]\nbShowAlways=true\nbShowInCombat=yes\nbShowIfJumping=on\nbShowWhileSneaking=false\n"
+       "bShowInLandVehicle=01\nbShowIfOverencumbered=1 ; on\n",
+       {{K::FlagNotOne, C, 2, "bShowAlways"},
+        {K::FlagNotOne, C, 3, "bShowInCombat"},
+        {K::FlagNotOne, C, 4, "bShowIfJumping"},
+        {K::CustomRepeatsDefault, C, 5, "bShowWhileSneaking"},
+        {K::FlagNotOne, C, 6, "bShowInLandVehicle"},
+        {K::FlagNotOne, C, 7, "bShowIfOverencumbered"}}},
+      {"FlagInGlobalAndButtonSections",
+       "[Global]\nbPlayUIFeedbackSounds=yes\n[SitWaitMenu]\nbShowButtonBar=true\n",
+       std::nullopt,
+       {{K::FlagNotOne, D, 2, "bPlayUIFeedbackSounds"}, {K::FlagNotOne, D, 4, "bShowButtonBar"}}},
+      {"KeyCodeOutOfRangeOrWithoutDigits",
+       "[Global]\niHUDToggle=100\niVehicleAimKeyDown=zz\nePlayerWeaponUsageKeys=0x10\n",
+       std::nullopt,
+       {{K::KeyCodeOutOfRange, D, 2, "iHUDToggle"}, {K::KeyCodeNoDigits, D, 3, "iVehicleAimKeyDown"}}},
+      {"KeyCodeNegativeOrTooLarge",
+       "[Global]\niHUDToggle=-1\niVehicleAimKeyDown=123456789A\n",
+       std::nullopt,
+       {{K::KeyCodeOutOfRange, D, 2, "iHUDToggle"}, {K::KeyCodeOutOfRange, D, 3, "iVehicleAimKeyDown"}}},
+      {"CustomZeroCannotRemoveToggleKey",
+       "[Global]\niHUDToggle=2D\niVehicleAimKeyDown=0\n",
+       "[Global]\niHUDToggle=0\niVehicleAimKeyDown=0\n",
+       {{K::CustomZeroKeyCode, C, 2, "iHUDToggle"}}},
+      {"ZeroWhereThereIsNoKeyIsWhatWasMeant", "[Global]\niHUDToggle=0\n", std::nullopt, {}},
+      {"PercentWithSignBlankOrPercentSign",
+       "[Global]\n",
+       "[RightMeters]\nfShowBelowHealthPercent=+50\nfShowBelowOxygenPercent=5 "
+       "0\nfShowBelowBoostPackPercent=50%\n"
+       "fShowBelowVehicleBoostPackPercent=150\n",
+       {{K::PercentBadCharacter, C, 2, "fShowBelowHealthPercent"},
+        {K::PercentBadCharacter, C, 3, "fShowBelowOxygenPercent"},
+        {K::PercentBadCharacter, C, 4, "fShowBelowBoostPackPercent"},
+        {K::PercentOutOfRange, C, 5, "fShowBelowVehicleBoostPackPercent"}}},
+      {"PercentNegativeOrNotANumber",
+       "[CenterGroup]\nfShowBelowHealthPercent=-5\nfShowBelowOxygenPercent=--5\n",
+       std::nullopt,
+       {{K::PercentOutOfRange, D, 2, "fShowBelowHealthPercent"},
+        {K::PercentNotANumber, D, 3, "fShowBelowOxygenPercent"}}},
+      {"PercentReadInPart",
+       "[CenterGroup]\nfShowBelowHealthPercent=50.5.5\nfShowBelowOxygenPercent=100\n",
+       std::nullopt,
+       {{K::ValuePartlyRead, D, 2, "fShowBelowHealthPercent"}}},
+      {"WeaponKeyItemsSkipped",
+       "[Global]\nePlayerWeaponUsageKeys=0x10, 0, 0x10, xyz,\n",
+       std::nullopt,
+       {{K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
+        {K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
+        {K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
+        {K::EmptyListItem, D, 2, "ePlayerWeaponUsageKeys"}}},
+      {"WeaponKeyFromDefaultRepeatedInCustom",
+       "[Global]\nePlayerWeaponUsageKeys=0x01,0x02\n",
+       "[Global]\nePlayerWeaponUsageKeys=0x02,0x52\n",
+       {{K::CustomRepeatsDefault, C, 2, "ePlayerWeaponUsageKeys"}}},
+      {"GunStateItemsSkipped",
+       "[CenterGroup]\neShowInGunState=-1,abc,3,3,0\n",
+       "[CenterGroup]\neShowInGunState=3,4\n",
+       {{K::ListItemSkipped, D, 2, "eShowInGunState"},
+        {K::ListItemSkipped, D, 2, "eShowInGunState"},
+        {K::ListItemSkipped, D, 2, "eShowInGunState"},
+        {K::CustomRepeatsDefault, C, 2, "eShowInGunState"}}},
+      {"GunStateReadInPart",
+       "[CenterGroup]\neShowInGunState=2.5,7x\n",
+       std::nullopt,
+       {{K::ValuePartlyRead, D, 2, "eShowInGunState"}, {K::ValuePartlyRead, D, 2, "eShowInGunState"}}},
+      {"DecimalLookingKeyCodes",
+       "[Global]\niHUDToggle=45\niVehicleAimKeyDown=0x45\nePlayerWeaponUsageKeys=10,20,9\n",
+       std::nullopt,
+       // "10" is 0x10 (Shift); decimal 10 is no key, so only "45" and "20" warn.
+       {{K::DecimalKeyCode, D, 2, "iHUDToggle"}, {K::DecimalKeyCode, D, 4, "ePlayerWeaponUsageKeys"}}},
+      {"KeyCodeWithTrailingText",
+       "[Global]\niHUDToggle=2D ; Insert\niVehicleAimKeyDown=  0x02\n",
+       std::nullopt,
+       {{K::KeyCodePartlyRead, D, 2, "iHUDToggle"}}},
+      {"KeyCodeOfNoKey",
+       "[Global]\niVehicleAimKeyDown=07\nePlayerWeaponUsageKeys=1FF\n",
+       std::nullopt,
+       {{K::NoSuchKey, D, 2, "iVehicleAimKeyDown"}, {K::NoSuchKey, D, 3, "ePlayerWeaponUsageKeys"}}},
+      {"MenuNamesNotOfTheGame",
+       "[Global]\n",
+       "[TopCenterGroup]\nsShowWhileMenuOpen=pausemenu, InventryMenu, XyzzyFoo, "
+       "PauseMenu,Workshop_BlueprintMenu\n",
+       {{K::UnknownMenuName, C, 2, "sShowWhileMenuOpen"},
+        {K::UnknownMenuName, C, 2, "sShowWhileMenuOpen"},
+        {K::UnknownMenuName, C, 2, "sShowWhileMenuOpen"}}},
+      {"MenuListEmptiedOrWithEmptyName",
+       "[TopCenterGroup]\nsShowWhileMenuOpen=ScopeMenu,\n",
+       "[TopCenterGroup]\nsShowWhileMenuOpen=\" \"\n",
+       {{K::EmptyListItem, D, 2, "sShowWhileMenuOpen"}, {K::EmptiesMenuList, C, 2, "sShowWhileMenuOpen"}}},
+      {"UnknownSectionAndKey",
+       "[TopCentreGroup]\nbShowAlways=1\n[Global]\niHUDToggel=2D\n[Foo]\n",
+       std::nullopt,
+       {{K::UnknownSection, D, 1, ""}, {K::UnknownKey, D, 4, "iHUDToggel"}, {K::UnknownSection, D, 5, ""}}},
+      {"KeysInTheWrongSection",
+       "[TopCenterGroup]\nbShowButtonBar=1\niHUDToggle=2D\n[SitWaitMenu]\nbShowInCombat=1\n["
+       "SitWaitMenuSettings]\n"
+       "bShowButtonBar=1\nbShowAlways=1\n[Global]\nbShowAlways=1\n",
+       std::nullopt,
+       {{K::WrongSection, D, 2, "bShowButtonBar"},
+        {K::WrongSection, D, 3, "iHUDToggle"},
+        {K::WrongSection, D, 5, "bShowInCombat"},
+        {K::WrongSection, D, 7, "bShowButtonBar"},
+        {K::WrongSection, D, 8, "bShowAlways"},
+        {K::WrongSection, D, 10, "bShowAlways"}}},
+      {"KeyAndSectionWrittenTwice",
+       "[Global]\niHUDToggle=2D\nIHUDTOGGLE=24\n[RightMeters]\nbShowAlways=1\n[global]\niVehicleAimKeyDown="
+       "02\n",
+       std::nullopt,
+       {{K::DuplicateKey, D, 3, "IHUDTOGGLE"}, {K::DuplicateSection, D, 6, ""}}},
+      {"LinesBeforeTheFirstSection",
+       "iHUDToggle=2D\n; a comment\n\nbShowAlways\n[Global]\n",
+       std::nullopt,
+       {{K::LineBeforeSection, D, 1, "iHUDToggle"}, {K::LineBeforeSection, D, 4, "bShowAlways"}}},
+      {"LineWithoutEquals",
+       "[Global]\nbPlayUIFeedbackSounds\nbPlayUIFeedbackSounds=0\n",
+       std::nullopt,
+       {{K::LineWithoutEquals, D, 2, "bPlayUIFeedbackSounds"},
+        {K::DuplicateKey, D, 3, "bPlayUIFeedbackSounds"}}},
+      {"CustomRepeatsDefaultValues",
+       "[Global]\niHUDToggle=2D\n[RightMeters]\nfShowBelowHealthPercent=40\nsShowWhileMenuOpen=ScopeMenu\n"
+       "bShowInCombat=1\n",
+       "[Global]\niHUDToggle=0x2D\n[RightMeters]\nfShowBelowHealthPercent=40.0\nsShowWhileMenuOpen="
+       "ScopeMenu\n"
+       "bShowInCombat=0\n",
+       {{K::CustomRepeatsDefault, C, 2, "iHUDToggle"},
+        {K::CustomRepeatsDefault, C, 4, "fShowBelowHealthPercent"},
+        {K::CustomRepeatsDefault, C, 5, "sShowWhileMenuOpen"}}},
+      {"OnlyTheCustomFile", std::nullopt, "[Global]\niHUDToggle=2D\n", {{K::DefaultFileMissing, D, 0, ""}}},
+      {"NamesMatchInAnyLetterCase",
+       "[global]\nihudtoggle=2D\n[topcentergroup]\nBSHOWALWAYS=1\n",
+       std::nullopt,
+       {}},
+      {"MarkLineEndsAndQuotes",
+       "\xEF\xBB\xBF[Global]\r\niHUDToggle=\"45\"\r\niVehicleAimKeyDown=  '02'  \r\n",
+       std::nullopt,
+       {{K::DecimalKeyCode, D, 2, "iHUDToggle"}}},
+  };
+  return cases;
+}
+
+class DiagnosticsTable : public testing::TestWithParam<Case> {};
+
+TEST_P(DiagnosticsTable, FindsExactlyTheExpectedProblems) {
+  const Case& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", c.defaultIni);
+  folder.WriteIni("OrlendiCustom", c.customIni);
+  const CheckReport report = folder.Check();
+  ASSERT_EQ(report.status, CheckStatus::Checked) << report.problem;
+  std::vector<Expected> found;
+  for (const auto& d : report.diagnostics) found.push_back({d.kind, d.file, d.line, d.key});
+  EXPECT_EQ(found, c.expected);
+  for (const auto& d : report.diagnostics)
+    EXPECT_FALSE(d.message.empty()) << Expected{d.kind, d.file, d.line, d.key};
+}
+
+TEST_P(DiagnosticsTable, ReportsTheSettingsThePluginLoads) {
+  const Case& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", c.defaultIni);
+  folder.WriteIni("OrlendiCustom", c.customIni);
+  const CheckReport report = folder.Check();
+  folder.LoadPluginSettings();
+  EXPECT_EQ(OrlendiTest::DescribeFields(report.global), OrlendiTest::DescribeFields(Orlendi::globalSettings));
+  for (std::size_t i = 0; i < Orlendi::ElementSettingsCount; ++i) {
+    EXPECT_EQ(OrlendiTest::DescribeFields(report.elements[i]),
+              OrlendiTest::DescribeFields(Orlendi::elementSettings[i]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, DiagnosticsTable, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The words of a finding carry what a player needs: the suggestion, the key
+// the code selects, the value that stays.
+struct MessageCase {
+  const char* name;
+  std::string_view defaultIni;
+  std::string_view customIni;
+  DiagnosticKind kind;
+  std::vector<std::string> mentions;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class FindingWords : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(FindingWords, NameWhatThePlayerNeeds) {
+  const MessageCase& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", c.defaultIni);
+  folder.WriteIni("OrlendiCustom", c.customIni);
+  const CheckReport report = folder.Check();
+  const auto found = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                  [&](const auto& d) { return d.kind == c.kind; });
+  ASSERT_NE(found, report.diagnostics.end());
+  for (const std::string& word : c.mentions)
+    EXPECT_NE(found->message.find(word), std::string::npos) << found->message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, FindingWords,
+                         testing::Values(MessageCase{"DecimalNamesBothKeys",
+                                                     "[Global]\niHUDToggle=45\n",
+                                                     "",
+                                                     K::DecimalKeyCode,
+                                                     {"0x45 (E)", "0x2D (Insert)"}},
+                                         MessageCase{"CustomZeroNamesTheKeyThatStays",
+                                                     "[Global]\niHUDToggle=2D\n",
+                                                     "[Global]\niHUDToggle=0\n",
+                                                     K::CustomZeroKeyCode,
+                                                     {"0x2D (Insert)", "Orlendi.ini line 2"}},
+                                         MessageCase{"MenuCaseSuggestsTheGamesSpelling",
+                                                     "[TopCenterGroup]\nsShowWhileMenuOpen=pausemenu\n",
+                                                     "",
+                                                     K::UnknownMenuName,
+                                                     {"\"PauseMenu\""}},
+                                         MessageCase{"MenuTypoSuggestsTheClosest",
+                                                     "[TopCenterGroup]\nsShowWhileMenuOpen=InventryMenu\n",
+                                                     "",
+                                                     K::UnknownMenuName,
+                                                     {"\"InventoryMenu\""}},
+                                         MessageCase{"SectionTypoSuggestsTheClosest",
+                                                     "[RightMeter]\n",
+                                                     "",
+                                                     K::UnknownSection,
+                                                     {"[RightMeters]"}},
+                                         MessageCase{"KeyTypoSuggestsTheClosest",
+                                                     "[CenterGroup]\nbShowInComabt=1\n",
+                                                     "",
+                                                     K::UnknownKey,
+                                                     {"bShowInCombat"}},
+                                         MessageCase{"ButtonKeyNamesItsSection",
+                                                     "[SitWaitMenuSettings]\nbShowButtonBar=1\n",
+                                                     "",
+                                                     K::WrongSection,
+                                                     {"[SitWaitMenu]"}},
+                                         MessageCase{"DuplicateSaysWhichLineIsRead",
+                                                     "[Global]\niHUDToggle=2D\niHUDToggle=24\n",
+                                                     "",
+                                                     K::DuplicateKey,
+                                                     {"line 2", "\"2D\""}},
+                                         MessageCase{"FlagSaysOnlyOneTurnsItOn",
+                                                     "[Global]\nbPlayUIFeedbackSounds=true\n",
+                                                     "",
+                                                     K::FlagNotOne,
+                                                     {"only 1 turns a flag on"}},
+                                         MessageCase{"PercentNamesTheCharacter",
+                                                     "[Global]\n",
+                                                     "[RightMeters]\nfShowBelowHealthPercent=50%\n",
+                                                     K::PercentBadCharacter,
+                                                     {"percent sign"}},
+                                         MessageCase{"InlineCommentExplained",
+                                                     "[Global]\nbPlayUIFeedbackSounds=1 ; sounds\n",
+                                                     "",
+                                                     K::FlagNotOne,
+                                                     {"comment"}}),
+                         [](const testing::TestParamInfo<MessageCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
