@@ -57,6 +57,12 @@ std::string RenderTimelineText(const Timeline& timeline) {
   std::string out;
   AppendLine(out, "Orlendi play: %s, %s to %s", timeline.title.c_str(), FormatTime(0).c_str(),
              FormatTime(timeline.end).c_str());
+  if (!timeline.gameFolder.empty()) {
+    std::string files;
+    for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;
+    AppendLine(out, "Game folder: %s (settings: %s)", timeline.gameFolder.c_str(),
+               files.empty() ? "none, the built-in defaults" : files.c_str());
+  }
   out += '\n';
   AppendLine(out, "HUD elements (when each was shown or hidden, and the game's state then)");
   for (int element = 0; element < ElementCount; ++element) {

@@ -54,7 +54,9 @@ struct GameEnd {
 };
 
 struct Timeline {
-  std::string title;  // e.g. the scenario's file name
+  std::string title;                  // e.g. the scenario's file name
+  std::string gameFolder;             // where the plugin and its ini files came from
+  std::vector<std::string> iniFiles;  // the ini files found in its plugin folder
   std::array<ElementLane, ElementCount> lanes;
   std::vector<MarkedEvent> events;
   std::vector<ReportBox> boxes;

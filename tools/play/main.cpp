@@ -1,0 +1,113 @@
+// orlendi-play: plays a scenario in the stand-in game with the real Orlendi.dll
+// and shows what the HUD did. See UsageText() and scenario.h for the format.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "scenario.h"
+#include "scenario_player.h"
+#include "timeline.h"
+
+namespace {
+
+using namespace Orlendi::Play;
+
+// A path as the Windows side names it, resolved before the game folder becomes
+// the current directory.
+std::string FullPath(const std::string& path) {
+  char buffer[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(buffer), buffer, nullptr);
+  return length == 0 || length >= sizeof(buffer) ? path : std::string(buffer, length);
+}
+
+std::string ExampleFolder() {
+  char buffer[MAX_PATH * 4] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+  std::string path(buffer, length);
+  const std::size_t slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "\\example";
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "orlendi-play: %s\n", message.c_str());
+  return code;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  const CommandLineResult parsed = ParseCommandLine(arguments);
+  if (parsed.error) {
+    std::fprintf(stderr, "orlendi-play: %s\n%s", parsed.error->c_str(), UsageText().c_str());
+    return ExitBadInput;
+  }
+  const CommandLine& line = parsed.commandLine;
+  if (line.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return ExitPlayed;
+  }
+
+  const std::string scenarioPath = FullPath(line.scenarioFile);
+  if (IsFolder(scenarioPath))
+    return Fail(ExitCannotPlay, "the scenario " + line.scenarioFile + " is a folder");
+  std::ifstream file(scenarioPath, std::ios::binary);
+  if (!file) return Fail(ExitCannotPlay, "cannot read the scenario " + line.scenarioFile);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return Fail(ExitCannotPlay, "cannot read the scenario " + line.scenarioFile);
+  ParseResult scenario = ParseScenario(text.str(), line.scenarioFile);
+  if (scenario.error) return Fail(ExitBadInput, scenario.error->Message());
+
+  std::string game = line.gameFolder.empty() ? ExampleFolder() : FullPath(line.gameFolder);
+  while (game.size() > 3 && (game.back() == '\\' || game.back() == '/')) game.pop_back();
+  if (!IsFolder(game)) return Fail(ExitCannotPlay, "there is no game folder " + game);
+  const std::string dll = game + "\\Data\\Kelvar\\Plugins\\Orlendi.dll";
+  if (!IsFile(dll)) return Fail(ExitCannotPlay, "there is no plugin " + dll);
+  const std::string svgPath = line.svgFile.empty() ? std::string() : FullPath(line.svgFile);
+
+  PlayOptions options;
+  options.gameFolder = game;
+  options.answer = line.answer.value_or(scenario.scenario.answer.value_or(BoxAnswer::No));
+  PlayResult played = PlayScenario(scenario.scenario, options);
+  if (!played.started) {
+    // The report boxes of a failed start say why; show them too.
+    if (!played.timeline.boxes.empty()) std::fputs(RenderTimelineText(played.timeline).c_str(), stdout);
+    return Fail(ExitCannotPlay, "the plugin did not start: " + played.failure);
+  }
+
+  std::fputs(RenderTimelineText(played.timeline).c_str(), stdout);
+  std::fflush(stdout);
+  if (!svgPath.empty()) {
+    std::ofstream svg(svgPath, std::ios::binary | std::ios::trunc);
+    const std::string chart = RenderTimelineSvg(played.timeline);
+    svg.write(chart.data(), static_cast<std::streamsize>(chart.size()));
+    svg.close();
+    if (!svg) return Fail(ExitCannotPlay, "cannot write the chart " + line.svgFile);
+    std::printf("\nChart written to %s\n", line.svgFile.c_str());
+  }
+  return played.timeline.gameEnded ? ExitGameEnded : ExitPlayed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const int code = Run(arguments);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The plugin's key thread and hooks stay until the process ends, as in the game.
+  ExitProcess(static_cast<UINT>(code));
+}
