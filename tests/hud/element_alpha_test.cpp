@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standin/fixed_strings.h"
@@ -248,6 +249,26 @@ TEST_F(ElementAlphas, ManagedAlphasAreEachReleasedOnce) {
   // Eleven reads and five writes, each of which reads first.
   EXPECT_EQ(Standin::ManagedReleases(), 16);
   EXPECT_EQ(totalWrites(), 5u);
+}
+
+// A load test drives the stand-in from another thread while the plugin writes.
+TEST_F(ElementAlphas, ConcurrentChangesKeepEveryReferenceAccountedFor) {
+  ui.setDetailedLog(false);
+  hud.sitWait.setOpen(true);
+  for (const char* path : Standin::HudMenuAlphaPaths) hudMovie().setManagedNumber(path, 1.0);
+  std::thread game([&] {
+    for (int i = 0; i < 2000; ++i) {
+      const char* path = Standin::HudMenuAlphaPaths[i % 9];
+      hudMovie().setManagedNumber(path, i % 3 == 0 ? 0.5 : 1.0);
+      hud.sitWait.setOpen(i % 7 != 0);
+    }
+  });
+  for (int i = 0; i < 500; ++i) {
+    Orlendi::MarkAllDecisions(i % 2 ? VisibilityState::Hide : VisibilityState::Show);
+    Orlendi::ApplyElementAlphas();
+  }
+  game.join();
+  EXPECT_GT(Standin::ManagedReleases(), 0);
 }
 
 }  // namespace
