@@ -1,0 +1,305 @@
+// The doctor as a whole: the shipped defaults, the exit codes, unreadable
+// folders and files, the program's output forms, and that nothing is written.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "check_folder.h"
+#include "check_report.h"
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+#include "config_check.h"
+
+namespace {
+
+using Orlendi::Check::CheckReport;
+using Orlendi::Check::CheckStatus;
+using Orlendi::Check::ExitCodeOf;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+std::string ShippedDefaults() { return ReadBytes(std::string(ORLENDI_DIST_PATH) + "\\Orlendi.ini"); }
+
+TEST(ShippedDefaults, AreUsedAsWrittenAndAsThePluginLoadsThem) {
+  const OrlendiTest::CheckFolder folder;
+  const std::string shipped = ShippedDefaults();
+  ASSERT_FALSE(shipped.empty());
+  folder.WriteIni("Orlendi", shipped);
+  const CheckReport report = folder.Check();
+  ASSERT_EQ(report.status, CheckStatus::Checked) << report.problem;
+  for (const auto& d : report.diagnostics) ADD_FAILURE() << d.line << " " << d.key << ": " << d.message;
+  EXPECT_EQ(ExitCodeOf(report), 0);
+
+  folder.LoadPluginSettings();
+  EXPECT_EQ(OrlendiTest::DescribeFields(report.global), OrlendiTest::DescribeFields(Orlendi::globalSettings));
+  for (std::size_t i = 0; i < Orlendi::ElementSettingsCount; ++i) {
+    EXPECT_EQ(OrlendiTest::DescribeFields(report.elements[i]),
+              OrlendiTest::DescribeFields(Orlendi::elementSettings[i]));
+  }
+}
+
+TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
+  const OrlendiTest::CheckFolder folder;
+  const std::string shipped = ShippedDefaults();
+  folder.WriteIni("Orlendi", shipped);
+  const CheckReport report = folder.Check();
+  // Global, nine element sections, SitWaitMenu.
+  ASSERT_EQ(report.settings.size(), 4u + 9u * 19u + 2u);
+  std::vector<std::string> lines;
+  std::istringstream in(shipped);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const auto& setting : report.settings) {
+    // Empty lists in the shipped file ("eShowInGunState=") count as not written.
+    if (setting.origins.empty()) continue;
+    ASSERT_EQ(setting.origins.size(), 1u) << setting.key;
+    EXPECT_EQ(setting.origins[0].source, Orlendi::Check::SettingSource::DefaultFile);
+    const int line = setting.origins[0].line;
+    ASSERT_GT(line, 0);
+    ASSERT_LE(line, static_cast<int>(lines.size()));
+    EXPECT_EQ(lines[line - 1].rfind(setting.key + "=", 0), 0u) << setting.section << " " << setting.key;
+  }
+}
+
+TEST(ShippedDefaults, CustomFileWinsAndSaysSo) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x45\n");
+  const CheckReport report = folder.Check();
+  auto find = [&](const char* key) {
+    return *std::find_if(report.settings.begin(), report.settings.end(),
+                         [&](const auto& s) { return s.section == "Global" && s.key == key; });
+  };
+  const auto toggle = find("iHUDToggle");
+  EXPECT_EQ(toggle.value, "0x2D (Insert)");
+  ASSERT_EQ(toggle.origins.size(), 1u);
+  EXPECT_EQ(toggle.origins[0].source, Orlendi::Check::SettingSource::CustomFile);
+  EXPECT_EQ(toggle.origins[0].line, 2);
+  // A merged list comes from both files.
+  const auto keys = find("ePlayerWeaponUsageKeys");
+  EXPECT_EQ(keys.value, "0x01 (Left mouse button), 0x02 (Right mouse button), 0x52 (R), 0x45 (E)");
+  ASSERT_EQ(keys.origins.size(), 2u);
+  EXPECT_EQ(keys.origins[1].source, Orlendi::Check::SettingSource::CustomFile);
+}
+
+struct ExitCase {
+  const char* name;
+  std::optional<std::string_view> defaultIni;
+  std::optional<std::string_view> customIni;
+  int exitCode;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
+class ExitCodes : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, FollowTheWorstFinding) {
+  const ExitCase& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", c.defaultIni);
+  folder.WriteIni("OrlendiCustom", c.customIni);
+  EXPECT_EQ(ExitCodeOf(folder.Check()), c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, ExitCodes,
+    testing::Values(ExitCase{"AllUsed", "[Global]\niHUDToggle=0x2D\n", std::nullopt, 0},
+                    ExitCase{"OnlyNotes", "[Global]\niHUDToggle=0x2D\n", "[Global]\niHUDToggle=2D\n", 0},
+                    ExitCase{"EmptyFiles", "", "", 0},
+                    ExitCase{"AValueIgnored", "[Global]\niHUDToggle=100\n", std::nullopt, 1},
+                    ExitCase{"ALikelyMistake", "[Global]\niHUDToggle=45\n", std::nullopt, 1},
+                    ExitCase{"OnlyTheCustomFile", std::nullopt, "[Global]\niHUDToggle=0x2D\n", 1},
+                    ExitCase{"NoFileAtAll", std::nullopt, std::nullopt, 2}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST(Unreadable, MissingGameFolderSaysWhich) {
+  const CheckReport report = Orlendi::Check::CheckGameFolder("Z:\\no\\such\\game\\folder");
+  EXPECT_EQ(report.status, CheckStatus::FolderMissing);
+  EXPECT_EQ(ExitCodeOf(report), 2);
+  EXPECT_NE(report.problem.find("Z:\\no\\such\\game\\folder"), std::string::npos) << report.problem;
+  const std::string text = Orlendi::Check::FormatTextReport(report, false);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+TEST(Unreadable, FolderWithoutPluginFolderSaysWhich) {
+  const OrlendiTest::CheckFolder folder;
+  folder.RemovePluginFolder();
+  const CheckReport report = folder.Check();
+  EXPECT_EQ(report.status, CheckStatus::PluginFolderMissing);
+  EXPECT_EQ(ExitCodeOf(report), 2);
+  EXPECT_NE(report.problem.find("Data\\Kelvar\\Plugins"), std::string::npos) << report.problem;
+}
+
+TEST(Unreadable, IniThatIsADirectorySaysWhich) {
+  const OrlendiTest::CheckFolder folder;
+  folder.MakeIniDirectory("OrlendiCustom");
+  folder.WriteIni("Orlendi", "[Global]\n");
+  const CheckReport report = folder.Check();
+  EXPECT_EQ(report.status, CheckStatus::FileUnreadable);
+  EXPECT_EQ(ExitCodeOf(report), 2);
+  EXPECT_NE(report.problem.find("OrlendiCustom.ini"), std::string::npos) << report.problem;
+}
+
+TEST(Unreadable, CurrentDirectoryIsRestored) {
+  char before[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(sizeof before, before);
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", "[Global]\n");
+  (void)folder.Check();
+  char after[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(sizeof after, after);
+  EXPECT_STREQ(before, after);
+}
+
+struct FileState {
+  std::string bytes;
+  FILETIME created{};
+  FILETIME written{};
+  DWORD attributes = 0;
+};
+
+FileState StateOf(const std::string& path) {
+  FileState state{ReadBytes(path), {}, {}, GetFileAttributesA(path.c_str())};
+  const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    GetFileTime(file, &state.created, nullptr, &state.written);
+    CloseHandle(file);
+  }
+  return state;
+}
+
+bool operator==(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// Output of the program: exit code and everything it wrote.
+struct ToolRun {
+  DWORD exitCode = 99;
+  std::string output;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ToolRun run;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string commandLine = "\"" + std::string(ORLENDI_CHECK_EXE_PATH) + "\" " + arguments;
+  const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return run;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(readEnd);
+  return run;
+}
+
+const char* const MistakenCustom = "[Global]\niHUDToggle=45\nbPlayUIFeedbackSounds=true\n[RightMeter]\n";
+
+TEST(Program, NeverChangesTheFiles) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", MistakenCustom);
+  const FileState defaultBefore = StateOf(folder.IniPath("Orlendi"));
+  const FileState customBefore = StateOf(folder.IniPath("OrlendiCustom"));
+  Sleep(50);  // a write now would carry a later time
+  for (const char* options : {"", "--quiet", "--json"}) {
+    EXPECT_EQ(RunTool(std::string(options) + " \"" + folder.Path() + "\"").exitCode, 1u) << options;
+  }
+  for (const auto& [name, before] :
+       {std::pair{"Orlendi", defaultBefore}, std::pair{"OrlendiCustom", customBefore}}) {
+    const FileState after = StateOf(folder.IniPath(name));
+    EXPECT_EQ(after.bytes, before.bytes) << name;
+    EXPECT_TRUE(after.created == before.created) << name;
+    EXPECT_TRUE(after.written == before.written) << name;
+    EXPECT_EQ(after.attributes, before.attributes) << name;
+  }
+}
+
+TEST(Program, TextShowsSettingsFindingsAndSummary) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", MistakenCustom);
+  const ToolRun run = RunTool("\"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 1u);
+  for (const char* part : {"Effective settings", "[Global]", "iHUDToggle", "0x45 (E)", "OrlendiCustom.ini:2",
+                           "Ignored values (1)", "Likely mistakes (2)", "[RightMeter]",
+                           "Summary: 1 value ignored, 2 likely mistakes, 0 notes."}) {
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+  }
+}
+
+TEST(Program, QuietShowsOnlyProblems) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", MistakenCustom);
+  const ToolRun run = RunTool("--quiet \"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.output.find("Effective settings"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("bPlayUIFeedbackSounds"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Summary:"), std::string::npos) << run.output;
+}
+
+TEST(Program, JsonCarriesKindFileLineAndKey) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", MistakenCustom);
+  const ToolRun run = RunTool("--json \"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 1u);
+  for (const char* part :
+       {"\"status\": \"checked\"", "\"exitCode\": 1",
+        "{\"kind\": \"decimal-key-code\", \"severity\": \"suspicious\", \"file\": \"OrlendiCustom.ini\", "
+        "\"line\": 2, \"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"45\"",
+        "{\"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"0x45 (E)\", \"source\": "
+        "\"OrlendiCustom.ini\", \"origins\": [{\"file\": \"OrlendiCustom.ini\", \"line\": 2}]}",
+        "\"summary\": {\"ignored\": 1, \"suspicious\": 2, \"info\": 0}"}) {
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+  }
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '{'),
+            std::count(run.output.begin(), run.output.end(), '}'));
+}
+
+TEST(Program, CleanFolderExitsZeroAndMissingFolderTwo) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  EXPECT_EQ(RunTool("\"" + folder.Path() + "\"").exitCode, 0u);
+  const ToolRun missing = RunTool("\"Z:\\no\\such\\game\\folder\"");
+  EXPECT_EQ(missing.exitCode, 2u);
+  EXPECT_NE(missing.output.find("cannot read the game folder"), std::string::npos) << missing.output;
+  const ToolRun json = RunTool("--json \"Z:\\no\\such\\game\\folder\"");
+  EXPECT_EQ(json.exitCode, 2u);
+  EXPECT_NE(json.output.find("\"status\": \"folder-missing\""), std::string::npos) << json.output;
+}
+
+TEST(Program, UnknownOptionIsAnError) {
+  const ToolRun run = RunTool("--frobnicate");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+}
+
+}  // namespace
