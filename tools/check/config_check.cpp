@@ -64,6 +64,10 @@ constexpr ElementKey ElementKeys[] = {
      &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect, nullptr},
 };
 
+// The same keys as the records list them, for the player: bShowAlways first.
+constexpr std::size_t ElementKeysShown[] = {1, 0, 2, 3, 6, 4, 5, 7, 8, 9, 10, 17, 18, 11, 12, 13, 14, 15, 16};
+static_assert(std::size(ElementKeysShown) == std::size(ElementKeys));
+
 constexpr ElementKey ButtonKeys[] = {
     {"bShowButtonBar", ValueKind::Flag, &ElementSettings::bShowButtonBar, nullptr},
     {"bShowButtonBackground", ValueKind::Flag, &ElementSettings::bShowButtonBackground, nullptr},
@@ -621,7 +625,8 @@ struct Checker {
     AddSetting(GlobalSection, "ePlayerWeaponUsageKeys", ShowKeyCodes(global.ePlayerWeaponUsageKeys));
     for (std::size_t index = 0; index < ShownElementSections; ++index) {
       const ElementSettings& record = report.elements[index];
-      for (const ElementKey& key : ElementKeys) {
+      for (const std::size_t at : ElementKeysShown) {
+        const ElementKey& key = ElementKeys[at];
         std::string shown;
         switch (key.kind) {
           case ValueKind::Flag:
