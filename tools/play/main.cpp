@@ -1,5 +1,7 @@
 // orlendi-play: plays a scenario in the stand-in game with the real Orlendi.dll
 // and shows what the HUD did. See UsageText() and scenario.h for the format.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -104,6 +106,9 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Plain line feeds, as the terminals and files on the Linux side expect.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const int code = Run(arguments);
   std::fflush(stdout);

@@ -212,7 +212,13 @@ class Player {
       const float current = CurrentAlpha(timeline_, element);
       if (alphas[element] != current && !(std::isnan(alphas[element]) && std::isnan(current))) changed = true;
     }
-    if (changed) RecordAlphas(timeline_, now, alphas, DescribeState(state_));
+    if (changed) {
+      std::string state = DescribeState(state_);
+      if (!timeline_.events.empty())
+        state += "  (after \"" + timeline_.events.back().text + "\" at " +
+                 FormatTime(timeline_.events.back().time) + ")";
+      RecordAlphas(timeline_, now, alphas, state);
+    }
 
     const std::vector<Standin::MessageBoxRecord> boxes = Standin::MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {

@@ -1,0 +1,200 @@
+// Scenarios played through the real Orlendi.dll with the shipped Orlendi.ini:
+// the timeline must show what the ini promises. Each test is a process of its
+// own (one game per process).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "scenario.h"
+#include "scenario_player.h"
+#include "timeline.h"
+
+namespace Orlendi::Play {
+namespace {
+
+constexpr std::int64_t Ms = NsPerMs;
+constexpr std::int64_t S = NsPerSecond;
+
+enum Element {
+  TopCenterGroup,
+  BottomLeftGroup,
+  RightMeters,
+  CenterGroup,
+  HitAndKillIndicator,
+  RolloverWidget,
+  EnemyHealthHolder,
+  FloatingQuestMarkerBase,
+  SocialCommandIcons,
+  ButtonBar,
+  ButtonBackground
+};
+
+// A fresh game folder whose plugin folder holds the built DLL and the shipped ini.
+std::string MakeGameFolder() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + "orlendi-play-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(GetTickCount64());
+  std::string path = folder;
+  CreateDirectoryA(path.c_str(), nullptr);
+  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
+    path += part;
+    CreateDirectoryA(path.c_str(), nullptr);
+  }
+  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA(ORLENDI_DIST_PATH "/Orlendi.ini", (path + "\\Orlendi.ini").c_str(), FALSE));
+  return folder;
+}
+
+PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No) {
+  const ParseResult parsed = ParseScenario(text, "test.scenario");
+  EXPECT_FALSE(parsed.error) << parsed.error->Message();
+  PlayResult result = PlayScenario(parsed.scenario, {MakeGameFolder(), answer});
+  EXPECT_TRUE(result.started) << result.failure;
+  return result;
+}
+
+float AlphaAt(const Timeline& timeline, int element, std::int64_t time) {
+  float alpha = timeline.lanes[element].initialAlpha;
+  for (const AlphaChange& change : timeline.lanes[element].changes)
+    if (change.time <= time) alpha = change.alpha;
+  return alpha;
+}
+
+// The first change of the element at or after `from`.
+const AlphaChange* ChangeAfter(const Timeline& timeline, int element, std::int64_t from) {
+  for (const AlphaChange& change : timeline.lanes[element].changes)
+    if (change.time >= from) return &change;
+  return nullptr;
+}
+
+constexpr const char* Fight =
+    "load\n"
+    "at 11s combat on\n"
+    "at 13s combat off\n"
+    "at 14s health 30\n"
+    "at 16s health 100\n"
+    "at 17s combat on\n"
+    "at 18s menu open InventoryMenu\n"
+    "at 19s menu close InventoryMenu\n"
+    "at 19s combat off\n"
+    "at 20s key press 0x24\n"
+    "at 22s key press 0x24 1.5s\n"
+    "wait 1s\n";
+
+TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
+  const PlayResult result = Play(Fight);
+  const Timeline& timeline = result.timeline;
+  struct Row {
+    std::int64_t time;
+    int element;
+    float alpha;
+    const char* why;
+  };
+  const Row rows[] = {
+      {5 * S, TopCenterGroup, 1.0f, "untouched during the 10 s hold-off"},
+      {5 * S, RolloverWidget, 1.0f, "untouched during the 10 s hold-off"},
+      {10500 * Ms, TopCenterGroup, 0.0f, "nothing holds after the hold-off"},
+      {10500 * Ms, ButtonBar, 1.0f, "the sit-and-wait menu is closed: never written"},
+      {12 * S, TopCenterGroup, 1.0f, "bShowInCombat"},
+      {12 * S, SocialCommandIcons, 1.0f, "bShowInCombat"},
+      {12 * S, RolloverWidget, 0.0f, "not shown in combat"},
+      {12 * S, FloatingQuestMarkerBase, 0.0f, "not shown in combat"},
+      {13500 * Ms, TopCenterGroup, 0.0f, "combat over"},
+      {15 * S, BottomLeftGroup, 1.0f, "fShowBelowHealthPercent=50"},
+      {15 * S, RightMeters, 0.0f, "no health rule"},
+      {16500 * Ms, BottomLeftGroup, 0.0f, "health back to 100"},
+      {18500 * Ms, TopCenterGroup, 1.0f, "the rules show it again after the inventory's hide"},
+      {19500 * Ms, TopCenterGroup, 0.0f, "combat over"},
+      {20500 * Ms, RolloverWidget, 1.0f, "a short press shows everything"},
+      {20500 * Ms, FloatingQuestMarkerBase, 1.0f, "a short press shows everything"},
+      {24 * S, RolloverWidget, 0.0f, "a long press hands back to the rules"},
+      {24 * S, TopCenterGroup, 0.0f, "a long press hands back to the rules"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(AlphaAt(timeline, row.element, row.time), row.alpha)
+        << ElementNames[row.element] << " at " << FormatTime(row.time) << ": " << row.why;
+
+  // The inventory hides everything in the frame that sees it open.
+  const AlphaChange* hide = ChangeAfter(timeline, TopCenterGroup, 18 * S);
+  ASSERT_NE(hide, nullptr);
+  EXPECT_EQ(hide->alpha, 0.0f);
+  EXPECT_LT(hide->time, 18 * S + FrameInterval);
+  EXPECT_NE(hide->state.find("InventoryMenu open"), std::string::npos) << hide->state;
+
+  // The change at 12 s names the state and the event behind it.
+  const AlphaChange* shown = ChangeAfter(timeline, TopCenterGroup, 11 * S);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->state, "combat  (after \"combat on\" at 11.000s)");
+
+  // Only the long press plays a sound, about 0.75 to 1.5 s into the hold.
+  ASSERT_EQ(timeline.sounds.size(), 1u);
+  EXPECT_EQ(timeline.sounds[0].name, "UIMenuGeneralOK");
+  EXPECT_GE(timeline.sounds[0].time, 22750 * Ms);
+  EXPECT_LE(timeline.sounds[0].time, 23500 * Ms);
+
+  EXPECT_TRUE(timeline.boxes.empty());
+  EXPECT_FALSE(timeline.gameEnded);
+  EXPECT_EQ(timeline.end, 23500 * Ms + PlayTail);
+  EXPECT_EQ(timeline.events.size(), 13u);
+  EXPECT_TRUE(timeline.notes.empty());
+  EXPECT_EQ(timeline.iniFiles, std::vector<std::string>{"Orlendi.ini"});
+}
+
+TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {
+  const PlayResult result = Play("at 11s combat on\nwait 2s\n");
+  EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 12 * S), 0.0f);
+  ASSERT_EQ(result.timeline.notes.size(), 1u);
+  EXPECT_NE(result.timeline.notes[0].find("never loads, saves or resets"), std::string::npos);
+}
+
+// A missing game object reported from the pause menu's save: the box's answer
+// decides whether the plugin ends the game.
+struct AnswerRow {
+  BoxAnswer answer;
+  bool ends;
+};
+
+class PlayReportBox : public testing::TestWithParam<AnswerRow> {};
+
+TEST_P(PlayReportBox, IsShownWithItsAnswerAndAnEndedGameStopsThePlay) {
+  const PlayResult result = Play(
+      "load\n"
+      "form oxygen missing\n"
+      "menu open PauseMenu\n"
+      "at 1s save\n"
+      "at 12s menu close PauseMenu\n"
+      "at 12s combat on\n"
+      "wait 1s\n",
+      GetParam().answer);
+  const Timeline& timeline = result.timeline;
+  ASSERT_EQ(timeline.boxes.size(), 1u);
+  const ReportBox& box = timeline.boxes[0];
+  EXPECT_EQ(box.time, 1 * S);
+  EXPECT_TRUE(box.yesNo);
+  EXPECT_EQ(box.answeredYes, GetParam().ends);
+  EXPECT_NE(box.text.find("Orlendi::LoadStaticVariables at line 931"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("error when loading variables, error code: 4"), std::string::npos) << box.text;
+  EXPECT_NE(box.caption.find(" v6.2"), std::string::npos) << box.caption;
+  if (GetParam().ends) {
+    ASSERT_TRUE(timeline.gameEnded);
+    EXPECT_EQ(timeline.gameEnded->time, 1 * S);
+    EXPECT_EQ(timeline.gameEnded->exitCode, 0u);
+    EXPECT_EQ(timeline.end, 1 * S);
+    EXPECT_EQ(timeline.events.size(), 4u);  // nothing after the box
+  } else {
+    EXPECT_FALSE(timeline.gameEnded);
+    EXPECT_EQ(timeline.end, 13 * S + PlayTail);
+    EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 13 * S), 1.0f);  // the game goes on
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayReportBox,
+                         testing::Values(AnswerRow{BoxAnswer::Yes, true}, AnswerRow{BoxAnswer::No, false}),
+                         [](const testing::TestParamInfo<AnswerRow>& info) {
+                           return info.param.ends ? std::string("AnsweredYes") : std::string("AnsweredNo");
+                         });
+
+}  // namespace
+}  // namespace Orlendi::Play

@@ -1,0 +1,176 @@
+// orlendi-play as a player runs it: a child process with its own output, its
+// exit code and, for bad input, one clear line.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out, err;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + "orlendi-play-tool-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(GetTickCount64());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+ToolRun RunTool(const std::string& folder, const std::vector<std::string>& arguments) {
+  std::string command = std::string("\"") + ORLENDI_PLAY_EXE + "\"";
+  for (const std::string& argument : arguments) command += " \"" + argument + "\"";
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  const std::string outPath = folder + "\\stdout.txt", errPath = folder + "\\stderr.txt";
+  HANDLE out =
+      CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE err =
+      CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  ToolRun run;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, 60'000);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  run.out = ReadWhole(outPath);
+  run.err = ReadWhole(errPath);
+  return run;
+}
+
+std::string ExampleScenario() { return std::string(ORLENDI_PLAY_EXAMPLE) + "/example.scenario"; }
+
+// Bad input: the exit code and the single line on the error stream.
+struct BadRun {
+  const char* name;
+  std::vector<std::string> arguments;  // "@" stands for the test's folder
+  DWORD exitCode;
+  std::string line;  // the whole error output, "@" again for the folder
+};
+
+std::string WithFolder(std::string text, const std::string& folder) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+    text.replace(at, 1, folder);
+  return text;
+}
+
+TEST(PlayTool, BadInputGetsOneClearLineAndAnExitCode) {
+  const std::string folder = TempFolder();
+  CreateDirectoryA((folder + "\\NoPlugin").c_str(), nullptr);
+  WriteFile(folder + "\\bad.scenario", "load\n# fine so far\ncombat of\n");
+  WriteFile(folder + "\\good.scenario", "load\n");
+  const std::vector<BadRun> rows = {
+      {"missing game folder",
+       {"--game", "@\\Nowhere", "@\\good.scenario"},
+       1,
+       "orlendi-play: there is no game folder @\\Nowhere\n"},
+      {"no plugin in the folder",
+       {"--game", "@\\NoPlugin", "@\\good.scenario"},
+       1,
+       "orlendi-play: there is no plugin @\\NoPlugin\\Data\\Kelvar\\Plugins\\Orlendi.dll\n"},
+      {"missing scenario",
+       {"@\\missing.scenario"},
+       1,
+       "orlendi-play: cannot read the scenario @\\missing.scenario\n"},
+      {"scenario is a folder", {"@\\NoPlugin"}, 1, "orlendi-play: the scenario @\\NoPlugin is a folder\n"},
+      {"malformed line",
+       {"bad.scenario"},
+       2,
+       "orlendi-play: bad.scenario:3: expected \"on\" or \"off\" after \"combat\", found \"of\"\n"},
+  };
+  for (const BadRun& row : rows) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) arguments.push_back(WithFolder(argument, folder));
+    const ToolRun run = RunTool(folder, arguments);
+    EXPECT_EQ(run.exitCode, row.exitCode) << row.name;
+    EXPECT_EQ(run.err, WithFolder(row.line, folder)) << row.name;
+    EXPECT_EQ(run.out, "") << row.name << ": nothing is played";
+  }
+}
+
+TEST(PlayTool, BadCommandLinesShowTheUsage) {
+  const std::string folder = TempFolder();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{}, "orlendi-play: no scenario file given\n"},
+      {{"--answer", "maybe", "x.scenario"}, "orlendi-play: --answer takes yes or no, not \"maybe\"\n"},
+      {{"--svg"}, "orlendi-play: --svg needs a value\n"},
+  };
+  for (const auto& [arguments, first] : rows) {
+    const ToolRun run = RunTool(folder, arguments);
+    EXPECT_EQ(run.exitCode, 2u) << first;
+    EXPECT_EQ(run.err.rfind(first, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage: orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO"),
+              std::string::npos);
+  }
+  const ToolRun help = RunTool(folder, {"--help"});
+  EXPECT_EQ(help.exitCode, 0u);
+  EXPECT_EQ(help.out.rfind("usage: orlendi-play", 0), 0u) << help.out;
+}
+
+TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {
+  const std::string folder = TempFolder();
+  const ToolRun run = RunTool(folder, {"--svg", "chart.svg", ExampleScenario()});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* part : {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)",
+                           "  TopCenterGroup\n", "  ButtonBackground\n", "Scenario events\n",
+                           "Report boxes\n  none\n", "UIMenuGeneralOK", "Chart written to chart.svg"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  const std::string chart = ReadWhole(folder + "\\chart.svg");
+  EXPECT_EQ(chart.rfind("<?xml", 0), 0u);
+  EXPECT_NE(chart.find("</svg>"), std::string::npos);
+}
+
+TEST(PlayTool, AGameEndedByThePluginIsShownNotACrash) {
+  const std::string folder = TempFolder();
+  WriteFile(folder + "\\ending.scenario",
+            "load\nform health missing\nform boostpack missing\nmenu open MainMenu\nat 2s load\nwait 5s\n");
+  const ToolRun run = RunTool(folder, {"--answer", "yes", "ending.scenario"});
+  EXPECT_EQ(run.exitCode, 3u) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* part :
+       {"asked whether to exit, answered yes\n",
+        "      | An error has occured in function Orlendi::LoadStaticVariables at line 931\n",
+        "      |  -> error when loading variables, error code: 3, 5\n", "      | Would you like to exit?\n",
+        "The plugin ended the game at 2.000s (exit code 0); the play stopped there.\n"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+
+  // Answered no (the default), the same box lets the game go on.
+  const ToolRun declined = RunTool(folder, {"ending.scenario"});
+  EXPECT_EQ(declined.exitCode, 0u) << declined.err;
+  EXPECT_NE(declined.out.find("asked whether to exit, answered no\n"), std::string::npos) << declined.out;
+  EXPECT_EQ(declined.out.find("ended the game"), std::string::npos);
+}
+
+}  // namespace
