@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Orlendi and plays a scenario in the stand-in game with the built
+# plugin, on a fresh machine too. Without arguments it plays the bundled example
+# (tools/play/example/example.scenario against the shipped Orlendi.ini) and
+# writes its chart to build/mingw/example-timeline.svg.
+#   bash scripts/play.sh                                  # the example
+#   bash scripts/play.sh [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO
+# Paths are Linux paths; they are handed to the Windows side as they are.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+
+# The preset's build folder, unless ORLENDI_BUILD_DIR names another.
+build=${ORLENDI_BUILD_DIR:-build/mingw}
+cmake --preset mingw -B "$build" >/dev/null
+source scripts/wine-session.sh
+# "|| true": wineserver -p fails when a server for the prefix already runs,
+# which is fine here.
+wine_session_start "$root/$build/wineprefix" || true
+trap wine_session_stop EXIT
+
+cmake --build "$build" -j "$(nproc)" --target orlendi-play >/dev/null
+tool="$root/$build/tools/play/orlendi-play.exe"
+if [ $# -eq 0 ]; then
+  set -- --svg "$build/example-timeline.svg" "$build/tools/play/example/example.scenario"
+fi
+status=0
+wine "$tool" "$@" || status=$?
+exit "$status"
