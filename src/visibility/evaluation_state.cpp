@@ -12,20 +12,32 @@ void MarkAllDecisions(VisibilityState state) {
   for (auto& decision : evaluationState.decisions) decision.store(state, std::memory_order_relaxed);
 }
 
+// These run on the game's threads (menu tracking, start-up): a failed lock
+// must not unwind into the game, so it costs the one action instead.
 void MarkAllDecisionsLocked(VisibilityState state) {
-  std::lock_guard guard(StateLock);
-  MarkAllDecisions(state);
+  try {
+    std::lock_guard guard(StateLock);
+    MarkAllDecisions(state);
+  } catch (...) {
+  }
 }
 
 void HideAllDecisionsAndApply() {
-  std::lock_guard guard(StateLock);
-  MarkAllDecisions(VisibilityState::Hide);
-  ApplyElementAlphas();
+  try {
+    std::lock_guard guard(StateLock);
+    MarkAllDecisions(VisibilityState::Hide);
+    ApplyElementAlphas();
+  } catch (...) {
+  }
 }
 
 bool LoadStaticVariablesLocked() {
-  std::lock_guard guard(StateLock);
-  return LoadStaticVariables();
+  try {
+    std::lock_guard guard(StateLock);
+    return LoadStaticVariables();
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace Orlendi

@@ -38,9 +38,12 @@ enum class VisibilityState : std::int32_t { Undecided = -1, Hide = 0, Show = 1 }
 //                      but a set of eleven is only consistent under the lock.
 //   graceActive, graceStart, resetPending
 //   vehicleBoostValue  the vehicle-boost capture only tries the lock
-//   the settings records and pluginForms while they are reloaded: every reload
-//                      (save/load, reset, the credits' form lookup) runs under
-//                      it, and the evaluation reads them only while holding it.
+//   the settings records (globalSettings, elementSettings), pluginForms and
+//   manualToggleState: every reload (save/load, reset, start-up's and the
+//                      credits' form lookups) and every toggle change runs
+//                      under it, and the evaluation reads them only while
+//                      holding it. (The key settings are also written under
+//                      KeyPollLock, for the key-polling thread.)
 // No lock:
 //   lastEvaluationTime the player-update sink's own; atomic because the host
 //                      may deliver player updates on more than one thread.
