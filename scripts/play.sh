@@ -15,9 +15,7 @@ bash scripts/setup.sh
 build=${ORLENDI_BUILD_DIR:-build/mingw}
 cmake --preset mingw -B "$build" >/dev/null
 source scripts/wine-session.sh
-# "|| true": wineserver -p fails when a server for the prefix already runs,
-# which is fine here.
-wine_session_start "$root/$build/wineprefix" || true
+wine_session_start "$root/$build/wineprefix"
 trap wine_session_stop EXIT
 
 cmake --build "$build" -j "$(nproc)" --target orlendi-play >/dev/null

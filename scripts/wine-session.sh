@@ -5,8 +5,9 @@
 wine_session_start() {
   export WINEPREFIX="$1" WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot -i </dev/null >/dev/null 2>&1
+  # Fails when a server for this prefix runs already, which serves as well.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine wineboot -i </dev/null >/dev/null 2>&1 || true
   # No debugger on a crash: a crashing test ends at once with a failure code.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
     </dev/null >/dev/null 2>&1
