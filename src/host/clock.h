@@ -2,16 +2,13 @@
 // plugin keeps or compares is a reading of this clock.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 namespace Orlendi {
 
-inline std::int64_t MonotonicNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The performance counter, which is what the steady clock reads on this
+// platform, converted to nanoseconds.
+std::int64_t MonotonicNow();
 
 // Whole milliseconds from `since` to `now`, truncated toward zero.
 inline std::int64_t ElapsedMs(std::int64_t now, std::int64_t since) { return (now - since) / 1'000'000; }
