@@ -60,7 +60,8 @@ constexpr std::size_t MovieSetVariableSlot = 49;
 constexpr std::size_t MovieGetVariableSlot = 50;
 constexpr std::size_t MovieTableSlots = 64;
 constexpr std::size_t MenuListCapacity = 256;
-constexpr unsigned char Filler = 0xA5;  // unused bytes: a read at a wrong offset gives junk
+constexpr unsigned char Filler = 0xA5;        // unused bytes: a read at a wrong offset gives junk
+constexpr std::size_t FlagNeighbourhood = 7;  // junk bytes on each side of a HUD flag
 
 struct RawUi {
   unsigned char unused[0x430];
@@ -519,6 +520,11 @@ Ui& InstallUi() {
   SetHostFunction(Orlendi::HostOffset::ReleaseManagedValue, &FakeReleaseManagedValue);
   SetHostFunction(Orlendi::HostOffset::HudBlockingQuery, &FakeHudBlockingQuery);
   HostData<void*>(Orlendi::HostOffset::UiSingleton) = &ui->raw;
+  // The two flags are single bytes among the game's other data: the bytes
+  // around them hold junk, so a read wider than the byte shows.
+  for (const std::uintptr_t flag : {Orlendi::HostOffset::HudReadyFlag, Orlendi::HostOffset::HudSuspendFlag}) {
+    std::memset(&HostData<std::uint8_t>(flag - FlagNeighbourhood), Filler, 2 * FlagNeighbourhood + 1);
+  }
   HostData<std::uint8_t>(Orlendi::HostOffset::HudReadyFlag) = 1;
   HostData<std::uint8_t>(Orlendi::HostOffset::HudSuspendFlag) = 0;
   return ui->facade;
