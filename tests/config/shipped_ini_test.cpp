@@ -159,6 +159,52 @@ TEST_F(ShippedIni, EverySectionListsEveryKeyTheLoadReads) {
   }
 }
 
+// The key names of a section as the profile reader lists them, in file order.
+std::vector<std::string> KeysOfSection(const std::string& path, const char* section) {
+  std::vector<char> keys(65536, '\0');
+  GetPrivateProfileSectionA(section, keys.data(), static_cast<DWORD>(keys.size()), path.c_str());
+  std::vector<std::string> names;
+  for (const char* entry = keys.data(); *entry; entry += std::string(entry).size() + 1) {
+    const std::string line(entry);
+    names.push_back(line.substr(0, line.find('=')));
+  }
+  return names;
+}
+
+TEST_F(ShippedIni, EachSectionStandsOnceInTheLoadsOrder) {
+  // A repeated header would hide every key below it from the reader.
+  std::istringstream lines(ReadShippedIni());
+  std::string line;
+  std::vector<std::string> headers;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') headers.push_back(line);
+  }
+  EXPECT_EQ(headers,
+            (std::vector<std::string>{"[Global]", "[TopCenterGroup]", "[BottomLeftGroup]", "[RightMeters]",
+                                      "[CenterGroup]", "[HitAndKillIndicator]", "[RolloverWidget]",
+                                      "[EnemyHealthHolder]", "[FloatingQuestMarkerBase]",
+                                      "[SocialCommandIcons]", "[SitWaitMenu]", "[SitWaitMenuSettings]"}));
+}
+
+TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
+  // The reader takes the first of repeated keys, so a repeat would silently
+  // win or lose against the line a player edits.
+  const struct {
+    const char* section;
+    std::vector<std::string> keys;
+  } rows[] = {
+      {"Global", {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys"}},
+      {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
+      // Nothing written there would change what the sit-and-wait menu shows.
+      {"SitWaitMenuSettings", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.section);
+    EXPECT_EQ(KeysOfSection(game_.IniPath("Orlendi"), row.section), row.keys);
+  }
+}
+
 TEST_F(ShippedIni, ACustomFileOverridesItAsTheCommentsSay) {
   game_.WriteIni("OrlendiCustom",
                  "[Global]\n"
