@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/addresses.h"
 #include "host/host_module.h"
@@ -144,6 +145,48 @@ TEST_F(Startup, TheSitesReachTheReplacementsWhichCallTheGame) {
     EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 33.0f);
   }
   EXPECT_EQ(Standin::VehicleBoostCalls(), 2);
+}
+
+// What held each time start-up asked the game to add a sink: the game's own
+// AddEventSink runs after this look.
+struct SinkMoment {
+  std::int64_t holdOffStart = 0;
+  std::uintptr_t lastSiteTarget = 0;  // the second vehicle-boost site's call target
+  std::size_t formLookups = 0;
+  int keyPollSleeps = 0;
+};
+std::vector<SinkMoment> sinkMoments;
+using AddEventSinkFn = void (*)(void* source, void* sink);
+AddEventSinkFn gameAddEventSink = nullptr;
+
+void WatchingAddEventSink(void* source, void* sink) {
+  sinkMoments.push_back({Orlendi::evaluationState.holdOffStart.load(), CallTargetOf(VehicleBoostSecondSite),
+                         Standin::LookedUpFormIds().size(), Standin::KeyPollSleeps()});
+  gameAddEventSink(source, sink);
+}
+
+TEST_F(Startup, HooksAndHoldOffComeBeforeTheSinksAndTheFormsAfterThem) {
+  // The stand-in's AddEventSink is a 14-byte absolute jump; its address follows the opcode.
+  std::memcpy(&gameAddEventSink,
+              reinterpret_cast<const void*>(Standin::HostAddressOf(Orlendi::HostOffset::AddEventSink) + 6),
+              sizeof(gameAddEventSink));
+  Standin::SetHostFunction(Orlendi::HostOffset::AddEventSink, &WatchingAddEventSink);
+
+  DeliverMessage(2);
+
+  ASSERT_EQ(sinkMoments.size(), 3u);
+  for (std::size_t i = 0; i < sinkMoments.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Set before the first sink could deliver an event (it was 123 before start-up).
+    EXPECT_EQ(sinkMoments[i].holdOffStart, Standin::VirtualNow());
+    // Every hook, the last one included, is already in place.
+    EXPECT_TRUE(InTrampolineBlock(sinkMoments[i].lastSiteTarget));
+    EXPECT_EQ(sinkMoments[i].formLookups, 0u);
+    EXPECT_EQ(sinkMoments[i].keyPollSleeps, 0);
+  }
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  EXPECT_FALSE(Standin::LookedUpFormIds().empty());
+  EXPECT_TRUE(KeyThreadRuns());
 }
 
 struct HookFailure {
