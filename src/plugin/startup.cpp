@@ -67,6 +67,9 @@ void RegisterSinks() {
   const auto addEventSink = HostFunction<AddEventSinkFn>(HostOffset::AddEventSink);
   for (const SinkRegistration& registration : registrations) {
     void* source = HostFunction<GetEventSourceFn>(registration.sourceOffset)();
+    // A missing source is a missing game object: the game would crash adding
+    // a sink to it, so that one event goes without a sink instead.
+    if (source == nullptr) continue;
     addEventSink(source, registration.sink);
   }
 }

@@ -189,6 +189,21 @@ TEST_F(Startup, HooksAndHoldOffComeBeforeTheSinksAndTheFormsAfterThem) {
   EXPECT_TRUE(KeyThreadRuns());
 }
 
+void* NoEventSource() { return nullptr; }
+
+TEST_F(Startup, AMissingEventSourceGetsNoSinkAndTheOthersStillDo) {
+  Standin::SetHostFunction(Orlendi::HostOffset::GetPlayerUpdateEventSource, &NoEventSource);
+
+  DeliverMessage(2);
+
+  const auto registrations = Standin::SinkRegistrations();
+  ASSERT_EQ(registrations.size(), 2u);
+  EXPECT_EQ(registrations[0].kind, Standin::EventKind::SaveLoad);
+  EXPECT_EQ(registrations[1].kind, Standin::EventKind::GameReset);
+  EXPECT_FALSE(Standin::LookedUpFormIds().empty());
+  EXPECT_TRUE(KeyThreadRuns());
+}
+
 struct HookFailure {
   const char* name;
   std::uintptr_t brokenSite;
