@@ -180,6 +180,10 @@ TEST(IniValues, PercentAcceptsOnlyPlainNumbersFrom0To100) {
       {std::string(9999, '9'), std::nullopt},
       // Too small for a float is as near 0 as a float gets.
       {"0." + std::string(60, '0') + "1", 0.0f},
+      {"-0." + std::string(60, '0') + "1", 0.0f},  // strtof's -0 lies in the range
+      // A negative number still representable (here as a subnormal) is below 0.
+      {"-0." + std::string(40, '0') + "1", std::nullopt},
+      {"0." + std::string(40, '0') + "1", 1e-41f},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(Printable(row.text.substr(0, 40)));
