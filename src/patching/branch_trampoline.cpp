@@ -81,7 +81,11 @@ void TrampolineCheck(bool condition, int line, const char* expression) {
   if (condition) return;
   WriteLogLine("Assertion failed in %s (%d): %s", __FILE_NAME__, line, expression);
   std::fflush(stdout);
-  __builtin_trap();
+  // Fail-fast (int 0x29): the system ends the process without calling any
+  // exception handler, so nothing the game installed can resume past a failed
+  // check into a full block or a cut displacement. ud2 could be resumed.
+  __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_FATAL_APP_EXIT) : "memory");
+  __builtin_trap();  // a system without fail-fast treats int 0x29 as a fault
 }
 
 std::uintptr_t FindTrampolineBlock(std::uintptr_t imageBase, const TrampolineMemory& memory) {

@@ -412,4 +412,30 @@ TEST(TrampolineChecksDeathTest, SiteOutOfReachOfTheBlock) {
                 "(trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX)\n"));
 }
 
+// A handler of the kind a game's crash logger installs: it resumes after any
+// two-byte trap instruction it is shown, and says so. A failed check must end
+// the process without giving it that chance; resuming would hand out bytes
+// past the block or write a cut displacement into the game's code.
+LONG WINAPI ResumePastTraps(EXCEPTION_POINTERS* pointers) {
+  const auto* at = reinterpret_cast<const std::uint8_t*>(pointers->ContextRecord->Rip);
+  const bool ud2 = at[0] == 0x0F && at[1] == 0x0B;
+  const bool interrupt = at[0] == 0xCD;
+  if (!ud2 && !interrupt) return EXCEPTION_CONTINUE_SEARCH;
+  std::fputs("handler resumed past the trap\n", stderr);
+  std::fflush(stderr);
+  pointers->ContextRecord->Rip += 2;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST(TrampolineChecksDeathTest, NoExceptionHandlerCanResumeAFailedCheck) {
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        AddVectoredExceptionHandler(1, &ResumePastTraps);
+        Orlendi::AllocateTrampolineSlot(1);
+      },
+      testing::AllOf(HasSubstr("Assertion failed in branch_trampoline.cpp (255): result\n"),
+                     testing::Not(HasSubstr("handler resumed"))));
+}
+
 }  // namespace
