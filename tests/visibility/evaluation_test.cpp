@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "config/global_settings.h"
+#include "host/game_layout.h"
 #include "hud/key_poll.h"
 #include "visibility/manual_toggle.h"
 #include "visibility_scene.h"
@@ -42,6 +44,12 @@ void SetVehicleAimKeyDown(bool down) {
   std::lock_guard guard(Orlendi::KeyPollLock);
   Orlendi::keyPollState.vehicleAimKeyDown = down;
 }
+// Writes a pointer-sized game field. The rules read these fields whole: a
+// value with only its upper half set still counts as non-zero.
+void WriteWord(void* object, std::size_t offset, std::uint64_t value) {
+  std::memcpy(static_cast<unsigned char*>(object) + offset, &value, sizeof(value));
+}
+constexpr std::uint64_t UpperHalfOnly = 0x0000'0001'0000'0000ull;
 
 // ---------------------------------------------------------------------------
 // The rules: each row differs from the quiet scene only in its settings and
@@ -79,6 +87,9 @@ std::vector<RuleCase> RuleCases() {
       {"Always", "[TopCenterGroup]\nbShowAlways=1\n", [] {}, Top},
       {"ButtonBarFlag", "[SitWaitMenu]\nbShowButtonBar=1\n", [] {}, ButtonBar},
       {"ButtonBackgroundFlag", "[SitWaitMenu]\nbShowButtonBackground=1\n", [] {}, ButtonBackground},
+      // In the world: the player's world field is read whole.
+      {"InTheWorldByTheUpperHalfOfTheWorldField", "[TopCenterGroup]\nbShowAlways=1\n",
+       [] { WriteWord(PlayerObject(), Orlendi::PlayerField::WorldField, UpperHalfOnly); }, Top},
       // 2. Menus.
       {"MenuOpen", "[RightMeters]\nsShowWhileMenuOpen=InventoryMenu\n",
        [] { InstallUi().setOpen("InventoryMenu", true); }, Right},
@@ -196,6 +207,13 @@ std::vector<RuleCase> RuleCases() {
        AllElementBits & ~(ButtonBar | ButtonBackground)},
       {"HealthFormAbsentCountsAsZero", "", [] { Orlendi::pluginForms.healthValueForm = nullptr; },
        AllElementBits & ~(ButtonBar | ButtonBackground)},
+      // A threshold below 0 switches the rule off, whatever the value.
+      {"HealthThresholdBelowZeroIsOff", "",
+       [] {
+         Orlendi::elementSettings[0].fShowBelowHealthPercent = -1.0f;
+         SetActorValue(Form(HealthFormId), -5.0f);
+       },
+       AllElementBits & ~(Top | ButtonBar | ButtonBackground)},
       {"OxygenAtThreshold", "[RightMeters]\nfShowBelowOxygenPercent=60\n", [] {}, Right},
       {"BoostPackBelowThreshold", "[RightMeters]\nfShowBelowBoostPackPercent=50.5\n", [] {}, Right},
       {"BoostPackAboveThreshold", "[RightMeters]\nfShowBelowBoostPackPercent=49.9\n", [] {}, 0},
@@ -240,6 +258,8 @@ std::vector<RuleCase> RuleCases() {
       {"ActivationCellEmpty", "", [] { SetActivationObjectPresent(false); }, AllElementBits},
       // 18. Activate mode, not in a land vehicle.
       {"ActivateMode", ActivateMode, [] { SetActivateMode(true); }, Top},
+      {"ActivateModeFieldWithOnlyItsUpperHalfSet", ActivateMode,
+       [] { WriteWord(ActivationObject(), Orlendi::ActivationField::Active, UpperHalfOnly); }, Top},
       {"ActivateModeInLandVehicle", ActivateMode,
        [] {
          SetActivateMode(true);
@@ -255,6 +275,12 @@ std::vector<RuleCase> RuleCases() {
          SetConditionListEmpty(ConditionForm(HudElement::RightMeters), true);
        },
        0},
+      {"ConditionListHeadWithOnlyItsUpperHalfSet", "",
+       [] {
+         SetConditionResult(ConditionForm(HudElement::RightMeters), true);
+         WriteWord(ConditionForm(HudElement::RightMeters), ConditionHeadOffset, UpperHalfOnly);
+       },
+       Right},
       {"ConditionFormAbsent", "",
        [] {
          SetConditionResult(ConditionForm(HudElement::RightMeters), true);
@@ -527,6 +553,98 @@ TEST_P(GuardTest, EndsUndecidedAndDiscardsThePendingDecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, GuardTest, ::testing::ValuesIn(GuardCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two situations at once: the earlier step decides. Every row starts with a
+// pending all-Hide decision over a HUD at alpha 1.0, so an apply phase shows
+// as movie writes.
+struct GuardOrderCase {
+  const char* name;
+  const char* ini;
+  std::function<void(Standin::Ui&)> scene;
+  int decisions;  // every element's decision afterwards
+  bool resetStillPending;
+  bool applied;
+};
+
+std::ostream& operator<<(std::ostream& out, const GuardOrderCase& row) { return out << row.name; }
+
+void RequestReset() { Orlendi::evaluationState.resetPending = true; }
+
+std::vector<GuardOrderCase> GuardOrderCases() {
+  return {
+      // A reset is served before the player is looked at or the menus asked.
+      {"ResetServedOutsideTheWorld", "",
+       [](Standin::Ui&) {
+         RequestReset();
+         Standin::SetPlayerInWorld(false);
+       },
+       -1, false, false},
+      {"ResetServedWithoutAPlayer", "",
+       [](Standin::Ui&) {
+         RequestReset();
+         Standin::SetPlayerSingleton(nullptr);
+       },
+       -1, false, false},
+      {"ResetServedWhileASuspendingMenuIsOpen", "",
+       [](Standin::Ui& ui) {
+         RequestReset();
+         ui.setOpen("TakeoffMenu", true);
+       },
+       -1, false, false},
+      // ... but only once the waiting times and the HUD's state let it.
+      {"ResetWaitsWhileTheHudIsNotReady", "",
+       [](Standin::Ui& ui) {
+         RequestReset();
+         ui.setHudReady(false);
+       },
+       -1, true, false},
+      {"ResetWaitsWhileTheHudIsBlocked", "",
+       [](Standin::Ui& ui) {
+         RequestReset();
+         ui.setHudBlocked(true);
+       },
+       -1, true, false},
+      {"ResetWaitsForTheGrace", "",
+       [](Standin::Ui&) {
+         RequestReset();
+         Orlendi::evaluationState.graceActive = true;
+         Orlendi::evaluationState.graceStart = Orlendi::MonotonicNow() - 100 * Ms;
+       },
+       -1, true, false},
+      // Outside the world everything is shown, even with a suspending menu open.
+      {"OutsideTheWorldBeforeTheSuspendingMenus", "",
+       [](Standin::Ui& ui) {
+         Standin::SetPlayerInWorld(false);
+         ui.setOpen("PhotoModeMenu", true);
+       },
+       1, false, false},
+      // The pending decision is applied before the hot key is looked at.
+      {"ApplyPhaseBeforeTheToggleKey", "[Global]\niHUDToggle=2D\n",
+       [](Standin::Ui&) {
+         std::lock_guard guard(Orlendi::KeyPollLock);
+         Orlendi::keyPollState.toggleKeyDown = true;
+       },
+       -1, false, true},
+  };
+}
+
+class GuardOrderTest : public VisibilityScene, public ::testing::WithParamInterface<GuardOrderCase> {};
+
+TEST_P(GuardOrderTest, TheEarlierStepDecides) {
+  const GuardOrderCase& row = GetParam();
+  LoadIni(row.ini);
+  SetPending(VisibilityState::Hide);
+  row.scene(*ui);
+  ClearLogs();
+  Evaluate();
+  EXPECT_EQ(Decisions(), AllDecisions(row.decisions));
+  EXPECT_EQ(Orlendi::evaluationState.resetPending, row.resetStillPending);
+  EXPECT_EQ(MovieWrites() > 0, row.applied);
+  EXPECT_EQ(Orlendi::manualToggleState.toggleHoldCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, GuardOrderTest, ::testing::ValuesIn(GuardOrderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EvaluationTest, HoldOffEndsAtExactly10000Ms) {
