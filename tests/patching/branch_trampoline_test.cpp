@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/addresses.h"
+#include "standin/iat.h"
 #include "standin/image.h"
 
 namespace {
@@ -268,6 +269,76 @@ TEST(TrampolineBlock, ReleaseGivesTheBlockBack) {
   Orlendi::ReleaseTrampoline();  // a second release does nothing
   EXPECT_TRUE(Orlendi::CreateTrampoline());
   EXPECT_NE(trampolineBlock.blockBase, 0u);
+}
+
+// --- the system calls CreateTrampoline makes, swapped in the test's imports ---
+
+using VirtualAllocFn = LPVOID(WINAPI*)(LPVOID, SIZE_T, DWORD, DWORD);
+VirtualAllocFn systemVirtualAlloc = nullptr;
+std::vector<std::uintptr_t> queriedAddresses;
+
+struct AllocationCall {
+  std::uintptr_t address;
+  SIZE_T size;
+  DWORD type;
+  DWORD protect;
+};
+std::vector<AllocationCall> allocationCalls;
+
+SIZE_T WINAPI FailingVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION, SIZE_T) {
+  queriedAddresses.push_back(reinterpret_cast<std::uintptr_t>(address));
+  SetLastError(ERROR_GEN_FAILURE);
+  return 0;
+}
+
+LPVOID WINAPI RecordingVirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
+  allocationCalls.push_back({reinterpret_cast<std::uintptr_t>(address), size, type, protect});
+  return systemVirtualAlloc(address, size, type, protect);
+}
+
+void* SwapKernelImport(const char* function, const void* replacement) {
+  void* previous = Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", function, replacement);
+  EXPECT_NE(previous, nullptr) << "the test executable does not import " << function;
+  return previous;
+}
+
+TEST(CreateTrampoline, FailedQueryOfTheByteBelowTheImageLogsTheSystemError) {
+  void* system = SwapKernelImport("VirtualQuery", reinterpret_cast<const void*>(&FailingVirtualQuery));
+  testing::internal::CaptureStdout();
+  const bool created = Orlendi::CreateTrampoline();
+  const std::string output = testing::internal::GetCapturedStdout();
+  SwapKernelImport("VirtualQuery", system);
+
+  EXPECT_FALSE(created);
+  EXPECT_EQ(trampolineBlock.blockBase, 0u);
+  EXPECT_EQ(queriedAddresses, (std::vector<std::uintptr_t>{TestImage() - 1}));
+  EXPECT_EQ(output, "VirtualQuery failed: 0000001F\n");
+}
+
+TEST(CreateTrampoline, CommitsTheTopOfTheHighestFreeRegionExecutable) {
+  // The free region the search meets first, walking down from the image.
+  std::uintptr_t probe = TestImage() - 1;
+  MEMORY_BASIC_INFORMATION region = Query(probe);
+  while (!(region.State == MEM_FREE && region.RegionSize >= 256)) {
+    probe = reinterpret_cast<std::uintptr_t>(region.BaseAddress) - 1;
+    region = Query(probe);
+  }
+  const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+
+  systemVirtualAlloc = reinterpret_cast<VirtualAllocFn>(
+      SwapKernelImport("VirtualAlloc", reinterpret_cast<const void*>(&RecordingVirtualAlloc)));
+  const bool created = Orlendi::CreateTrampoline();
+  SwapKernelImport("VirtualAlloc", reinterpret_cast<const void*>(systemVirtualAlloc));
+
+  ASSERT_TRUE(created);
+  ASSERT_EQ(allocationCalls.size(), 1u);
+  EXPECT_EQ(allocationCalls[0].address, top - 256);
+  EXPECT_EQ(allocationCalls[0].size, 256u);
+  EXPECT_EQ(allocationCalls[0].type, static_cast<DWORD>(MEM_COMMIT | MEM_RESERVE));
+  EXPECT_EQ(allocationCalls[0].protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+  // The system rounds the address down to its allocation granularity.
+  EXPECT_LE(trampolineBlock.blockBase, top - 256);
+  EXPECT_GT(trampolineBlock.blockBase + 0x10000, top - 256);
 }
 
 // --- redirection ---
