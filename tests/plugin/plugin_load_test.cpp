@@ -162,12 +162,52 @@ TEST_F(PluginLoad, FailedTrampolineSearchEndsTheGameWithAllocError) {
   EXPECT_GE(refusedAllocations, 1) << "no free region below the test image was tried";
 }
 
+// A loader of the test's own that logs each call the load function makes on it.
+std::vector<std::string> loaderCalls;
+Orlendi::LoaderMessaging loggedMessaging{};
+Orlendi::LoaderMessaging messagingWithoutListener{};
+
+std::uint32_t LoggedGetHandle() {
+  loaderCalls.push_back("getHandle");
+  return 0x99;
+}
+void* LoggedQuery(std::uint32_t interfaceId) {
+  loaderCalls.push_back("query " + std::to_string(interfaceId));
+  return &loggedMessaging;
+}
+void* QueryWithoutListener(std::uint32_t interfaceId) {
+  loaderCalls.push_back("query " + std::to_string(interfaceId));
+  return &messagingWithoutListener;
+}
+void* QueryWithoutMessaging(std::uint32_t interfaceId) {
+  loaderCalls.push_back("query " + std::to_string(interfaceId));
+  return nullptr;
+}
+bool LoggedAddMessageListener(std::uint32_t handle, const char* sender, Orlendi::LoaderMessageCallback) {
+  loaderCalls.push_back("addMessageListener " + std::to_string(handle) + " " + sender);
+  return true;
+}
+
+TEST_F(PluginLoad, CallsTheLoaderInOrderHandleQueryListener) {
+  Orlendi::LoaderInterface loader{};
+  loader.getHandle = &LoggedGetHandle;
+  loader.query = &LoggedQuery;
+  loggedMessaging.addMessageListener = &LoggedAddMessageListener;
+  EXPECT_TRUE(KelvarPlugin_Load(&loader));
+  EXPECT_EQ(loaderCalls, (std::vector<std::string>{"getHandle", "query 1", "addMessageListener 153 Kelvar"}));
+}
+
 TEST_F(PluginLoad, LoaderWithoutMessagingIsNotCalledThrough) {
-  Orlendi::LoaderInterface bare{};
-  bare.getHandle = []() -> std::uint32_t { return 7; };
-  bare.query = [](std::uint32_t) -> void* { return nullptr; };
-  EXPECT_FALSE(KelvarPlugin_Load(&bare));
-  EXPECT_EQ(Orlendi::pluginHandle, 7u);
+  using QueryFn = void* (*)(std::uint32_t);
+  for (const QueryFn query : {&QueryWithoutMessaging, &QueryWithoutListener}) {
+    loaderCalls.clear();
+    Orlendi::LoaderInterface bare{};
+    bare.getHandle = []() -> std::uint32_t { return 7; };
+    bare.query = query;
+    EXPECT_FALSE(KelvarPlugin_Load(&bare));
+    EXPECT_EQ(Orlendi::pluginHandle, 7u);
+    EXPECT_EQ(loaderCalls, (std::vector<std::string>{"query 1"}));
+  }
   EXPECT_TRUE(Standin::MessageBoxes().empty());
 }
 
