@@ -16,6 +16,7 @@
 
 #include "config/global_settings.h"
 #include "hud/key_poll.h"
+#include "standin/iat.h"
 #include "visibility/manual_toggle.h"
 #include "visibility_scene.h"
 
@@ -100,6 +101,49 @@ class Delivery {
   std::atomic<bool> done_{false};
   std::uint32_t result_ = 0xFFFFFFFF;
   std::thread thread_;
+};
+
+// The profile reader as the settings load meets it, swapped in the test
+// executable's import table: every read takes 1 ms of game time and checks,
+// from a thread of its own, whether StateLock is held meanwhile.
+class SlowWatchedReader {
+ public:
+  SlowWatchedReader() {
+    reads = 0;
+    readsWithStateLockFree = 0;
+    real = reinterpret_cast<decltype(real)>(Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll",
+                                                                "GetPrivateProfileStringA",
+                                                                reinterpret_cast<const void*>(&Read)));
+  }
+  ~SlowWatchedReader() {
+    if (real != nullptr) {
+      Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileStringA",
+                          reinterpret_cast<const void*>(real));
+    }
+  }
+  SlowWatchedReader(const SlowWatchedReader&) = delete;
+  SlowWatchedReader& operator=(const SlowWatchedReader&) = delete;
+  bool Installed() const { return real != nullptr; }
+
+  static inline decltype(&GetPrivateProfileStringA) real = nullptr;
+  static inline std::atomic<int> reads{0};
+  static inline std::atomic<int> readsWithStateLockFree{0};
+
+ private:
+  static DWORD WINAPI Read(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
+                           LPCSTR path) {
+    ++reads;
+    bool free = false;
+    std::thread([&free] {
+      if (Orlendi::StateLock.try_lock()) {
+        free = true;
+        Orlendi::StateLock.unlock();
+      }
+    }).join();
+    if (free) ++readsWithStateLockFree;
+    Standin::AdvanceClockMs(1);
+    return real(section, key, fallback, buffer, size, path);
+  }
 };
 
 using SinkTest = VisibilityScene;
@@ -270,6 +314,41 @@ TEST_P(SaveLoadTest, ReloadsDiscardsAndStartsTheGrace) {
 
 INSTANTIATE_TEST_SUITE_P(SaveLoad, SaveLoadTest, ::testing::ValuesIn(SaveLoadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SinkTest, SaveLoadReloadsUnderStateLockAndStartsTheGraceAfterTheReload) {
+  folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  ui->setOpen("MainMenu", true);
+  Orlendi::manualToggleState.manualOverride = true;
+  SlowWatchedReader reader;
+  ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
+  const std::int64_t before = Orlendi::MonotonicNow();
+
+  EXPECT_EQ(SaveLoad(), 0u);
+
+  EXPECT_GT(SlowWatchedReader::reads, 0);
+  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, 0);
+  EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
+  // The reload took game time; the grace and the toggle's debounce run from its end.
+  EXPECT_EQ(Orlendi::evaluationState.graceStart, Orlendi::MonotonicNow());
+  EXPECT_EQ(Orlendi::evaluationState.graceStart, before + SlowWatchedReader::reads * Ms);
+  EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::evaluationState.graceStart);
+}
+
+TEST_F(SinkTest, ResetReloadRunsUnderStateLock) {
+  folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  GameReset(1);
+  SlowWatchedReader reader;
+  ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
+
+  EXPECT_EQ(PlayerUpdate(), 0u);
+
+  EXPECT_FALSE(Orlendi::evaluationState.resetPending);
+  EXPECT_GT(SlowWatchedReader::reads, 0);
+  // No save/load reload can run beside it.
+  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, 0);
+  EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
+}
 
 TEST_F(SinkTest, UpdatesWithinTheGraceAfterASaveDecideNothing) {
   LoadIni("[TopCenterGroup]\nbShowAlways=1\n");
