@@ -328,7 +328,9 @@ void EvaluateVisibility(std::int64_t now) {
     MarkAllDecisions(VisibilityState::Undecided);
     LoadSettings();
     LoadStaticVariables();
-    ResetManualToggle(now);
+    // The clock is read again: like the save/load reload's, the debounce runs
+    // from the end of the reload, which may have taken a while.
+    ResetManualToggle(MonotonicNow());
     evaluationState.resetPending = false;
     return;
   }

@@ -335,7 +335,7 @@ TEST_F(SinkTest, SaveLoadReloadsUnderStateLockAndStartsTheGraceAfterTheReload) {
   EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::evaluationState.graceStart);
 }
 
-TEST_F(SinkTest, ResetReloadRunsUnderStateLock) {
+TEST_F(SinkTest, ResetReloadRunsUnderStateLockAndRestartsTheDebounceAfterIt) {
   folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
   GameReset(1);
   SlowWatchedReader reader;
@@ -348,6 +348,8 @@ TEST_F(SinkTest, ResetReloadRunsUnderStateLock) {
   // No save/load reload can run beside it.
   EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, 0);
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
+  // As after a save/load, the toggle's debounce runs from the end of the reload.
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::MonotonicNow());
 }
 
 TEST_F(SinkTest, UpdatesWithinTheGraceAfterASaveDecideNothing) {
