@@ -1,12 +1,47 @@
 #include "visibility/evaluation_state.h"
 
+#include <windows.h>
+
 #include "hud/element_alpha.h"
 #include "visibility/plugin_forms.h"
 
 namespace Orlendi {
 
 EvaluationState evaluationState;
-std::mutex StateLock;
+StateMutex StateLock;
+
+void StateMutex::lock() {
+  mutex_.lock();
+  owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+}
+
+bool StateMutex::try_lock() {
+  if (!mutex_.try_lock()) return false;
+  owner_.store(GetCurrentThreadId(), std::memory_order_relaxed);
+  return true;
+}
+
+void StateMutex::unlock() {
+  owner_.store(0, std::memory_order_relaxed);
+  mutex_.unlock();
+}
+
+// Only the holder writes its own id, and clears it before it unlocks, so a
+// thread sees its own id here exactly while it holds the lock.
+bool StateMutex::heldByThisThread() const {
+  return owner_.load(std::memory_order_relaxed) == GetCurrentThreadId();
+}
+
+namespace {
+
+template <class Action>
+auto UnderStateLock(Action action) {
+  if (StateLock.heldByThisThread()) return action();
+  std::lock_guard guard(StateLock);
+  return action();
+}
+
+}  // namespace
 
 void MarkAllDecisions(VisibilityState state) {
   for (auto& decision : evaluationState.decisions) decision.store(state, std::memory_order_relaxed);
@@ -16,25 +51,24 @@ void MarkAllDecisions(VisibilityState state) {
 // must not unwind into the game, so it costs the one action instead.
 void MarkAllDecisionsLocked(VisibilityState state) {
   try {
-    std::lock_guard guard(StateLock);
-    MarkAllDecisions(state);
+    UnderStateLock([state] { MarkAllDecisions(state); });
   } catch (...) {
   }
 }
 
 void HideAllDecisionsAndApply() {
   try {
-    std::lock_guard guard(StateLock);
-    MarkAllDecisions(VisibilityState::Hide);
-    ApplyElementAlphas();
+    UnderStateLock([] {
+      MarkAllDecisions(VisibilityState::Hide);
+      ApplyElementAlphas();
+    });
   } catch (...) {
   }
 }
 
 bool LoadStaticVariablesLocked() {
   try {
-    std::lock_guard guard(StateLock);
-    return LoadStaticVariables();
+    return UnderStateLock([] { return LoadStaticVariables(); });
   } catch (...) {
     return false;
   }

@@ -65,21 +65,40 @@ struct EvaluationState {
   }
 };
 
+// A non-recursive mutex that also knows which thread holds it. The game may
+// reach a hooked function from inside a call the plugin makes while holding
+// StateLock (a menu or movie query during an evaluation); the writers outside
+// the evaluation then act under the lock their own thread already holds
+// instead of waiting for themselves forever.
+class StateMutex {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+  bool heldByThisThread() const;
+
+ private:
+  std::mutex mutex_;
+  std::atomic<std::uint32_t> owner_{0};  // thread id of the holder, 0: none
+};
+
 extern EvaluationState evaluationState;
-extern std::mutex StateLock;
+extern StateMutex StateLock;
 
 // Sets every pending decision to one value. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
 
-// For writers outside the evaluation (menu tracking): take StateLock, waiting,
-// then set every decision to `state`.
+// For writers outside the evaluation (menu tracking): take StateLock, waiting
+// (unless this thread holds it already), then set every decision to `state`.
 void MarkAllDecisionsLocked(VisibilityState state);
 
 // Sets every decision to Hide and applies them at once, under StateLock (taken
-// waiting), so no evaluation can discard or overwrite them in between.
+// waiting unless this thread holds it), so no evaluation can discard or
+// overwrite them in between.
 void HideAllDecisionsAndApply();
 
-// Looks the plugin's forms up again under StateLock (taken waiting), so no
+// Looks the plugin's forms up again under StateLock (taken waiting unless this
+// thread holds it), so no
 // evaluation reads them half-written. For callers outside the evaluation and
 // the save/load sink (start-up, the end of the credits). Returns what
 // LoadStaticVariables returns.

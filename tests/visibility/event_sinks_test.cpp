@@ -52,7 +52,8 @@ std::uint32_t GameReset(std::uint8_t firstByte) {
 // Holds a lock on a thread of its own until released, as another game thread would.
 class LockHeldElsewhere {
  public:
-  explicit LockHeldElsewhere(std::mutex& lock) {
+  template <class Lockable>
+  explicit LockHeldElsewhere(Lockable& lock) {
     std::unique_lock release(handOver_);
     thread_ = std::thread([this, &lock] {
       std::lock_guard held(lock);
