@@ -12,4 +12,6 @@ wine_session_start "$root/build/mingw/wineprefix"
 trap wine_session_stop EXIT
 
 cmake --build --preset mingw -j "$jobs"
-ctest --preset mingw -j "$jobs"
+# A test that fails is run once more: Wine very rarely fails to start a process
+# (no output, a failure within milliseconds); a real fault fails both runs.
+ctest --preset mingw -j "$jobs" --repeat until-pass:2
