@@ -13,7 +13,7 @@ namespace {
 constexpr double LabelWidth = 190;  // element names
 constexpr double ChartWidth = 900;  // time across
 constexpr double Right = 30;
-constexpr double Top = 56;  // title and event numbers
+constexpr double Top = 72;  // title, legend and the two rows of event numbers
 constexpr double LaneHeight = 22;
 constexpr double LaneGap = 6;
 constexpr double LegendLine = 16;
