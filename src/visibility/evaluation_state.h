@@ -79,7 +79,7 @@ class StateMutex {
 
  private:
   std::mutex mutex_;
-  std::atomic<std::uint32_t> owner_{0};  // thread id of the holder, 0: none
+  std::atomic<std::uintptr_t> owner_{0};  // the holder's thread block, 0: none
 };
 
 extern EvaluationState evaluationState;
