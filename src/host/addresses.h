@@ -44,8 +44,8 @@ inline constexpr std::uintptr_t HudSuspendFlag = 0x5D460DD;         // byte
 inline constexpr std::uintptr_t HudReadyFlag = 0x5D5294D;           // byte
 
 // 5-byte relative calls that the hooks redirect.
-inline constexpr std::uintptr_t MenuTrackingSite = 0x24C90F1;         // calls MenuTrackingTrigger
-inline constexpr std::uintptr_t VehicleBoostFirstSite = 0x12AA1C8;    // calls VehicleBoostSource
-inline constexpr std::uintptr_t VehicleBoostSecondSite = 0x1305C23;   // calls VehicleBoostSource
+inline constexpr std::uintptr_t MenuTrackingSite = 0x24C90F1;        // calls MenuTrackingTrigger
+inline constexpr std::uintptr_t VehicleBoostFirstSite = 0x12AA1C8;   // calls VehicleBoostSource
+inline constexpr std::uintptr_t VehicleBoostSecondSite = 0x1305C23;  // calls VehicleBoostSource
 
 }  // namespace Orlendi::HostOffset

@@ -10,6 +10,7 @@ std::uintptr_t hostModuleBase = reinterpret_cast<std::uintptr_t>(GetModuleHandle
 
 LookupFormByIdFn hostLookupFormById = HostFunction<LookupFormByIdFn>(HostOffset::LookupFormById);
 FixedStringCreateFn hostFixedStringCreate = HostFunction<FixedStringCreateFn>(HostOffset::FixedStringCreate);
-FixedStringReleaseFn hostFixedStringRelease = HostFunction<FixedStringReleaseFn>(HostOffset::FixedStringRelease);
+FixedStringReleaseFn hostFixedStringRelease =
+    HostFunction<FixedStringReleaseFn>(HostOffset::FixedStringRelease);
 
 }  // namespace Orlendi

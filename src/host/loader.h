@@ -8,7 +8,7 @@
 namespace Orlendi {
 
 struct LoaderMessage {
-  std::uint8_t notRead[8];   // 00
+  std::uint8_t notRead[8];    // 00
   std::uint32_t messageType;  // 08: 2 = the game's data is loaded
 };
 static_assert(offsetof(LoaderMessage, messageType) == 8);
@@ -27,9 +27,9 @@ static_assert(offsetof(LoaderMessaging, addMessageListener) == 8);
 inline constexpr std::uint32_t LoaderMessagingInterfaceId = 1;
 
 struct LoaderInterface {
-  std::uint8_t notRead[16];                        // 00
-  void* (*query)(std::uint32_t interfaceId);       // 10
-  std::uint32_t (*getHandle)();                    // 18
+  std::uint8_t notRead[16];                   // 00
+  void* (*query)(std::uint32_t interfaceId);  // 10
+  std::uint32_t (*getHandle)();               // 18
 };
 static_assert(offsetof(LoaderInterface, query) == 16);
 static_assert(offsetof(LoaderInterface, getHandle) == 24);

@@ -20,7 +20,7 @@ static_assert(offsetof(MovieValue, payload) == 0x10);
 static_assert(sizeof(MovieValue) == 0x18);
 
 namespace MovieValueType {
-inline constexpr std::uint32_t Number = 5;        // (type & KindMask) == Number
+inline constexpr std::uint32_t Number = 5;  // (type & KindMask) == Number
 inline constexpr std::uint32_t KindMask = 0x8F;
 inline constexpr std::uint32_t ManagedBit = 0x40;  // holds a reference through objectInterface
 }  // namespace MovieValueType

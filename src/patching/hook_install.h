@@ -19,7 +19,8 @@ struct HookInstallResult {
 };
 
 std::uintptr_t ResolveCallTarget(std::uintptr_t site);
-HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement, std::uintptr_t& savedTarget);
+HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement,
+                                  std::uintptr_t& savedTarget);
 
 // Former targets of the hooked sites; null until installed.
 extern std::uintptr_t savedMenuTrackingTarget;

@@ -14,16 +14,16 @@ inline constexpr std::uint32_t PluginVersionMinor = 2;
 
 #pragma pack(push, 1)
 struct PluginVersionRecord {
-  std::uint32_t recordVersion;          // 000: 1
-  std::uint32_t pluginVersion;          // 004: major in bits 31-24, minor in 23-16
-  char displayName[256];                // 008
-  char authorName[256];                 // 264
-  std::uint32_t loaderField520;         // 520
-  std::uint32_t loaderField524;         // 524
-  std::uint32_t compatibleVersions[16]; // 528: first entry 0x010F0DE0
-  std::uint32_t loaderField592;         // 592
-  std::uint32_t loaderField596;         // 596
-  std::uint32_t loaderField600;         // 600
+  std::uint32_t recordVersion;           // 000: 1
+  std::uint32_t pluginVersion;           // 004: major in bits 31-24, minor in 23-16
+  char displayName[256];                 // 008
+  char authorName[256];                  // 264
+  std::uint32_t loaderField520;          // 520
+  std::uint32_t loaderField524;          // 524
+  std::uint32_t compatibleVersions[16];  // 528: first entry 0x010F0DE0
+  std::uint32_t loaderField592;          // 592
+  std::uint32_t loaderField596;          // 596
+  std::uint32_t loaderField600;          // 600
 };
 #pragma pack(pop)
 static_assert(sizeof(PluginVersionRecord) == 604);

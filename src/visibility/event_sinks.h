@@ -7,7 +7,8 @@ namespace Orlendi::OrlendiEvents {
 
 class OrlendiMenus_PlayerUpdateEventClass final : public BSTEventSink<PlayerUpdateEvent> {
  public:
-  BSEventNotifyControl OnEvent(const PlayerUpdateEvent* event, BSTEventSource<PlayerUpdateEvent>* source) override;
+  BSEventNotifyControl OnEvent(const PlayerUpdateEvent* event,
+                               BSTEventSource<PlayerUpdateEvent>* source) override;
 };
 
 class OrlendiMenus_SaveLoadEventClass final : public BSTEventSink<SaveLoadEvent> {

@@ -21,7 +21,8 @@ TEST(StandinImage, HostModuleBaseIsTheTestImage) {
 }
 
 TEST(StandinImage, CallSiteFramePassesArgumentsAndResult) {
-  Standin::SetCallSiteTarget(Orlendi::HostOffset::MenuTrackingSite, reinterpret_cast<const void*>(&RecordingTarget));
+  Standin::SetCallSiteTarget(Orlendi::HostOffset::MenuTrackingSite,
+                             reinterpret_cast<const void*>(&RecordingTarget));
   auto call = reinterpret_cast<std::uint64_t (*)(void*, std::uint64_t, std::uint8_t)>(
       Standin::CallSiteEntry(Orlendi::HostOffset::MenuTrackingSite));
   EXPECT_EQ(call(reinterpret_cast<void*>(0x1000), 0x20, 3), 0x1023u);

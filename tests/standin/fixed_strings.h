@@ -11,10 +11,10 @@ namespace Standin {
 // Writes the two fakes at their host offsets. Idempotent.
 void InstallFixedStrings();
 
-int LiveFixedStrings();                    // created and not yet released
+int LiveFixedStrings();                          // created and not yet released
 std::vector<std::string> CreatedFixedStrings();  // every text made, in order
 int ReleasedFixedStrings();
-int BadFixedStringReleases();              // releases of a handle that is not live
+int BadFixedStringReleases();  // releases of a handle that is not live
 // The text of a live handle; empty when the handle is not live.
 std::string FixedStringText(std::uint64_t handle);
 void ClearFixedStringLog();

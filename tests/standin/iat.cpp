@@ -26,7 +26,8 @@ void* SwapImport(HMODULE module, const char* dll, const char* function, const vo
       VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &previousProtection);
       if (previous == nullptr) previous = reinterpret_cast<void*>(slots->u1.Function);
       slots->u1.Function = reinterpret_cast<ULONGLONG>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), previousProtection, &previousProtection);
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), previousProtection,
+                     &previousProtection);
     }
   }
   return previous;

@@ -15,19 +15,32 @@ namespace {
 alignas(4096) unsigned char hostRegion[0x6200000];
 
 constexpr std::uintptr_t FunctionOffsets[] = {
-    Orlendi::HostOffset::LookupFormById,         Orlendi::HostOffset::GetFormFromFile,
-    Orlendi::HostOffset::FixedStringCreate,      Orlendi::HostOffset::FixedStringRelease,
-    Orlendi::HostOffset::GetSaveLoadEventSource, Orlendi::HostOffset::GetPlayerUpdateEventSource,
-    Orlendi::HostOffset::GetGameResetEventSource, Orlendi::HostOffset::AddEventSink,
-    Orlendi::HostOffset::UiIsMenuOpen,           Orlendi::HostOffset::ReleaseManagedValue,
-    Orlendi::HostOffset::HudBlockingQuery,       Orlendi::HostOffset::PlayUiSound,
-    Orlendi::HostOffset::GunStateQuery,          Orlendi::HostOffset::IsSneaking,
-    Orlendi::HostOffset::WeaponDrawnExclusionQuery, Orlendi::HostOffset::IsInCombat,
-    Orlendi::HostOffset::IsInLandVehicle,        Orlendi::HostOffset::ActorValuePercentQuery,
-    Orlendi::HostOffset::ActorValueQuery,        Orlendi::HostOffset::IsOverencumbered,
-    Orlendi::HostOffset::IsJumping,              Orlendi::HostOffset::AreHostilesNearby,
-    Orlendi::HostOffset::HasDamagingActiveEffect, Orlendi::HostOffset::FormNumberCheck,
-    Orlendi::HostOffset::BuildConditionParams,   Orlendi::HostOffset::EvaluateConditionList,
+    Orlendi::HostOffset::LookupFormById,
+    Orlendi::HostOffset::GetFormFromFile,
+    Orlendi::HostOffset::FixedStringCreate,
+    Orlendi::HostOffset::FixedStringRelease,
+    Orlendi::HostOffset::GetSaveLoadEventSource,
+    Orlendi::HostOffset::GetPlayerUpdateEventSource,
+    Orlendi::HostOffset::GetGameResetEventSource,
+    Orlendi::HostOffset::AddEventSink,
+    Orlendi::HostOffset::UiIsMenuOpen,
+    Orlendi::HostOffset::ReleaseManagedValue,
+    Orlendi::HostOffset::HudBlockingQuery,
+    Orlendi::HostOffset::PlayUiSound,
+    Orlendi::HostOffset::GunStateQuery,
+    Orlendi::HostOffset::IsSneaking,
+    Orlendi::HostOffset::WeaponDrawnExclusionQuery,
+    Orlendi::HostOffset::IsInCombat,
+    Orlendi::HostOffset::IsInLandVehicle,
+    Orlendi::HostOffset::ActorValuePercentQuery,
+    Orlendi::HostOffset::ActorValueQuery,
+    Orlendi::HostOffset::IsOverencumbered,
+    Orlendi::HostOffset::IsJumping,
+    Orlendi::HostOffset::AreHostilesNearby,
+    Orlendi::HostOffset::HasDamagingActiveEffect,
+    Orlendi::HostOffset::FormNumberCheck,
+    Orlendi::HostOffset::BuildConditionParams,
+    Orlendi::HostOffset::EvaluateConditionList,
 };
 
 constexpr std::uintptr_t CallSiteOffsets[] = {
@@ -68,7 +81,8 @@ void InstallHostImage() {
   installed = true;
   // A call the test did not expect traps at once instead of running zeros.
   for (std::uintptr_t offset : FunctionOffsets) std::memset(reinterpret_cast<void*>(base + offset), 0xCC, 16);
-  for (std::uintptr_t offset : CallSiteOffsets) SetCallSiteTarget(offset, reinterpret_cast<const void*>(&DefaultSiteTarget));
+  for (std::uintptr_t offset : CallSiteOffsets)
+    SetCallSiteTarget(offset, reinterpret_cast<const void*>(&DefaultSiteTarget));
 }
 
 void SetHostFunction(std::uintptr_t offset, const void* fake) {

@@ -18,7 +18,8 @@ std::uint64_t FakeGetHandle() {
   return 0xC0DE'0000'0000'0000ull | pluginHandle;
 }
 
-std::uint64_t FakeAddMessageListener(std::uint32_t handle, const char* sender, Orlendi::LoaderMessageCallback callback) {
+std::uint64_t FakeAddMessageListener(std::uint32_t handle, const char* sender,
+                                     Orlendi::LoaderMessageCallback callback) {
   std::lock_guard guard(lock);
   listeners.push_back({handle, sender ? sender : "", callback});
   return 0xB00B'0000'0000'0001ull;

@@ -104,7 +104,8 @@ void AttachPlatform(HMODULE module) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep")));
   }
   SwapImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA));
-  SwapImport(module, "kernel32.dll", "TerminateProcess", reinterpret_cast<const void*>(&FakeTerminateProcess));
+  SwapImport(module, "kernel32.dll", "TerminateProcess",
+             reinterpret_cast<const void*>(&FakeTerminateProcess));
   SwapImport(module, "user32.dll", "GetKeyState", reinterpret_cast<const void*>(&FakeGetKeyState));
   SwapImport(module, "kernel32.dll", "QueryPerformanceCounter",
              reinterpret_cast<const void*>(&FakeQueryPerformanceCounter));
