@@ -7,7 +7,7 @@
 
 #include "config/ini_file.h"
 #include "config/ini_values.h"
-#include "hud/key_poll.h"
+#include "state/locks.h"
 
 namespace Orlendi {
 

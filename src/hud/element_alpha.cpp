@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "host/addresses.h"
+#include "host/game_functions.h"
 #include "host/host_module.h"
 #include "hud/movie_access.h"
+#include "state/evaluation_state.h"
 
 namespace Orlendi {
 
@@ -31,8 +33,6 @@ const std::array<ElementDisplay, HudElementCount> ElementDisplayPath = {{
 
 namespace {
 
-using HudBlockingQueryFn = std::uint64_t (*)();  // bool: only the low byte is defined
-
 // RightMeters is written before BottomLeftGroup, unlike the HudElement order.
 constexpr HudElement HudMenuApplyOrder[] = {
     HudElement::TopCenterGroup,      HudElement::RightMeters,
@@ -46,7 +46,7 @@ static_assert(std::size(HudMenuApplyOrder) == HudMenuElementCount);
 static_assert(std::size(HudMenuApplyOrder) + std::size(SitWaitApplyOrder) == HudElementCount);
 
 bool HudMayBeWritten() {
-  if ((HostFunction<HudBlockingQueryFn>(HostOffset::HudBlockingQuery)() & 0xFF) != 0) return false;
+  if (Game::HudBlockingQuery()) return false;
   return ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) == 0;
 }
 

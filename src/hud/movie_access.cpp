@@ -8,6 +8,7 @@
 
 #include "host/addresses.h"
 #include "host/fixed_string.h"
+#include "host/game_functions.h"
 #include "host/game_layout.h"
 #include "host/host_module.h"
 #include "host/movie_value.h"
@@ -15,19 +16,8 @@
 namespace Orlendi {
 namespace {
 
-// The game's functions return bool as MSVC does: only AL is defined, the rest
-// of RAX is whatever was there. We take the whole register and keep the low byte.
-using UiIsMenuOpenFn = std::uint64_t (*)(void* ui, const FixedStringHandle* name);
-using ReleaseManagedValueFn = void (*)(void* objectInterface, MovieValue* value, std::uint64_t payload);
-using MenuGetNameFn = const char* (*)(void* menu);
-using MovieGetVariableFn = std::uint64_t (*)(void* movie, MovieValue* value, const char* path);
-using MovieSetVariableFn = std::uint64_t (*)(void* movie, const char* path, const MovieValue* value,
-                                             std::uint32_t setMode);
-
 constexpr std::uint32_t ScannedMenuLimit = 60;
 constexpr std::uint32_t SetModeForWrites = 1;
-
-bool LowByte(std::uint64_t result) { return (result & 0xFF) != 0; }
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
@@ -64,14 +54,6 @@ void* MovieOf(void* menu) {
   return ReadField<void*>(holder, MovieHolderField::Movie);
 }
 
-ReleaseManagedValueFn ReleaseManagedValueFunction() {
-  // Computed the first time a managed value comes back; the guard makes the
-  // first use from two game threads at once safe.
-  static const ReleaseManagedValueFn release =
-      HostFunction<ReleaseManagedValueFn>(HostOffset::ReleaseManagedValue);
-  return release;
-}
-
 bool IsNumber(const MovieValue& value) {
   return (value.type & MovieValueType::KindMask) == MovieValueType::Number;
 }
@@ -81,12 +63,12 @@ bool IsNumber(const MovieValue& value) {
 // holds nothing that could be released.
 void ReleaseIfManaged(MovieValue& value) {
   if ((value.type & MovieValueType::ManagedBit) == 0 || value.objectInterface == nullptr) return;
-  ReleaseManagedValueFunction()(value.objectInterface, &value, value.payload);
+  Game::ReleaseManagedValue(value.objectInterface, &value, value.payload);
   value.objectInterface = nullptr;
 }
 
 bool ReadVariable(void* movie, const char* path, MovieValue& value) {
-  return LowByte(VirtualSlot<MovieGetVariableFn>(movie, MovieSlot::GetVariable)(movie, &value, path));
+  return Game::MovieGetVariable(movie, &value, path);
 }
 
 void* MenuOrFind(const char* menuName, void* menu) {
@@ -100,7 +82,7 @@ bool IsMenuOpenByName(const char* name) {
   void* ui = ReadHostData<void*>(HostOffset::UiSingleton);
   if (ui == nullptr) return false;
   HostFixedString fixedName(name);
-  return LowByte(HostFunction<UiIsMenuOpenFn>(HostOffset::UiIsMenuOpen)(ui, fixedName.get()));
+  return Game::UiIsMenuOpen(ui, fixedName.get());
 }
 
 void* FindMenuByName(const char* name) {
@@ -116,7 +98,7 @@ void* FindMenuByName(const char* name) {
   for (std::uint32_t index = 0; index < count; ++index) {
     void* menu = menus[index];
     if (menu == nullptr) continue;
-    const char* menuName = VirtualSlot<MenuGetNameFn>(menu, MenuSlot::GetName)(menu);
+    const char* menuName = Game::MenuGetName(menu);
     if (menuName == nullptr) continue;
     if (LoweredName(menuName).Equals(wanted)) return menu;
   }
@@ -158,8 +140,7 @@ bool SetMovieNumber(const char* menuName, const char* path, float number, void* 
   value.type = MovieValueType::Number;
   const double widened = number;
   std::memcpy(&value.payload, &widened, sizeof(widened));
-  const bool stored = LowByte(
-      VirtualSlot<MovieSetVariableFn>(movie, MovieSlot::SetVariable)(movie, path, &value, SetModeForWrites));
+  const bool stored = Game::MovieSetVariable(movie, path, &value, SetModeForWrites);
   ReleaseIfManaged(value);
   return stored;
 }

@@ -7,9 +7,6 @@
 
 namespace Orlendi {
 
-std::uintptr_t savedMenuTrackingTarget = 0;
-std::uintptr_t savedVehicleBoostTarget = 0;
-
 namespace {
 
 constexpr std::uint8_t NearCallOpcode = 0xE8;  // call rel32

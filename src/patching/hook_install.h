@@ -22,8 +22,4 @@ std::uintptr_t ResolveCallTarget(std::uintptr_t site);
 HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement,
                                   std::uintptr_t& savedTarget);
 
-// Former targets of the hooked sites; null until installed.
-extern std::uintptr_t savedMenuTrackingTarget;
-extern std::uintptr_t savedVehicleBoostTarget;
-
 }  // namespace Orlendi

@@ -4,8 +4,8 @@
 
 #include "host/host_module.h"
 #include "patching/branch_trampoline.h"
-#include "plugin/error_report.h"
 #include "plugin/startup.h"
+#include "report/error_report.h"
 
 namespace Orlendi {
 
@@ -13,9 +13,6 @@ std::uint32_t pluginHandle = 0;
 
 namespace {
 
-constexpr const char* LoadFunctionName = "KelvarPlugin_Load";
-constexpr std::int32_t NoModuleReportLine = 2919;
-constexpr std::int32_t NoTrampolineReportLine = 2929;
 // The loader's own messages, among them "the game's data is loaded".
 constexpr const char* LoaderSenderName = "Kelvar";
 
@@ -30,14 +27,12 @@ extern "C" bool KelvarPlugin_Load(const Orlendi::LoaderInterface* loader) {
   // The module base is checked before the trampoline search, which starts from it.
   hostModuleBase = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
   if (hostModuleBase == 0) {
-    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, LoadFunctionName, NoModuleReportLine,
-                                       "Installation error: Tavorin.exe handle couldn't be acquired"));
+    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::NoModuleHandle));
     return false;
   }
   // The search's details went to its log line; the player sees only this.
   if (!CreateTrampoline()) {
-    ShowFatalReport(
-        ComposeErrorReport(ReportKind::Fatal, LoadFunctionName, NoTrampolineReportLine, "alloc error"));
+    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::NoTrampoline));
     return false;
   }
 

@@ -3,28 +3,28 @@
 #include <atomic>
 #include <string>
 
+#include "hooks/menu_tracking.h"
+#include "hooks/vehicle_boost.h"
 #include "host/addresses.h"
 #include "host/clock.h"
+#include "host/game_functions.h"
 #include "host/host_module.h"
-#include "hud/hooked_functions.h"
 #include "hud/key_poll.h"
 #include "patching/hook_install.h"
-#include "plugin/error_report.h"
-#include "visibility/evaluation_state.h"
+#include "report/error_report.h"
+#include "state/evaluation_state.h"
 #include "visibility/event_sinks.h"
+#include "visibility/plugin_forms.h"
 
 namespace Orlendi {
 
 namespace {
 
-using GetEventSourceFn = void* (*)();
-using AddEventSinkFn = void (*)(void* source, void* sink);
-
 struct CallHook {
   std::uintptr_t siteOffset;
   std::uintptr_t replacement;
   std::uintptr_t* savedTarget;
-  std::int32_t reportLine;
+  const ReportSite& report;
 };
 
 struct SinkRegistration {
@@ -39,19 +39,18 @@ std::atomic<bool> started{false};
 bool InstallHooks() {
   const CallHook hooks[] = {
       {HostOffset::MenuTrackingSite, reinterpret_cast<std::uintptr_t>(&Updater::External::NativeFunc01),
-       &savedMenuTrackingTarget, 2813},
+       &savedMenuTrackingTarget, ReportSites::MenuTrackingHook},
       {HostOffset::VehicleBoostFirstSite, reinterpret_cast<std::uintptr_t>(&CaptureVehicleBoost),
-       &savedVehicleBoostTarget, 2828},
+       &savedVehicleBoostTarget, ReportSites::VehicleBoostFirstHook},
       {HostOffset::VehicleBoostSecondSite, reinterpret_cast<std::uintptr_t>(&CaptureVehicleBoost),
-       &savedVehicleBoostTarget, 2839},
+       &savedVehicleBoostTarget, ReportSites::VehicleBoostSecondHook},
   };
   for (const CallHook& hook : hooks) {
     const HookInstallResult result =
         InstallCallHook(HostAddress(hook.siteOffset), hook.replacement, *hook.savedTarget);
     if (result.code != HookInstallCode::Installed) {
-      ShowFatalReport(ComposeErrorReport(
-          ReportKind::Fatal, "Orlendi::HandleOnPostDataLoad", hook.reportLine,
-          "couldn't install, error code: " + std::to_string(static_cast<std::int32_t>(result.code))));
+      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, hook.report,
+                                         std::to_string(static_cast<std::int32_t>(result.code))));
       return false;
     }
   }
@@ -64,13 +63,12 @@ void RegisterSinks() {
       {HostOffset::GetPlayerUpdateEventSource, &OrlendiEvents::playerUpdateSink},
       {HostOffset::GetGameResetEventSource, &OrlendiEvents::gameResetSink},
   };
-  const auto addEventSink = HostFunction<AddEventSinkFn>(HostOffset::AddEventSink);
   for (const SinkRegistration& registration : registrations) {
-    void* source = HostFunction<GetEventSourceFn>(registration.sourceOffset)();
+    void* source = Game::GetEventSource(registration.sourceOffset);
     // A missing source is a missing game object: the game would crash adding
     // a sink to it, so that one event goes without a sink instead.
     if (source == nullptr) continue;
-    addEventSink(source, registration.sink);
+    Game::AddEventSink(source, registration.sink);
   }
 }
 

@@ -7,38 +7,22 @@
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "host/clock.h"
+#include "host/game_functions.h"
 #include "host/game_layout.h"
 #include "host/host_module.h"
 #include "hud/element_alpha.h"
 #include "hud/key_poll.h"
 #include "hud/movie_access.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
 
 namespace Orlendi {
 namespace {
 
-// The game's queries as MSVC built them. Bool results are read at their low
-// byte and 32-bit results at their low half; the rest of RAX is junk.
-using HostResultFn = std::uint64_t (*)();
-using PlayerQueryFn = std::uint64_t (*)(void* player);
-using ValueQueryFn = std::uint64_t (*)(void** playerVariable, void* form, std::uintptr_t zero, float* value);
-using GunStateQueryFn = std::uint64_t (*)(void** playerVariable, std::uintptr_t zero1, std::uintptr_t zero2,
-                                          float* gunState);
-using WeaponDrawnExclusionQueryFn = std::uint64_t (*)(std::uintptr_t zero1, std::uintptr_t zero2,
-                                                      void* player);
-using AreHostilesNearbyFn = std::uint64_t (*)(void* hostileQuery, std::uintptr_t zero);
-using HasDamagingActiveEffectFn = std::uint64_t (*)(void* activeEffectPart);
-using FormNumberCheckFn = std::uint64_t (*)(void* form, std::int32_t number);
-using BuildConditionParamsFn = std::uint64_t (*)(void* block, void* player, std::uintptr_t zero1,
-                                                 std::uintptr_t zero2);
-using EvaluateConditionListFn = std::uint64_t (*)(void* conditionList, void* block);
-
-inline bool LowByte(std::uint64_t result) { return static_cast<std::uint8_t>(result) != 0; }
-
 constexpr std::int64_t GracePeriodMs = 500;
 constexpr std::int64_t HoldOffMs = 10000;
-constexpr std::size_t ConditionParamsSize = 120;
 constexpr std::int32_t OverrideFormNumber = 2000;
 constexpr std::int32_t ReadinessFormNumber = 0;
 
@@ -55,16 +39,11 @@ struct KeySnapshot {
   std::int32_t vehicleAimKey = 0;
 };
 
-bool HostBool(std::uintptr_t offset, void* player) {
-  return LowByte(HostFunction<PlayerQueryFn>(offset)(player));
-}
-
 // The value of an actor-value form for the player, or 0 when the form is absent.
 float ActorValuePercent(void* player, void* form) {
   if (form == nullptr) return 0.0f;
   float value = 0.0f;
-  void* playerVariable = player;
-  HostFunction<ValueQueryFn>(HostOffset::ActorValuePercentQuery)(&playerVariable, form, 0, &value);
+  Game::ActorValuePercentQuery(player, form, &value);
   return value;
 }
 
@@ -121,8 +100,7 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
 
   // 3. Gun state, asked once.
   float gunStateValue = 0.0f;
-  void* playerVariable = player;
-  HostFunction<GunStateQueryFn>(HostOffset::GunStateQuery)(&playerVariable, 0, 0, &gunStateValue);
+  Game::GunStateQuery(player, &gunStateValue);
   std::int32_t gunState = 0;
   if (GunStateInteger(gunStateValue, &gunState)) {
     for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
@@ -136,25 +114,23 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
   }
 
   // 4. Sneaking.
-  ShowWhere(decisions, HostBool(HostOffset::IsSneaking, player), &ElementSettings::bShowWhileSneaking);
+  ShowWhere(decisions, Game::IsSneaking(player), &ElementSettings::bShowWhileSneaking);
 
   // 5. Weapon drawn: the state bits first, the exclusion asked only when they say drawn.
   const std::uint32_t weaponBits = ReadField<std::uint32_t>(player, PlayerField::WeaponStateBits) & 7u;
   bool weaponDrawn = false;
   if (weaponBits >= 1 && weaponBits <= 3) {
-    const auto exclusion = static_cast<std::uint32_t>(
-        HostFunction<WeaponDrawnExclusionQueryFn>(HostOffset::WeaponDrawnExclusionQuery)(0, 0, player));
-    weaponDrawn = exclusion == 0;
+    weaponDrawn = Game::WeaponDrawnExclusionQuery(player) == 0;
   }
   ShowWhere(decisions, weaponDrawn, &ElementSettings::bShowWhileWeaponDrawn);
 
   // 6. Combat, asked of the player as the singleton holds it now.
   void* combatPlayer = ReadHostData<void*>(HostOffset::PlayerSingleton);
-  const bool inCombat = combatPlayer != nullptr && HostBool(HostOffset::IsInCombat, combatPlayer);
+  const bool inCombat = combatPlayer != nullptr && Game::IsInCombat(combatPlayer);
   ShowWhere(decisions, inCombat, &ElementSettings::bShowInCombat);
 
   // 7. Land vehicle, its boost and the vehicle-aim key.
-  const bool inLandVehicle = HostBool(HostOffset::IsInLandVehicle, player);
+  const bool inLandVehicle = Game::IsInLandVehicle(player);
   if (inLandVehicle) {
     for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
       const ElementSettings& settings = SettingsOf(element);
@@ -181,37 +157,29 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
             &ElementSettings::fShowBelowBoostPackPercent);
 
   // 12 to 15.
-  ShowWhere(decisions, HostBool(HostOffset::IsOverencumbered, player),
-            &ElementSettings::bShowIfOverencumbered);
-  ShowWhere(decisions, HostBool(HostOffset::IsJumping, player), &ElementSettings::bShowIfJumping);
+  ShowWhere(decisions, Game::IsOverencumbered(player), &ElementSettings::bShowIfOverencumbered);
+  ShowWhere(decisions, Game::IsJumping(player), &ElementSettings::bShowIfJumping);
   void* hostileQuery = ReadHostData<void*>(HostOffset::HostileQuerySingleton);
-  const bool hostiles =
-      hostileQuery != nullptr &&
-      LowByte(HostFunction<AreHostilesNearbyFn>(HostOffset::AreHostilesNearby)(hostileQuery, 0));
+  const bool hostiles = hostileQuery != nullptr && Game::AreHostilesNearby(hostileQuery);
   ShowWhere(decisions, hostiles, &ElementSettings::bShowWhenHostilesAreNearby);
   void* activeEffectPart = static_cast<unsigned char*>(player) + PlayerField::ActiveEffectPart;
-  ShowWhere(
-      decisions,
-      LowByte(HostFunction<HasDamagingActiveEffectFn>(HostOffset::HasDamagingActiveEffect)(activeEffectPart)),
-      &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect);
+  ShowWhere(decisions, Game::HasDamagingActiveEffect(activeEffectPart),
+            &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect);
 
   // 16. HUD watch: exactly 1.0.
   if (pluginForms.hudWatchValueForm != nullptr) {
     float watch = 0.0f;
-    void* watchPlayer = player;
-    HostFunction<ValueQueryFn>(HostOffset::ActorValueQuery)(&watchPlayer, pluginForms.hudWatchValueForm, 0,
-                                                            &watch);
+    Game::ActorValueQuery(player, pluginForms.hudWatchValueForm, &watch);
     ShowWhere(decisions, watch == 1.0f, &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect);
   }
 
   // 17. Global overrides: the game shows everything.
-  const auto formNumberCheck = HostFunction<FormNumberCheckFn>(HostOffset::FormNumberCheck);
   if (pluginForms.overrideForm != nullptr &&
-      LowByte(formNumberCheck(pluginForms.overrideForm, OverrideFormNumber))) {
+      Game::FormNumberCheck(pluginForms.overrideForm, OverrideFormNumber)) {
     return false;
   }
   if (pluginForms.readinessForm == nullptr ||
-      !LowByte(formNumberCheck(pluginForms.readinessForm, ReadinessFormNumber))) {
+      !Game::FormNumberCheck(pluginForms.readinessForm, ReadinessFormNumber)) {
     return false;
   }
   if (pluginForms.activationHolder == nullptr || *pluginForms.activationHolder == nullptr) return false;
@@ -223,15 +191,14 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
 
   // 19. Condition forms, with the parameters built once.
   if (AnyConditionFormPresent()) {
-    alignas(16) unsigned char params[ConditionParamsSize];
+    alignas(16) unsigned char params[Game::ConditionParamsSize];
     std::memset(params, 0, sizeof(params));
-    HostFunction<BuildConditionParamsFn>(HostOffset::BuildConditionParams)(params, player, 0, 0);
-    const auto evaluateList = HostFunction<EvaluateConditionListFn>(HostOffset::EvaluateConditionList);
+    Game::BuildConditionParams(params, player);
     for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
       void* form = SettingsOf(element).conditionForm;
       if (!ConditionListPresent(form)) continue;
       void* list = static_cast<unsigned char*>(form) + ConditionFormField::List;
-      if (LowByte(evaluateList(list, params))) decisions[element] = VisibilityState::Show;
+      if (Game::EvaluateConditionList(list, params)) decisions[element] = VisibilityState::Show;
     }
   }
   return true;
@@ -312,8 +279,7 @@ void EvaluateVisibility(std::int64_t now) {
   }
 
   // 6.
-  if (LowByte(HostFunction<HostResultFn>(HostOffset::HudBlockingQuery)()) ||
-      ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
+  if (Game::HudBlockingQuery() || ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
       ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
     return MarkAllDecisions(VisibilityState::Undecided);
   }

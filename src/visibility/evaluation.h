@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "visibility/evaluation_state.h"
+#include "state/hud_element.h"
 
 namespace Orlendi {
 

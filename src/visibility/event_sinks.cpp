@@ -6,8 +6,9 @@
 #include "config/element_settings.h"
 #include "host/clock.h"
 #include "hud/movie_access.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
 #include "visibility/evaluation.h"
-#include "visibility/evaluation_state.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
 

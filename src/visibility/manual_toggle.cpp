@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "config/global_settings.h"
-#include "host/addresses.h"
 #include "host/fixed_string.h"
-#include "host/host_module.h"
+#include "host/game_functions.h"
 
 namespace Orlendi {
 
@@ -23,17 +22,12 @@ constexpr std::int32_t LongPressHoldCount = 1500;
 constexpr const char* OverrideEndedSound = "UIMenuGeneralOK";
 constexpr const char* NothingToEndSound = "UIMenuGeneralActivateFailure";
 
-// The game's UI sound: a 32-bit variable preset to 0, the sound's name as a
-// fixed string, a variable holding a pointer to an empty text, the volume.
-// Neither the result nor the variable is looked at afterwards.
-using PlayUiSoundFn = void (*)(std::uint32_t* zero, FixedStringHandle* soundName,
-                               const char* const* emptyText, double volume);
-
 void PlayUiFeedbackSound(const char* name) {
   std::uint32_t zero = 0;
   const char* const emptyText = "";
   HostFixedString soundName(name);
-  HostFunction<PlayUiSoundFn>(HostOffset::PlayUiSound)(&zero, soundName.get(), &emptyText, 1.0);
+  // Neither the result nor the variable is looked at afterwards.
+  Game::PlayUiSound(&zero, soundName.get(), &emptyText, 1.0);
 }
 
 ToggleOutcome AllElements(bool show) { return show ? ToggleOutcome::EndAllShow : ToggleOutcome::EndAllHide; }

@@ -9,9 +9,10 @@
 
 #include "config/element_settings.h"
 #include "host/fixed_string.h"
-#include "host/host_module.h"
-#include "plugin/error_report.h"
-#include "visibility/evaluation_state.h"
+#include "host/game_functions.h"
+#include "report/error_report.h"
+#include "state/hud_element.h"
+#include "state/locks.h"
 
 namespace Orlendi {
 
@@ -19,20 +20,11 @@ PluginForms pluginForms;
 
 namespace {
 
-// The game's lookup of a form in a loaded data file: three unused zeros, the
-// form's id local to the file, and the file's name as a host fixed string.
-// The fifth argument goes on the stack (MS x64, which mingw keeps for plain
-// function pointers).
-using GetFormFromFileFn = void* (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t localFormId,
-                                    FixedStringHandle* fileName);
-
 constexpr const char* PluginDataFileName = "Orlendi.esm";
 
 // Local ids of the condition forms of elements 0 to 8, in element order.
 constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds{
     0x808, 0x809, 0x80A, 0x80B, 0x80C, 0x80D, 0x80E, 0x80F, 0x810};
-
-constexpr int ReportLine = 931;
 
 // Serialises whole loads, whatever thread the caller runs on (start-up, the
 // save/load sink, the evaluation, menu tracking). It is the innermost lock:
@@ -48,7 +40,7 @@ struct LookupErrors {
 };
 
 void StoreFormById(std::uint8_t code, std::uint32_t formId, void*& field, LookupErrors& errors) {
-  field = hostLookupFormById(formId);
+  field = Game::LookupFormById(formId);
   if (field == nullptr) errors.Add(code);
 }
 
@@ -69,21 +61,19 @@ LookupErrors LookUpGameObjects() {
 }
 
 void LookUpConditionForms() {
-  const auto getFormFromFile = HostFunction<GetFormFromFileFn>(HostOffset::GetFormFromFile);
   for (std::size_t element = 0; element < ConditionFormLocalIds.size(); ++element) {
     // One fixed string per lookup, released right after it.
     HostFixedString fileName(PluginDataFileName);
     elementSettings[element].conditionForm =
-        getFormFromFile(0, 0, 0, ConditionFormLocalIds[element], fileName.get());
+        Game::GetFormFromFile(ConditionFormLocalIds[element], fileName.get());
   }
 }
 
 void ReportMissingObjects(const LookupErrors& errors) {
   // Composing the text allocates; a failure to allocate must not reach the game.
   try {
-    const std::string text =
-        ComposeErrorReport(ReportKind::NonFatal, "Orlendi::LoadStaticVariables", ReportLine,
-                           "error when loading variables, error code: " + FormatErrorCodes(errors.List()));
+    const std::string text = ComposeErrorReport(ReportKind::NonFatal, ReportSites::MissingGameObjects,
+                                                FormatErrorCodes(errors.List()));
     AskExitOnReport(text);
   } catch (...) {
   }
@@ -106,6 +96,16 @@ bool LoadStaticVariables() {
   if (errors.count == 0) return true;
   ReportMissingObjects(errors);
   return false;
+}
+
+// Start-up and the end of the credits look the forms up beside running
+// evaluations; under StateLock no evaluation reads them half-written.
+bool LoadStaticVariablesLocked() {
+  try {
+    return UnderStateLock([] { return LoadStaticVariables(); });
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace Orlendi

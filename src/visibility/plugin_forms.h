@@ -18,4 +18,9 @@ extern PluginForms pluginForms;
 
 bool LoadStaticVariables();
 
+// LoadStaticVariables under StateLock (taken waiting unless this thread holds
+// it), for callers outside the evaluation and the save/load sink (start-up,
+// the end of the credits).
+bool LoadStaticVariablesLocked();
+
 }  // namespace Orlendi

@@ -11,7 +11,7 @@
 
 #include "standin/fixed_strings.h"
 #include "standin/ui.h"
-#include "visibility/evaluation_state.h"
+#include "state/evaluation_state.h"
 
 namespace {
 

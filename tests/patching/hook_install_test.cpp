@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hooks/menu_tracking.h"
+#include "hooks/vehicle_boost.h"
 #include "host/host_module.h"
 #include "patching/branch_trampoline.h"
 #include "standin/image.h"

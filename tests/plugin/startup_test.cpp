@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "hooks/menu_tracking.h"
+#include "hooks/vehicle_boost.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
-#include "hud/hooked_functions.h"
 #include "patching/branch_trampoline.h"
 #include "patching/hook_install.h"
-#include "plugin/error_report.h"
+#include "report/error_report.h"
 #include "standin/events.h"
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
@@ -22,7 +23,7 @@
 #include "standin/player.h"
 #include "standin/sounds.h"
 #include "standin/ui.h"
-#include "visibility/evaluation_state.h"
+#include "state/evaluation_state.h"
 #include "visibility/event_sinks.h"
 
 namespace {

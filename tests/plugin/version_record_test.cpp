@@ -1,6 +1,6 @@
 // The version record as the loader reads it, and the version resource of the
 // built library.
-#include "plugin/version_record.h"
+#include "report/version_record.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

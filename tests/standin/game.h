@@ -28,8 +28,8 @@
 
 #include "events.h"
 #include "player.h"
+#include "state/evaluation_state.h"
 #include "ui.h"
-#include "visibility/evaluation_state.h"
 
 namespace Standin {
 

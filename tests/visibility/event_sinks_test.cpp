@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/global_settings.h"
+#include "hooks/menu_tracking.h"
 #include "hud/key_poll.h"
 #include "standin/iat.h"
 #include "visibility/manual_toggle.h"

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "config/element_settings.h"
-#include "plugin/error_report.h"
+#include "report/error_report.h"
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
 #include "standin/image.h"
 #include "standin/platform.h"
-#include "visibility/evaluation_state.h"
+#include "state/evaluation_state.h"
 
 namespace {
 

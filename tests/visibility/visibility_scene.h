@@ -25,8 +25,9 @@
 #include "standin/player.h"
 #include "standin/sounds.h"
 #include "standin/ui.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
 #include "visibility/evaluation.h"
-#include "visibility/evaluation_state.h"
 #include "visibility/plugin_forms.h"
 
 namespace OrlendiTest {

@@ -1,10 +1,10 @@
-#include "plugin/error_report.h"
+#include "report/error_report.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "plugin/version_record.h"
+#include "report/version_record.h"
 
 namespace Orlendi {
 namespace {
@@ -34,6 +34,16 @@ std::string ComposeErrorReport(ReportKind kind, std::string_view functionName, s
     text.append(errorText);
     text.append(kind == ReportKind::Fatal ? "\n" : "\n\n\nWould you like to exit?");
     return text;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string ComposeErrorReport(ReportKind kind, const ReportSite& site, std::string_view detail) {
+  try {
+    std::string errorText = site.errorText;
+    errorText.append(detail);
+    return ComposeErrorReport(kind, site.function, site.line, errorText);
   } catch (...) {
     return {};
   }

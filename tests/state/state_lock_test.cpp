@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "hooks/menu_tracking.h"
 #include "standin/image.h"
 #include "standin/ui.h"
-#include "visibility/evaluation_state.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The report texts byte for byte, the caption, the two dialogs and what each
 // answer does to the process.
-#include "plugin/error_report.h"
+#include "report/error_report.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/version_record.h"
+#include "report/version_record.h"
 #include "standin/platform.h"
 
 namespace {

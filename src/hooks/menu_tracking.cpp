@@ -1,28 +1,27 @@
-#include "hud/hooked_functions.h"
+#include "hooks/menu_tracking.h"
 
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/clock.h"
-#include "host/game_layout.h"
+#include "host/game_functions.h"
 #include "host/host_module.h"
+#include "hud/element_alpha.h"
 #include "hud/movie_access.h"
-#include "patching/hook_install.h"
-#include "plugin/error_report.h"
-#include "visibility/evaluation_state.h"
+#include "report/error_report.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
+#include "visibility/plugin_forms.h"
 
 namespace Orlendi {
 
-std::mutex MenuTrackLock;
+std::uintptr_t savedMenuTrackingTarget = 0;
 
 namespace {
-
-using MenuTrackingTriggerFn = std::uint64_t (*)(void* first, std::uint64_t second, std::uint8_t third);
-using VehicleBoostSourceFn = std::uint64_t (*)(void* first, std::uintptr_t second, std::uintptr_t third,
-                                               std::uintptr_t fourth);
 
 constexpr std::int32_t CursorMenuIndex = 11;
 constexpr std::int32_t EndGameCreditsMenuIndex = 18;
@@ -69,6 +68,25 @@ bool HudReady() {
 
 }  // namespace
 
+// These run on the game's threads: a failed lock must not unwind into the
+// game, so it costs the one action instead.
+void MarkAllDecisionsLocked(VisibilityState state) {
+  try {
+    UnderStateLock([state] { MarkAllDecisions(state); });
+  } catch (...) {
+  }
+}
+
+void HideAllDecisionsAndApply() {
+  try {
+    UnderStateLock([] {
+      MarkAllDecisions(VisibilityState::Hide);
+      ApplyElementAlphas();
+    });
+  } catch (...) {
+  }
+}
+
 void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
   if (menuIndex == CursorMenuIndex) return;
   // The game may make these calls on another thread than its player updates:
@@ -110,34 +128,18 @@ namespace Updater::External {
 std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third) {
   try {
     if (HostAddress(HostOffset::HudReadyFlag) == 0) {
-      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, "Orlendi::Updater::External::NativeFunc01", 2689,
-                                         "invalid address"));
+      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::MenuTrackingNoAddress));
     } else if (ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) != 0) {
       TrackMenuTransitions();
     }
   } catch (...) {
     // Nothing of ours may unwind into the game; the game's own call still runs.
   }
-  const auto trigger = reinterpret_cast<MenuTrackingTriggerFn>(savedMenuTrackingTarget);
-  if (trigger == nullptr) return 0;
-  return trigger(first, second, third);
+  const std::uintptr_t trigger = savedMenuTrackingTarget;
+  if (trigger == 0) return 0;
+  return Game::MenuTrackingTrigger(trigger, first, second, third);
 }
 
 }  // namespace Updater::External
-
-std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
-                                  std::uintptr_t fourth) {
-  const auto source = reinterpret_cast<VehicleBoostSourceFn>(savedVehicleBoostTarget);
-  const std::uint64_t result = source != nullptr ? source(first, second, third, fourth) : 0;
-  // Never wait here: the game calls this on its own threads, and a lost
-  // capture is made good by the next call.
-  if (StateLock.try_lock()) {
-    if (first != nullptr) {
-      evaluationState.vehicleBoostValue = ReadField<float>(first, VehicleBoostArgField::BoostValue);
-    }
-    StateLock.unlock();
-  }
-  return result;
-}
 
 }  // namespace Orlendi

@@ -1,8 +1,7 @@
-#include "hud/key_poll.h"
+#include "state/key_poll_state.h"
 
 namespace Orlendi {
 
-std::mutex KeyPollLock;
 KeyPollState keyPollState;
 
 }  // namespace Orlendi

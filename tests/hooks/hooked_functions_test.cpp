@@ -1,5 +1,3 @@
-#include "hud/hooked_functions.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,17 +7,20 @@
 #include <vector>
 
 #include "config/menu_name_table.h"
+#include "hooks/menu_tracking.h"
+#include "hooks/vehicle_boost.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
 #include "patching/hook_install.h"
-#include "plugin/error_report.h"
+#include "report/error_report.h"
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
 #include "standin/game_calls.h"
 #include "standin/image.h"
 #include "standin/platform.h"
 #include "standin/ui.h"
-#include "visibility/evaluation_state.h"
+#include "state/evaluation_state.h"
+#include "state/locks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/version_record.h"
+#include "report/version_record.h"
 
 // Constant data, complete in the image: nothing writes it at run time.
 extern "C" const Orlendi::PluginVersionRecord KelvarPlugin_Version = {

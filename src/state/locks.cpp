@@ -1,12 +1,10 @@
-#include "visibility/evaluation_state.h"
-
-#include "hud/element_alpha.h"
-#include "visibility/plugin_forms.h"
+#include "state/locks.h"
 
 namespace Orlendi {
 
-EvaluationState evaluationState;
 StateMutex StateLock;
+std::mutex KeyPollLock;
+std::mutex MenuTrackLock;
 
 namespace {
 
@@ -42,47 +40,5 @@ void StateMutex::unlock() {
 // Only the holder writes its own mark, and clears it before it unlocks, so a
 // thread sees its own mark here exactly while it holds the lock.
 bool StateMutex::heldByThisThread() const { return owner_.load(std::memory_order_relaxed) == ThisThread(); }
-
-namespace {
-
-template <class Action>
-auto UnderStateLock(Action action) {
-  if (StateLock.heldByThisThread()) return action();
-  std::lock_guard guard(StateLock);
-  return action();
-}
-
-}  // namespace
-
-void MarkAllDecisions(VisibilityState state) {
-  for (auto& decision : evaluationState.decisions) decision.store(state, std::memory_order_relaxed);
-}
-
-// These run on the game's threads (menu tracking, start-up): a failed lock
-// must not unwind into the game, so it costs the one action instead.
-void MarkAllDecisionsLocked(VisibilityState state) {
-  try {
-    UnderStateLock([state] { MarkAllDecisions(state); });
-  } catch (...) {
-  }
-}
-
-void HideAllDecisionsAndApply() {
-  try {
-    UnderStateLock([] {
-      MarkAllDecisions(VisibilityState::Hide);
-      ApplyElementAlphas();
-    });
-  } catch (...) {
-  }
-}
-
-bool LoadStaticVariablesLocked() {
-  try {
-    return UnderStateLock([] { return LoadStaticVariables(); });
-  } catch (...) {
-    return false;
-  }
-}
 
 }  // namespace Orlendi

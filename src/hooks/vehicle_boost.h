@@ -1,0 +1,15 @@
+// The replacement at the two call sites of the game's vehicle-boost function:
+// it copies the land vehicle's boost value for the evaluation.
+#pragma once
+
+#include <cstdint>
+
+namespace Orlendi {
+
+std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
+                                  std::uintptr_t fourth);
+
+// The game's function the two sites called; null until installed.
+extern std::uintptr_t savedVehicleBoostTarget;
+
+}  // namespace Orlendi

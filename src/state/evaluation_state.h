@@ -1,0 +1,39 @@
+// The pending decisions and the evaluation's shared state. Which lock guards
+// which field: state/locks.h.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "state/hud_element.h"
+
+namespace Orlendi {
+
+// decisions are atomic so that a value read is never torn, but a set of
+// eleven is only consistent under StateLock.
+// No lock:
+//   lastEvaluationTime the player-update sink's own; atomic because the host
+//                      may deliver player updates on more than one thread.
+//   holdOffStart       stored by start-up and menu tracking, loaded by the
+//                      evaluation; a single atomic value needs no lock.
+struct EvaluationState {
+  std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
+  std::atomic<std::int64_t> lastEvaluationTime{0};
+  bool graceActive = false;
+  std::int64_t graceStart = 0;
+  std::atomic<std::int64_t> holdOffStart{0};
+  bool resetPending = false;
+  float vehicleBoostValue = 0.0f;
+
+  EvaluationState() {
+    for (auto& decision : decisions) decision.store(VisibilityState::Undecided, std::memory_order_relaxed);
+  }
+};
+
+extern EvaluationState evaluationState;
+
+// Sets every pending decision to one value. The caller holds StateLock.
+void MarkAllDecisions(VisibilityState state);
+
+}  // namespace Orlendi
