@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "config/global_settings.h"
 #include "config/ini_file.h"
 #include "config/ini_values.h"
+#include "state/locks.h"
 
 namespace Orlendi {
 
@@ -108,17 +112,51 @@ void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fro
   ini.Flag("bShowIfHUDWatchShowsEnvironmentEffect", record.bShowIfHUDWatchShowsEnvironmentEffect);
 }
 
+void BuildSettings(SettingsRecords& records) {
+  for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
+    records.elements[index].sectionName = ElementSectionNames[index];
+  }
+  LoadGlobalSettings(records.global, true, false);
+  LoadGlobalSettings(records.global, false, true);
+  for (ElementSettings& record : records.elements) LoadElementSettings(record, true, false);
+  for (ElementSettings& record : records.elements) LoadElementSettings(record, false, true);
+}
+
+namespace {
+// The last reload not yet adopted. Guarded by StateLock.
+std::unique_ptr<SettingsRecords> stagedSettings;
+}  // namespace
+
+bool AdoptStagedSettings() {
+  std::unique_ptr<SettingsRecords> staged;  // after the swaps: the old records, freed last
+  // The polling thread reads the key settings under its lock. Both locks are
+  // only tried, so neither a game thread nor the evaluation waits: busy ones
+  // leave the settings staged for the next pass.
+  std::unique_lock keys(KeyPollLock, std::try_to_lock);
+  if (!keys.owns_lock()) return false;
+  if (!TryUnderStateLock([&] { staged.swap(stagedSettings); })) return false;
+  if (!staged) return true;
+  for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
+    staged->elements[index].conditionForm = elementSettings[index].conditionForm;
+    std::swap(elementSettings[index], staged->elements[index]);
+  }
+  std::swap(globalSettings, staged->global);
+  keys.unlock();
+  return true;
+}
+
 void LoadSettings() {
   // The load runs on a game thread; an allocation failure must not unwind into
-  // the game. The records then keep what was loaded so far.
+  // the game. The current records then stay as they are.
   try {
-    for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
-      elementSettings[index].sectionName = ElementSectionNames[index];
+    auto records = std::make_unique<SettingsRecords>();
+    BuildSettings(*records);
+    UnderStateLock([&] { stagedSettings.swap(records); });
+    records.reset();  // an older reload nobody adopted
+    if (TryLockUnlessHeld(PassLock)) {
+      AdoptStagedSettings();
+      PassLock.unlock();
     }
-    LoadGlobalSettings(true, false);
-    LoadGlobalSettings(false, true);
-    for (ElementSettings& record : elementSettings) LoadElementSettings(record, true, false);
-    for (ElementSettings& record : elementSettings) LoadElementSettings(record, false, true);
   } catch (const std::exception&) {
   }
 }

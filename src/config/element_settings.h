@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "config/global_settings.h"
+
 namespace Orlendi {
 
 struct ElementSettings {
@@ -43,9 +45,26 @@ inline constexpr std::array<const char*, ElementSettingsCount> ElementSectionNam
     "HitAndKillIndicator", "RolloverWidget",     "EnemyHealthHolder", "FloatingQuestMarkerBase",
     "SocialCommandIcons",  "SitWaitMenuSettings"};
 
+// The settings passes read (with globalSettings), under PassLock.
 extern std::array<ElementSettings, ElementSettingsCount> elementSettings;
 
 void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile);
+
+// A complete set of settings, as a reload builds it outside every lock.
+struct SettingsRecords {
+  GlobalSettings global;
+  std::array<ElementSettings, ElementSettingsCount> elements;
+};
+// Reads both files into `records` (their condition forms stay null).
+void BuildSettings(SettingsRecords& records);
+
+// Reads both files and publishes the result: adopted at once when no pass
+// runs and the polling thread is between samples, otherwise left staged for
+// the next pass to adopt. A pass never sees a reload half done.
 void LoadSettings();
+// For the holder of PassLock: makes the staged settings current (keeping the
+// condition forms). Swaps only, so it allocates nothing. False when the
+// polling thread held its lock and the settings stay staged.
+bool AdoptStagedSettings();
 
 }  // namespace Orlendi

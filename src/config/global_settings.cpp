@@ -1,13 +1,11 @@
 #include "config/global_settings.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <utility>
 
 #include "config/ini_file.h"
 #include "config/ini_values.h"
-#include "state/locks.h"
 
 namespace Orlendi {
 
@@ -25,60 +23,36 @@ std::optional<std::int32_t> SingleKeyCode(const std::string& text) {
   return static_cast<std::int32_t>(*code);
 }
 
-// The polling thread walks the weapon-key list under KeyPollLock, so the list
-// is replaced there by a swap that needs no allocation; the new list is built
-// beforehand. Only this load writes the list, so reading it here unlocked is safe.
-void AddWeaponUsageKeys(const std::string& text) {
-  std::vector<std::uint32_t> merged = globalSettings.ePlayerWeaponUsageKeys;
-  bool changed = false;
+void AddWeaponUsageKeys(std::vector<std::uint32_t>& keys, const std::string& text) {
   for (const std::string& item : SplitIniList(text)) {
     const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
     if (!code || *code == 0) continue;
-    if (std::find(merged.begin(), merged.end(), *code) != merged.end()) continue;
-    merged.push_back(*code);
-    changed = true;
+    if (std::find(keys.begin(), keys.end(), *code) != keys.end()) continue;
+    keys.push_back(*code);
   }
-  if (!changed) return;
-  {
-    const std::lock_guard<std::mutex> lock(KeyPollLock);
-    globalSettings.ePlayerWeaponUsageKeys.swap(merged);
-  }
-  // `merged` now holds the old list and frees it here, outside the lock.
 }
 
 }  // namespace
 
-void LoadGlobalSettings(bool resetToDefaults, bool fromCustomFile) {
-  if (resetToDefaults) {
-    {
-      const std::lock_guard<std::mutex> lock(KeyPollLock);
-      globalSettings.iHUDToggle = 0;
-      globalSettings.iVehicleAimKeyDown = 0;
-      globalSettings.ePlayerWeaponUsageKeys.clear();
-    }
-    globalSettings.bPlayUIFeedbackSounds = true;
-  }
+void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fromCustomFile) {
+  if (resetToDefaults) settings = GlobalSettings{};
 
   const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
   if (!IniFileExists(baseName)) return;
 
-  // Each value is read before the lock is taken: file access never happens
-  // while the polling thread could be kept from its sample.
   if (const auto toggle = SingleKeyCode(ReadIniString(baseName, GlobalSection, "iHUDToggle"))) {
-    const std::lock_guard<std::mutex> lock(KeyPollLock);
-    globalSettings.iHUDToggle = *toggle;
+    settings.iHUDToggle = *toggle;
   }
   if (const auto aim = SingleKeyCode(ReadIniString(baseName, GlobalSection, "iVehicleAimKeyDown"))) {
-    const std::lock_guard<std::mutex> lock(KeyPollLock);
-    globalSettings.iVehicleAimKeyDown = *aim;
+    settings.iVehicleAimKeyDown = *aim;
   }
   if (const std::string sounds = ReadIniString(baseName, GlobalSection, "bPlayUIFeedbackSounds");
       !sounds.empty()) {
-    globalSettings.bPlayUIFeedbackSounds = ParseIniFlag(sounds);
+    settings.bPlayUIFeedbackSounds = ParseIniFlag(sounds);
   }
   if (const std::string keys = ReadIniString(baseName, GlobalSection, "ePlayerWeaponUsageKeys");
       !keys.empty()) {
-    AddWeaponUsageKeys(keys);
+    AddWeaponUsageKeys(settings.ePlayerWeaponUsageKeys, keys);
   }
 }
 

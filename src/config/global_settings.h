@@ -7,13 +7,15 @@
 namespace Orlendi {
 
 struct GlobalSettings {
-  std::int32_t iHUDToggle = 0;          // KeyPollLock
-  std::int32_t iVehicleAimKeyDown = 0;  // KeyPollLock
+  std::int32_t iHUDToggle = 0;          // also under KeyPollLock
+  std::int32_t iVehicleAimKeyDown = 0;  // also under KeyPollLock
   bool bPlayUIFeedbackSounds = true;
-  std::vector<std::uint32_t> ePlayerWeaponUsageKeys;  // KeyPollLock
+  std::vector<std::uint32_t> ePlayerWeaponUsageKeys;  // also under KeyPollLock
 };
+// The settings passes read: replaced only by adoption (config/element_settings.h).
 extern GlobalSettings globalSettings;
 
-void LoadGlobalSettings(bool resetToDefaults, bool fromCustomFile);
+// Reads the section into `settings`, a record of the caller's own: no lock.
+void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fromCustomFile);
 
 }  // namespace Orlendi

@@ -60,6 +60,8 @@ struct OpenMenuNames {
   }
 };
 OpenMenuNames openMenuNames;
+// A lookup's report owed by the running pass. Guarded by MenuTrackLock.
+FormsLookup owedReport;
 
 bool HudReady() {
   const std::uintptr_t flagAddress = HostAddress(HostOffset::HudReadyFlag);
@@ -77,24 +79,30 @@ void MarkAllDecisionsLocked(VisibilityState state) {
   }
 }
 
+// The hidden set is written under StateLock and applied with it released; an
+// apply running meanwhile serves it before it ends, so it is never undone.
 void HideAllDecisionsAndApply() {
   try {
-    UnderStateLock([] {
-      MarkAllDecisions(VisibilityState::Hide);
-      ApplyElementAlphas();
-    });
+    UnderStateLock([] { MarkAllDecisions(VisibilityState::Hide); });
+    RequestHideAllApply();
   } catch (...) {
   }
 }
 
 void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
   if (menuIndex == CursorMenuIndex) return;
-  // The game may make these calls on another thread than its player updates:
-  // the decisions and the forms are written under StateLock (taken after
-  // MenuTrackLock), as the evaluation reads them.
   if (menuIndex == EndGameCreditsMenuIndex) {
     evaluationState.holdOffStart.store(MonotonicNow());
-    if (!opening) LoadStaticVariablesLocked();
+    if (!opening) {
+      const FormsLookup lookup = LookUpPluginForms();
+      PublishForms(lookup, false, 0);
+      // Inside a tracking pass the box waits until the pass has let go of its lock.
+      if (MenuTrackLock.heldByThisThread()) {
+        owedReport = lookup;
+      } else {
+        ReportMissingForms(lookup);
+      }
+    }
     return;
   }
   if (!HudReady()) return;
@@ -107,7 +115,12 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
 }
 
 void TrackMenuTransitions() {
-  std::lock_guard tracking(MenuTrackLock);
+  // Never waits: a pass running on another thread sees the same menus, and a
+  // pass re-entered on its own thread (from a game call the pass made, or the
+  // message loop of a box) leaves them to the pass it interrupted.
+  if (!TryLockUnlessHeld(MenuTrackLock)) return;
+  std::unique_lock tracking(MenuTrackLock, std::adopt_lock);
+  owedReport = FormsLookup{};
   for (const auto& [name, index] : MenuNameTable) {
     const char* text = name.c_str();
     const bool open = !name.empty() && IsMenuOpenByName(text);
@@ -121,6 +134,9 @@ void TrackMenuTransitions() {
       openMenuNames.removeAt(position);
     }
   }
+  const FormsLookup report = owedReport;
+  tracking.unlock();
+  ReportMissingForms(report);
 }
 
 namespace Updater::External {

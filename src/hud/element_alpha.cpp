@@ -7,6 +7,7 @@
 #include "host/host_module.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
+#include "state/locks.h"
 
 namespace Orlendi {
 
@@ -50,12 +51,9 @@ bool HudMayBeWritten() {
   return ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) == 0;
 }
 
-void ApplyElement(HudElement element, void* menu) {
-  const auto index = static_cast<std::size_t>(element);
-  const VisibilityState decision = evaluationState.decisions[index].load(std::memory_order_relaxed);
+void ApplyElement(HudElement element, VisibilityState decision, void* menu) {
   if (decision == VisibilityState::Undecided) return;
-
-  const ElementDisplay& display = ElementDisplayPath[index];
+  const ElementDisplay& display = ElementDisplayPath[static_cast<std::size_t>(element)];
   float current = -1.0f;
   if (!GetMovieNumber(display.menu, display.path, &current, menu)) return;
   // -1.0 is left alone whatever the decision.
@@ -67,19 +65,70 @@ void ApplyElement(HudElement element, void* menu) {
   SetMovieNumber(display.menu, display.path, target, menu);
 }
 
-}  // namespace
-
-void ApplyElementAlphas() {
+void ApplyDecisionSet(const Decisions& decisions) {
   if (!HudMayBeWritten()) return;
   if (!IsMenuOpenByName(HudMenuName)) return;
   void* hudMenu = FindMenuByName(HudMenuName);
   if (hudMenu == nullptr) return;
-  for (HudElement element : HudMenuApplyOrder) ApplyElement(element, hudMenu);
+  for (HudElement element : HudMenuApplyOrder) {
+    ApplyElement(element, decisions[static_cast<std::size_t>(element)], hudMenu);
+  }
 
   if (!IsMenuOpenByName(SitWaitMenuName)) return;
   void* sitWaitMenu = FindMenuByName(SitWaitMenuName);
   if (sitWaitMenu == nullptr) return;
-  for (HudElement element : SitWaitApplyOrder) ApplyElement(element, sitWaitMenu);
+  for (HudElement element : SitWaitApplyOrder) {
+    ApplyElement(element, decisions[static_cast<std::size_t>(element)], sitWaitMenu);
+  }
+}
+
+constexpr Decisions AllHidden = [] {
+  Decisions decisions{};
+  decisions.fill(VisibilityState::Hide);
+  return decisions;
+}();
+
+// The holder of ApplyLock serves the hide-all applies that others left.
+void ServeHideAllRequests() {
+  while (evaluationState.hideAllRequested.exchange(false)) ApplyDecisionSet(AllHidden);
+}
+
+void ReleaseApplyLock() {
+  ServeHideAllRequests();
+  ApplyLock.unlock();
+  // A request made after the last serve found the lock still held: serve it
+  // now, unless another thread has taken the lock and will.
+  while (evaluationState.hideAllRequested.load() && TryLockUnlessHeld(ApplyLock)) {
+    ServeHideAllRequests();
+    ApplyLock.unlock();
+  }
+}
+
+}  // namespace
+
+bool ApplyDecisions(const Decisions& decisions, std::uint64_t generation) {
+  if (!TryLockUnlessHeld(ApplyLock)) return false;
+  // A set written after this one was taken (a hide-all, a save/load) wins.
+  const bool current = evaluationState.decisionGeneration.load(std::memory_order_acquire) == generation;
+  if (current) ApplyDecisionSet(decisions);
+  ReleaseApplyLock();
+  return current;
+}
+
+void RequestHideAllApply() {
+  evaluationState.hideAllRequested.store(true);
+  if (!TryLockUnlessHeld(ApplyLock)) return;  // the holder serves it before it lets go
+  ReleaseApplyLock();
+}
+
+void ApplyElementAlphas() {
+  Decisions decisions;
+  std::uint64_t generation = 0;
+  UnderStateLock([&] {
+    decisions = PendingDecisions();
+    generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
+  });
+  ApplyDecisions(decisions, generation);
 }
 
 }  // namespace Orlendi

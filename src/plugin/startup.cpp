@@ -82,8 +82,9 @@ void HandleOnPostDataLoad(LoaderMessage* message) {
     // Before the first sink can deliver an event.
     evaluationState.holdOffStart.store(MonotonicNow());
     RegisterSinks();
-    // The sinks are live: a player update may already be reading the forms.
-    LoadStaticVariablesLocked();
+    // The sinks are live: a pass that runs now adopts the forms when it ends.
+    // Its box, if any, is answered before the polling thread starts.
+    LoadStaticVariables();
     StartKeyPollThread();
   } catch (...) {
     // Nothing may unwind into the loader. The one expected case is a key thread

@@ -17,8 +17,14 @@ namespace Orlendi {
 //                      may deliver player updates on more than one thread.
 //   holdOffStart       stored by start-up and menu tracking, loaded by the
 //                      evaluation; a single atomic value needs no lock.
+//   decisionGeneration counted up under StateLock at every write of the set,
+//                      read without it: an apply of an older set sees that
+//                      it is stale.
+//   hideAllRequested   a hide-all apply left for the holder of ApplyLock.
 struct EvaluationState {
   std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
+  std::atomic<std::uint64_t> decisionGeneration{0};
+  std::atomic<bool> hideAllRequested{false};
   std::atomic<std::int64_t> lastEvaluationTime{0};
   bool graceActive = false;
   std::int64_t graceStart = 0;
@@ -33,7 +39,13 @@ struct EvaluationState {
 
 extern EvaluationState evaluationState;
 
+using Decisions = std::array<VisibilityState, HudElementCount>;
+
 // Sets every pending decision to one value. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
+// Stores a whole set. The caller holds StateLock.
+void StoreDecisions(const Decisions& decisions);
+// The pending set as it stands. The caller holds StateLock.
+Decisions PendingDecisions();
 
 }  // namespace Orlendi

@@ -3,8 +3,10 @@
 namespace Orlendi {
 
 StateMutex StateLock;
+StateMutex PassLock;
+StateMutex ApplyLock;
+StateMutex MenuTrackLock;
 std::mutex KeyPollLock;
-std::mutex MenuTrackLock;
 
 namespace {
 

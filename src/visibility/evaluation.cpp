@@ -30,8 +30,6 @@ constexpr std::int32_t ReadinessFormNumber = 0;
 constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
                                            "EndGameCreditsMenu"};
 
-using Decisions = std::array<VisibilityState, HudElementCount>;
-
 struct KeySnapshot {
   bool toggleKeyDown = false;
   bool vehicleAimKeyDown = false;
@@ -204,11 +202,150 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
   return true;
 }
 
-// Stores the pass's outcome. The caller holds StateLock.
-void Store(const Decisions& decisions) {
-  for (std::size_t element = 0; element < HudElementCount; ++element) {
-    evaluationState.decisions[element].store(decisions[element], std::memory_order_relaxed);
+// Ends the pass with every decision set to one value, if StateLock can be had
+// at once; otherwise another writer owns the decisions meanwhile.
+void EndAll(VisibilityState state) {
+  std::unique_lock guard(StateLock, std::try_to_lock);
+  if (guard.owns_lock()) MarkAllDecisions(state);
+}
+
+// Every decision that is not Show becomes Hide.
+void Normalize(Decisions& decisions) {
+  for (VisibilityState& decision : decisions) {
+    if (decision != VisibilityState::Show) decision = VisibilityState::Hide;
   }
+}
+
+// What the pass copied under StateLock at its start.
+struct PassStart {
+  bool obtained = false;
+  bool inGrace = false;
+  bool resetPending = false;
+  float vehicleBoost = 0.0f;
+};
+
+PassStart BeginPass(std::int64_t now) {
+  PassStart start;
+  std::unique_lock guard(StateLock, std::try_to_lock);
+  if (!guard.owns_lock()) return start;
+  start.obtained = true;
+  if (evaluationState.graceActive) {
+    if (ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs) {
+      start.inGrace = true;
+      MarkAllDecisions(VisibilityState::Undecided);
+      return start;
+    }
+    evaluationState.graceActive = false;
+  }
+  start.vehicleBoost = evaluationState.vehicleBoostValue;
+  start.resetPending = evaluationState.resetPending;
+  return start;
+}
+
+// A game reset: everything is read again while this pass holds PassLock, so
+// no other pass runs meanwhile and the reloads are adopted before it ends.
+// The report of missing forms waits until every lock is released.
+void ServeReset(FormsLookup& report) {
+  {
+    std::unique_lock guard(StateLock, std::try_to_lock);
+    if (!guard.owns_lock()) return;  // served by a later pass
+    MarkAllDecisions(VisibilityState::Undecided);
+    evaluationState.resetPending = false;
+  }
+  LoadSettings();
+  report = LookUpPluginForms();
+  // The clock is read again: like the save/load reload's, the debounce runs
+  // from the end of the reload, which may have taken a while.
+  PublishForms(report, true, MonotonicNow());
+  AdoptStagedReloads();
+}
+
+// Steps 1 to 14, with PassLock held. Game calls are made only while no short
+// lock is held: each copy in or out of the shared state is a try of StateLock
+// of its own.
+void RunPass(std::int64_t now, void* player, FormsLookup& report) {
+  // 2 to 4.
+  const PassStart start = BeginPass(now);
+  if (!start.obtained || start.inGrace) return;
+
+  // 5.
+  KeySnapshot keys;
+  {
+    std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
+    if (!keyGuard.owns_lock()) return EndAll(VisibilityState::Undecided);
+    keys.toggleKeyDown = keyPollState.toggleKeyDown;
+    keys.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
+    keys.weaponUsageRecent = keyPollState.lastWeaponUsageTime != 0 &&
+                             ElapsedMs(now, keyPollState.lastWeaponUsageTime) < WeaponUsageWindowMs;
+    keys.vehicleAimKey = globalSettings.iVehicleAimKeyDown;
+  }
+
+  // 6.
+  if (Game::HudBlockingQuery() || ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
+      ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
+    return EndAll(VisibilityState::Undecided);
+  }
+
+  // 7.
+  if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
+    return EndAll(VisibilityState::Undecided);
+  }
+
+  // 8.
+  if (start.resetPending) return ServeReset(report);
+
+  // No player object to ask: nothing can be decided.
+  if (player == nullptr) return EndAll(VisibilityState::Undecided);
+
+  // 9.
+  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0) return EndAll(VisibilityState::Show);
+
+  // 10.
+  for (const char* menu : SuspendingMenus) {
+    if (IsMenuOpenByName(menu)) return EndAll(VisibilityState::Undecided);
+  }
+
+  // 11. The apply phase: the pending set is taken (all Undecided again) and
+  // applied with the lock released; a set written meanwhile makes it stale.
+  Decisions pending;
+  std::uint64_t generation = 0;
+  bool applyPhase = false;
+  {
+    std::unique_lock guard(StateLock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    applyPhase = AnyDecided();
+    if (applyPhase) {
+      pending = PendingDecisions();
+      MarkAllDecisions(VisibilityState::Undecided);
+      generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
+    }
+  }
+  if (applyPhase) {
+    ApplyDecisions(pending, generation);
+    return;
+  }
+
+  // 12.
+  switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
+    case ToggleOutcome::EndUndecided:
+      return EndAll(VisibilityState::Undecided);
+    case ToggleOutcome::EndAllShow:
+      return EndAll(VisibilityState::Show);
+    case ToggleOutcome::EndAllHide:
+      return EndAll(VisibilityState::Hide);
+    case ToggleOutcome::Continue:
+      break;
+  }
+
+  // 13.
+  Decisions decisions;
+  decisions.fill(VisibilityState::Undecided);
+  if (!RunRules(decisions, player, start.vehicleBoost, keys)) return EndAll(VisibilityState::Show);
+
+  // 14.
+  Normalize(decisions);
+  std::unique_lock guard(StateLock, std::try_to_lock);
+  if (guard.owns_lock()) StoreDecisions(decisions);
 }
 
 }  // namespace
@@ -243,102 +380,29 @@ bool AnyConditionFormPresent() {
   return false;
 }
 
-// The whole pass holds StateLock (only tried, never waited for): the settings,
-// the forms, the manual toggle and the decisions cannot change under it, and
-// the reset reload of step 8 cannot overlap the save/load sink's. KeyPollLock
-// is tried inside it and released right after the key snapshot.
+void AdoptStagedReloads() {
+  AdoptStagedSettings();
+  AdoptStagedForms();
+}
+
+// The pass holds PassLock, which nobody waits for: the settings, the forms
+// and the manual toggle cannot change under it (a reload that comes meanwhile
+// is staged and adopted by the next pass). The short locks are only tried,
+// each for one copy.
 void EvaluateVisibility(std::int64_t now) {
   // 1.
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
-
-  // 2. A busy StateLock belongs to a reload or to menu tracking, which own the
-  // decisions meanwhile: leave them alone.
-  std::unique_lock stateGuard(StateLock, std::try_to_lock);
-  if (!stateGuard.owns_lock()) return;
-
-  // 3.
-  if (evaluationState.graceActive) {
-    if (ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs)
-      return MarkAllDecisions(VisibilityState::Undecided);
-    evaluationState.graceActive = false;
+  if (!TryLockUnlessHeld(PassLock)) return;  // another pass runs: it owns this update's work
+  FormsLookup report;
+  try {
+    AdoptStagedReloads();
+    RunPass(now, player, report);
+  } catch (...) {
+    PassLock.unlock();
+    throw;
   }
-
-  // 4.
-  const float vehicleBoost = evaluationState.vehicleBoostValue;
-
-  // 5.
-  KeySnapshot keys;
-  {
-    std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
-    if (!keyGuard.owns_lock()) return MarkAllDecisions(VisibilityState::Undecided);
-    keys.toggleKeyDown = keyPollState.toggleKeyDown;
-    keys.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
-    keys.weaponUsageRecent = keyPollState.lastWeaponUsageTime != 0 &&
-                             ElapsedMs(now, keyPollState.lastWeaponUsageTime) < WeaponUsageWindowMs;
-    keys.vehicleAimKey = globalSettings.iVehicleAimKeyDown;
-  }
-
-  // 6.
-  if (Game::HudBlockingQuery() || ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
-      ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
-    return MarkAllDecisions(VisibilityState::Undecided);
-  }
-
-  // 7.
-  if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
-    return MarkAllDecisions(VisibilityState::Undecided);
-  }
-
-  // 8. Served under StateLock, so it cannot run beside the save/load reload.
-  if (evaluationState.resetPending) {
-    MarkAllDecisions(VisibilityState::Undecided);
-    LoadSettings();
-    LoadStaticVariables();
-    // The clock is read again: like the save/load reload's, the debounce runs
-    // from the end of the reload, which may have taken a while.
-    ResetManualToggle(MonotonicNow());
-    evaluationState.resetPending = false;
-    return;
-  }
-
-  // No player object to ask: nothing can be decided.
-  if (player == nullptr) return MarkAllDecisions(VisibilityState::Undecided);
-
-  // 9.
-  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
-    return MarkAllDecisions(VisibilityState::Show);
-
-  // 10.
-  for (const char* menu : SuspendingMenus) {
-    if (IsMenuOpenByName(menu)) return MarkAllDecisions(VisibilityState::Undecided);
-  }
-
-  // 11. The apply phase.
-  if (AnyDecided()) {
-    ApplyElementAlphas();
-    return MarkAllDecisions(VisibilityState::Undecided);
-  }
-
-  // 12.
-  switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
-    case ToggleOutcome::EndUndecided:
-      return MarkAllDecisions(VisibilityState::Undecided);
-    case ToggleOutcome::EndAllShow:
-      return MarkAllDecisions(VisibilityState::Show);
-    case ToggleOutcome::EndAllHide:
-      return MarkAllDecisions(VisibilityState::Hide);
-    case ToggleOutcome::Continue:
-      break;
-  }
-
-  // 13.
-  Decisions decisions;
-  decisions.fill(VisibilityState::Undecided);
-  if (!RunRules(decisions, player, vehicleBoost, keys)) return MarkAllDecisions(VisibilityState::Show);
-
-  // 14.
-  Store(decisions);
-  NormalizeDecisions();
+  PassLock.unlock();
+  ReportMissingForms(report);
 }
 
 }  // namespace Orlendi

@@ -10,6 +10,8 @@ namespace Orlendi {
 inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
 
 void EvaluateVisibility(std::int64_t now);
+// For the holder of PassLock: makes staged settings and forms current.
+void AdoptStagedReloads();
 bool AnyDecided();
 void NormalizeDecisions();
 bool VehicleBoostBelow(float value, HudElement element);

@@ -42,24 +42,33 @@ BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUp
   return BSEventNotifyControl::Continue;
 }
 
-// The whole reload runs under StateLock, so an evaluation never reads the
-// settings or forms half-written; it ends at once while the lock is held.
+// The reload is read outside every lock and published in one step (adopted
+// by the next pass if one runs now). The grace starts before the reload, so
+// no pass decides anything with the old settings meanwhile, and again at its
+// end, so it runs from there; StateLock is held only for those copies.
 BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEvent* event,
                                                               BSTEventSource<SaveLoadEvent>* source) {
   (void)event;
   (void)source;
   try {
     const bool fromMenu = IsMenuOpenByName("PauseMenu") || IsMenuOpenByName("MainMenu");
-    std::lock_guard guard(StateLock);
-    MarkAllDecisions(VisibilityState::Undecided);
-    try {
-      LoadSettings();
-      if (fromMenu && LoadStaticVariables()) ResetManualToggle(MonotonicNow());
-    } catch (...) {
-      // A reload cut short still starts the grace period below.
+    UnderStateLock([] {
+      MarkAllDecisions(VisibilityState::Undecided);
+      evaluationState.graceActive = true;
+      evaluationState.graceStart = MonotonicNow();
+    });
+    LoadSettings();
+    FormsLookup lookup;
+    if (fromMenu) {
+      lookup = LookUpPluginForms();
+      // A complete lookup ends a manual override, with the time of its end.
+      PublishForms(lookup, lookup.complete(), MonotonicNow());
     }
-    evaluationState.graceActive = true;
-    evaluationState.graceStart = MonotonicNow();
+    UnderStateLock([] {
+      evaluationState.graceActive = true;
+      evaluationState.graceStart = MonotonicNow();
+    });
+    ReportMissingForms(lookup);
   } catch (...) {
   }
   return BSEventNotifyControl::Continue;
@@ -72,8 +81,7 @@ BSEventNotifyControl OrlendiMenus_GameResetEventClass::OnEvent(
   if (event == nullptr || *reinterpret_cast<const std::uint8_t*>(event) == 0)
     return BSEventNotifyControl::Continue;
   try {
-    std::lock_guard guard(StateLock);
-    evaluationState.resetPending = true;
+    UnderStateLock([] { evaluationState.resetPending = true; });
   } catch (...) {
   }
   return BSEventNotifyControl::Continue;

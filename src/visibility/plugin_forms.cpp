@@ -1,18 +1,13 @@
 #include "visibility/plugin_forms.h"
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <mutex>
-#include <span>
 #include <string>
 
 #include "config/element_settings.h"
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
 #include "report/error_report.h"
-#include "state/hud_element.h"
 #include "state/locks.h"
+#include "visibility/manual_toggle.h"
 
 namespace Orlendi {
 
@@ -26,86 +21,99 @@ constexpr const char* PluginDataFileName = "Orlendi.esm";
 constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds{
     0x808, 0x809, 0x80A, 0x80B, 0x80C, 0x80D, 0x80E, 0x80F, 0x810};
 
-// Serialises whole loads, whatever thread the caller runs on (start-up, the
-// save/load sink, the evaluation, menu tracking). It is the innermost lock:
-// nothing else is taken while it is held, and the report box is shown after
-// it is released.
-std::mutex formsLoadLock;
+void AddMissing(FormsLookup& lookup, std::uint8_t code) { lookup.missingCodes[lookup.missingCount++] = code; }
 
-struct LookupErrors {
-  std::array<std::uint8_t, 8> codes{};
-  std::size_t count = 0;
-  void Add(std::uint8_t code) { codes[count++] = code; }
-  std::span<const std::uint8_t> List() const { return {codes.data(), count}; }
-};
-
-void StoreFormById(std::uint8_t code, std::uint32_t formId, void*& field, LookupErrors& errors) {
+void StoreFormById(FormsLookup& lookup, std::uint8_t code, std::uint32_t formId, void*& field) {
   field = Game::LookupFormById(formId);
-  if (field == nullptr) errors.Add(code);
+  if (field == nullptr) AddMissing(lookup, code);
 }
 
-// Every field is overwritten, with null for a missing object; the codes of the
-// missing ones are collected in lookup order.
-LookupErrors LookUpGameObjects() {
-  LookupErrors errors;
-  StoreFormById(1, 0x24EF9C, pluginForms.overrideForm, errors);
-  StoreFormById(2, 0x3448, pluginForms.readinessForm, errors);
-  StoreFormById(3, 0x2D4, pluginForms.healthValueForm, errors);
-  StoreFormById(4, 0x2D5, pluginForms.oxygenValueForm, errors);
-  StoreFormById(5, 0x24021, pluginForms.boostPackValueForm, errors);
-  pluginForms.activationHolder = ReadHostData<void**>(HostOffset::ActivationHolderSlot);
-  if (pluginForms.activationHolder == nullptr) errors.Add(6);
-  StoreFormById(7, 0x24465D, pluginForms.hudWatchValueForm, errors);
-  StoreFormById(8, 0x5627, pluginForms.presenceCheckForm, errors);
-  return errors;
-}
+// The lookup not yet adopted. Guarded by StateLock.
+struct StagedForms {
+  bool present = false;
+  FormsLookup lookup;
+  bool endManualOverride = false;
+  std::int64_t now = 0;
+};
+StagedForms stagedForms;
 
-void LookUpConditionForms() {
+}  // namespace
+
+FormsLookup LookUpPluginForms() {
+  FormsLookup lookup;
+  PluginForms& forms = lookup.forms;
+  StoreFormById(lookup, 1, 0x24EF9C, forms.overrideForm);
+  StoreFormById(lookup, 2, 0x3448, forms.readinessForm);
+  StoreFormById(lookup, 3, 0x2D4, forms.healthValueForm);
+  StoreFormById(lookup, 4, 0x2D5, forms.oxygenValueForm);
+  StoreFormById(lookup, 5, 0x24021, forms.boostPackValueForm);
+  forms.activationHolder = ReadHostData<void**>(HostOffset::ActivationHolderSlot);
+  if (forms.activationHolder == nullptr) AddMissing(lookup, 6);
+  StoreFormById(lookup, 7, 0x24465D, forms.hudWatchValueForm);
+  StoreFormById(lookup, 8, 0x5627, forms.presenceCheckForm);
+  // The condition forms change only with a complete set of game objects;
+  // otherwise they keep what the last good load found.
+  if (!lookup.complete()) return lookup;
   for (std::size_t element = 0; element < ConditionFormLocalIds.size(); ++element) {
     // One fixed string per lookup, released right after it.
     HostFixedString fileName(PluginDataFileName);
-    elementSettings[element].conditionForm =
-        Game::GetFormFromFile(ConditionFormLocalIds[element], fileName.get());
+    lookup.conditionForms[element] = Game::GetFormFromFile(ConditionFormLocalIds[element], fileName.get());
+  }
+  return lookup;
+}
+
+void AdoptStagedForms() {
+  StagedForms staged;
+  // Only tried, as the evaluation adopts; a busy lock leaves them for the next pass.
+  TryUnderStateLock([&] {
+    staged = stagedForms;
+    stagedForms.present = false;
+  });
+  if (!staged.present) return;
+  pluginForms = staged.lookup.forms;
+  if (staged.lookup.complete()) {
+    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+      elementSettings[element].conditionForm = staged.lookup.conditionForms[element];
+    }
+  }
+  if (staged.endManualOverride) ResetManualToggle(staged.now);
+}
+
+void PublishForms(const FormsLookup& lookup, bool endManualOverride, std::int64_t now) {
+  try {
+    UnderStateLock([&] {
+      // A newer lookup replaces an older one; an override ended by either stays ended.
+      const bool ended = stagedForms.present && stagedForms.endManualOverride;
+      stagedForms.present = true;
+      stagedForms.lookup = lookup;
+      stagedForms.endManualOverride = endManualOverride || ended;
+      if (endManualOverride) stagedForms.now = now;
+    });
+    if (TryLockUnlessHeld(PassLock)) {
+      AdoptStagedForms();
+      PassLock.unlock();
+    }
+  } catch (...) {
+    // Only a lock can throw; the lookup is lost and the next one makes it good.
   }
 }
 
-void ReportMissingObjects(const LookupErrors& errors) {
+void ReportMissingForms(const FormsLookup& lookup) {
+  if (lookup.complete()) return;
   // Composing the text allocates; a failure to allocate must not reach the game.
   try {
     const std::string text = ComposeErrorReport(ReportKind::NonFatal, ReportSites::MissingGameObjects,
-                                                FormatErrorCodes(errors.List()));
+                                                FormatErrorCodes(lookup.missing()));
     AskExitOnReport(text);
   } catch (...) {
   }
 }
 
-}  // namespace
-
 bool LoadStaticVariables() {
-  LookupErrors errors;
-  try {
-    std::lock_guard guard(formsLoadLock);
-    errors = LookUpGameObjects();
-    // The condition forms change only with a complete set of game objects;
-    // otherwise they keep what the last good load found.
-    if (errors.count == 0) LookUpConditionForms();
-  } catch (...) {
-    // Only the lock can throw, before anything was looked up.
-    return false;
-  }
-  if (errors.count == 0) return true;
-  ReportMissingObjects(errors);
-  return false;
-}
-
-// Start-up and the end of the credits look the forms up beside running
-// evaluations; under StateLock no evaluation reads them half-written.
-bool LoadStaticVariablesLocked() {
-  try {
-    return UnderStateLock([] { return LoadStaticVariables(); });
-  } catch (...) {
-    return false;
-  }
+  const FormsLookup lookup = LookUpPluginForms();
+  PublishForms(lookup, false, 0);
+  ReportMissingForms(lookup);
+  return lookup.complete();
 }
 
 }  // namespace Orlendi

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "game_folder.h"
 #include "hud/key_poll.h"
 #include "settings_fields.h"
+#include "state/locks.h"
 
 namespace {
 
@@ -163,23 +165,35 @@ TEST(GlobalSettings, EveryLoadStartsAgainFromTheDefaults) {
   EXPECT_EQ(OrlendiTest::Describe(globalSettings), "toggle=0 aim=0 sounds=1 keys:");
 }
 
-TEST(GlobalSettings, KeySettingsChangeOnlyUnderKeyPollLock) {
+TEST(GlobalSettings, KeySettingsChangeOnlyUnderKeyPollLockAndTheLoadNeverWaitsForIt) {
   GameFolder game;
   game.WriteIni("Orlendi", "[Global]\niHUDToggle=2D\niVehicleAimKeyDown=02\nePlayerWeaponUsageKeys=01\n");
   LoadSettings();
   game.WriteIni("Orlendi", "[Global]\niHUDToggle=FF\niVehicleAimKeyDown=03\nePlayerWeaponUsageKeys=52\n");
 
+  // While the polling thread holds its lock the load may not touch the key
+  // settings, not even to reset them, and it may not wait for the thread
+  // either: it returns, and the settings wait for the next adoption.
   std::unique_lock<std::mutex> polling(Orlendi::KeyPollLock);
-  std::thread load([] { LoadSettings(); });
-  // While the polling thread holds the lock the load may not touch the key
-  // settings, not even to reset them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<bool> loaded{false};
+  std::thread load([&] {
+    LoadSettings();
+    loaded = true;
+  });
+  for (int waited = 0; waited < 1000 && !loaded; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(loaded) << "the load waited for the polling thread";
   EXPECT_EQ(globalSettings.iHUDToggle, 45);
   EXPECT_EQ(globalSettings.iVehicleAimKeyDown, 2);
   EXPECT_EQ(globalSettings.ePlayerWeaponUsageKeys, (std::vector<std::uint32_t>{1}));
   polling.unlock();
   load.join();
 
+  // The next pass adopts what was staged.
+  {
+    std::lock_guard pass(Orlendi::PassLock);
+    EXPECT_TRUE(Orlendi::AdoptStagedSettings());
+  }
   EXPECT_EQ(globalSettings.iHUDToggle, 255);
   EXPECT_EQ(globalSettings.iVehicleAimKeyDown, 3);
   EXPECT_EQ(globalSettings.ePlayerWeaponUsageKeys, (std::vector<std::uint32_t>{0x52}));

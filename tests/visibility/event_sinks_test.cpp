@@ -107,7 +107,8 @@ class Delivery {
 
 // The profile reader as the settings load meets it, swapped in the test
 // executable's import table: every read takes 1 ms of game time and checks,
-// from a thread of its own, whether StateLock is held meanwhile.
+// from a thread of its own, whether StateLock is held meanwhile (it must not
+// be: a game thread may be waiting for it).
 class SlowWatchedReader {
  public:
   SlowWatchedReader() {
@@ -317,7 +318,7 @@ TEST_P(SaveLoadTest, ReloadsDiscardsAndStartsTheGrace) {
 INSTANTIATE_TEST_SUITE_P(SaveLoad, SaveLoadTest, ::testing::ValuesIn(SaveLoadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SinkTest, SaveLoadReloadsUnderStateLockAndStartsTheGraceAfterTheReload) {
+TEST_F(SinkTest, SaveLoadReadsTheFilesWithStateLockFreeAndStartsTheGraceAfterTheReload) {
   folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
   ui->setOpen("MainMenu", true);
   Orlendi::manualToggleState.manualOverride = true;
@@ -328,7 +329,7 @@ TEST_F(SinkTest, SaveLoadReloadsUnderStateLockAndStartsTheGraceAfterTheReload) {
   EXPECT_EQ(SaveLoad(), 0u);
 
   EXPECT_GT(SlowWatchedReader::reads, 0);
-  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, 0);
+  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   // The reload took game time; the grace and the toggle's debounce run from its end.
   EXPECT_EQ(Orlendi::evaluationState.graceStart, Orlendi::MonotonicNow());
@@ -337,7 +338,7 @@ TEST_F(SinkTest, SaveLoadReloadsUnderStateLockAndStartsTheGraceAfterTheReload) {
   EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::evaluationState.graceStart);
 }
 
-TEST_F(SinkTest, ResetReloadRunsUnderStateLockAndRestartsTheDebounceAfterIt) {
+TEST_F(SinkTest, ResetReloadReadsTheFilesWithStateLockFreeAndRestartsTheDebounceAfterIt) {
   folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
   GameReset(1);
   SlowWatchedReader reader;
@@ -347,8 +348,7 @@ TEST_F(SinkTest, ResetReloadRunsUnderStateLockAndRestartsTheDebounceAfterIt) {
 
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
   EXPECT_GT(SlowWatchedReader::reads, 0);
-  // No save/load reload can run beside it.
-  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, 0);
+  EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   // As after a save/load, the toggle's debounce runs from the end of the reload.
   EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::MonotonicNow());
