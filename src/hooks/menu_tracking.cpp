@@ -144,7 +144,7 @@ namespace Updater::External {
 std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third) {
   try {
     if (HostAddress(HostOffset::HudReadyFlag) == 0) {
-      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::MenuTrackingNoAddress));
+      ShowFatalReport(ReportSites::MenuTrackingNoAddress);
     } else if (ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) != 0) {
       TrackMenuTransitions();
     }

@@ -1,6 +1,7 @@
 // The value record of the game's UI library, as its movies' GetVariable and
-// SetVariable fill and read it. It must match the game's record: the game writes
-// into ours.
+// SetVariable fill and read it. It must be the game's whole record: GetVariable
+// assigns a whole record to ours, so a shorter one would have the game write
+// past it on our stack.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,13 @@ struct MovieValue {
   std::uint32_t type;     // 08
   std::uint32_t pad;      // 0C
   std::uint64_t payload;  // 10: a double for numbers
+  std::uint64_t dataAux;  // 18: the UI library's own pointer-sized word; never read here
 };
 static_assert(offsetof(MovieValue, objectInterface) == 0x00);
 static_assert(offsetof(MovieValue, type) == 0x08);
 static_assert(offsetof(MovieValue, payload) == 0x10);
-static_assert(sizeof(MovieValue) == 0x18);
+static_assert(offsetof(MovieValue, dataAux) == 0x18);
+static_assert(sizeof(MovieValue) == 0x20);
 
 namespace MovieValueType {
 inline constexpr std::uint32_t Number = 5;  // (type & KindMask) == Number

@@ -27,12 +27,12 @@ extern "C" bool KelvarPlugin_Load(const Orlendi::LoaderInterface* loader) {
   // The module base is checked before the trampoline search, which starts from it.
   hostModuleBase = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
   if (hostModuleBase == 0) {
-    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::NoModuleHandle));
+    ShowFatalReport(ReportSites::NoModuleHandle);
     return false;
   }
   // The search's details went to its log line; the player sees only this.
   if (!CreateTrampoline()) {
-    ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, ReportSites::NoTrampoline));
+    ShowFatalReport(ReportSites::NoTrampoline);
     return false;
   }
 

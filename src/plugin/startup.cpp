@@ -1,7 +1,9 @@
 #include "plugin/startup.h"
 
 #include <atomic>
-#include <string>
+#include <charconv>
+#include <cstddef>
+#include <string_view>
 
 #include "hooks/menu_tracking.h"
 #include "hooks/vehicle_boost.h"
@@ -49,8 +51,10 @@ bool InstallHooks() {
     const HookInstallResult result =
         InstallCallHook(HostAddress(hook.siteOffset), hook.replacement, *hook.savedTarget);
     if (result.code != HookInstallCode::Installed) {
-      ShowFatalReport(ComposeErrorReport(ReportKind::Fatal, hook.report,
-                                         std::to_string(static_cast<std::int32_t>(result.code))));
+      // The code in decimal, on the stack: the report must show even when the heap is exhausted.
+      char code[12];
+      const auto written = std::to_chars(code, code + sizeof(code), static_cast<std::int32_t>(result.code));
+      ShowFatalReport(hook.report, std::string_view(code, static_cast<std::size_t>(written.ptr - code)));
       return false;
     }
   }

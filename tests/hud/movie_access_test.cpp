@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +215,9 @@ TEST_P(MovieVariables, WriteReplacesOnlyNumbers) {
     EXPECT_EQ(writes[0].type, Standin::UiValueType::Number);  // a plain number, never managed
     EXPECT_EQ(writes[0].number, 0.0);
     EXPECT_EQ(writes[0].setMode, 1u);
+    // The value read was given back before the write: its interface pointer
+    // is cleared in the record the game gets, not left dangling there.
+    EXPECT_EQ(writes[0].objectInterface, nullptr);
     EXPECT_EQ(hud.movie().number(Alpha), 0.0);
   } else {
     EXPECT_TRUE(writes.empty());
@@ -326,6 +330,41 @@ TEST_F(MovieAccess, RefusedWriteReportsFailureAndReleasesOnce) {
   EXPECT_EQ(hud.movie().writes().size(), 1u);
   EXPECT_EQ(hud.movie().number(Alpha), 1.0);
   EXPECT_EQ(hud.movie().releases(), 1);
+}
+
+// Fills the stack below the caller's frame with a non-zero pattern, so the
+// frames of the caller's next call start out on junk instead of zeros.
+[[gnu::noinline]] void PaintStackBelowCaller() {
+  volatile unsigned char area[16 * 1024];
+  for (std::size_t index = 0; index < sizeof(area); ++index) area[index] = 0xA5;
+}
+
+// The game's GetVariable assigns a whole 32-byte record; the stand-in checks
+// that each record it gets is cleared up to its last word, which a shorter
+// record would leave on the painted stack.
+TEST_F(MovieAccess, RecordsHandedToTheGameAreWholeAndCleared) {
+  Standin::Menu& hud = ui.addMenu("HUDMenu");
+  struct Row {
+    const char* name;
+    bool managed;
+  };
+  const Row rows[] = {{"Plain", false}, {"Managed", true}};
+  for (const Row& row : rows) {
+    if (row.managed) {
+      hud.movie().setManagedNumber(Alpha, 0.5);
+    } else {
+      hud.movie().setNumber(Alpha, 0.5);
+    }
+    float value = 7.0f;
+    PaintStackBelowCaller();
+    const bool read = Orlendi::GetMovieNumber(nullptr, Alpha, &value, hud.object());
+    PaintStackBelowCaller();
+    const bool written = Orlendi::SetMovieNumber(nullptr, Alpha, 0.25f, hud.object());
+    EXPECT_TRUE(read) << row.name;
+    EXPECT_EQ(value, 0.5f) << row.name;
+    EXPECT_TRUE(written) << row.name;
+    EXPECT_EQ(hud.movie().number(Alpha), 0.25) << row.name;
+  }
 }
 
 TEST_F(MovieAccess, NotANumberReadsAsNotANumber) {

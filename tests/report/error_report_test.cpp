@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,46 @@ TEST(ComposeErrorReport, LaysOutBothKindsWithLineFeedsOnly) {
   for (const ComposeCase& row : cases) {
     EXPECT_EQ(Orlendi::ComposeErrorReport(row.kind, row.function, row.line, row.errorText), row.expected)
         << row.function << " line " << row.line;
+    // The composition without the heap gives the same bytes and counts them.
+    char fixed[Orlendi::FixedReportTextSize];
+    const std::size_t length =
+        Orlendi::ComposeErrorReportInto(fixed, row.kind, row.function, row.line, row.errorText);
+    EXPECT_EQ(std::string(fixed), row.expected) << row.function << " line " << row.line;
+    EXPECT_EQ(length, std::strlen(row.expected));
   }
+}
+
+TEST(ComposeErrorReport, SiteTextIsTheErrorTextWithItsDetail) {
+  EXPECT_EQ(Orlendi::ComposeErrorReport(ReportKind::Fatal, Orlendi::ReportSites::VehicleBoostSecondHook, "8"),
+            "Fatal error has occured in function Orlendi::HandleOnPostDataLoad at line 2839\n\n\nError text: "
+            "\n -> couldn't install, error code: 8\n");
+  const std::string text =
+      Orlendi::ComposeErrorReport(ReportKind::NonFatal, Orlendi::ReportSites::MissingGameObjects, "3, 5");
+  EXPECT_EQ(text, Orlendi::ComposeErrorReport(ReportKind::NonFatal, "Orlendi::LoadStaticVariables", 931,
+                                              "error when loading variables, error code: 3, 5"));
+}
+
+TEST(ComposeErrorReportInto, KeepsWhatFitsLikeSnprintf) {
+  const std::string whole =
+      Orlendi::ComposeErrorReport(ReportKind::Fatal, "KelvarPlugin_Load", 2929, "alloc error");
+  struct Row {
+    std::size_t size;
+    std::size_t kept;
+  };
+  const Row rows[] = {
+      {1, 0}, {2, 1}, {40, 39}, {whole.size(), whole.size() - 1}, {whole.size() + 1, whole.size()}};
+  for (const Row& row : rows) {
+    std::vector<char> buffer(row.size + 1, '#');  // one guard byte past the span
+    const std::size_t length =
+        Orlendi::ComposeErrorReportInto(std::span<char>(buffer.data(), row.size), ReportKind::Fatal,
+                                        "KelvarPlugin_Load", 2929, "alloc error");
+    EXPECT_EQ(length, whole.size()) << row.size;
+    EXPECT_EQ(std::string(buffer.data()), whole.substr(0, row.kept)) << row.size;
+    EXPECT_EQ(buffer[row.size], '#') << row.size;
+  }
+  // No buffer at all: nothing written, the length still counted.
+  EXPECT_EQ(Orlendi::ComposeErrorReportInto({}, ReportKind::Fatal, "KelvarPlugin_Load", 2929, "alloc error"),
+            whole.size());
 }
 
 TEST(ReportCaption, IsTheDisplayNameAndVersionOfTheRecord) {
@@ -55,6 +96,9 @@ TEST(ReportCaption, IsTheDisplayNameAndVersionOfTheRecord) {
   EXPECT_EQ(caption, std::string(KelvarPlugin_Version.displayName) + " v6.2");
   EXPECT_EQ(caption, "Orlendi v6.2");
   EXPECT_EQ(caption.find('\0'), std::string::npos);
+  char fixed[Orlendi::FixedReportCaptionSize];
+  EXPECT_EQ(Orlendi::ReportCaptionInto(fixed), caption.size());
+  EXPECT_EQ(std::string(fixed), caption);
 }
 
 struct FormatCase {

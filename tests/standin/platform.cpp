@@ -15,6 +15,7 @@ std::vector<MessageBoxRecord> messageBoxes;
 std::vector<int> queuedAnswers;
 std::vector<TerminateRecord> terminations;
 std::function<void(unsigned)> terminateHandler;
+std::atomic<void (*)()> messageBoxHandler{nullptr};
 std::vector<int> keyQueries;
 
 std::atomic<bool> keysDown[256];
@@ -34,6 +35,7 @@ bool gateReleased = false;
 constexpr DWORD KeyPollSleepMs = 15;
 
 int WINAPI FakeMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
+  if (void (*handler)() = messageBoxHandler.load()) handler();
   std::lock_guard lock(recordLock);
   int answer = (style & 0xF) == MB_YESNO ? IDNO : IDOK;
   if (!queuedAnswers.empty()) {
@@ -133,6 +135,8 @@ std::vector<TerminateRecord> Terminations() {
   std::lock_guard lock(recordLock);
   return terminations;
 }
+
+void OnMessageBox(void (*handler)()) { messageBoxHandler.store(handler); }
 
 void OnTerminate(std::function<void(unsigned)> handler) {
   std::lock_guard lock(recordLock);

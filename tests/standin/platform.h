@@ -36,6 +36,10 @@ void AttachPlatform(HMODULE module);
 void QueueMessageBoxAnswer(int answer);
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
+// Runs when a box opens, before the stand-in records it: the recording
+// allocates, the system's box would not use the caller's heap. A plain
+// function, so that calling it allocates nothing either.
+void OnMessageBox(void (*handler)());
 
 // --- process end ---
 // TerminateProcess is recorded and returns TRUE, so the caller goes on (an

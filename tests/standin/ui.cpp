@@ -189,10 +189,17 @@ const char* FakeMenuGetName(void* self) {
   return menu->hasName ? menu->name.c_str() : nullptr;
 }
 
+// The caller's record is a whole one, cleared: the word at 0x18 lies past a
+// record that is too short, on whatever the caller's stack held there.
+void CheckLibraryWord(const UiValueRecord* value, const char* what) {
+  if (value->dataAux != 0) Fail(what);
+}
+
 std::uint64_t FakeGetVariable(void* self, UiValueRecord* value, const char* path) {
   if (value == nullptr || path == nullptr) Fail("GetVariable without a value record or a path");
   if (value->objectInterface != nullptr || value->type != 0 || value->payload != 0)
     Fail("GetVariable got a value record that was not cleared");
+  CheckLibraryWord(value, "GetVariable got a value record whose word at 0x18 is not zero");
   auto* raw = static_cast<RawMovie*>(self);
   std::lock_guard guard(uiLock);
   Movie::State* movie = raw->owner;
@@ -201,25 +208,30 @@ std::uint64_t FakeGetVariable(void* self, UiValueRecord* value, const char* path
   auto found = movie->variables.find(std::string_view(path));
   if (found == movie->variables.end()) return BoolWithJunk(false);
   const Variable& variable = found->second;
-  value->type = variable.type;
-  value->payload =
+  UiValueRecord filled{};
+  filled.type = variable.type;
+  filled.payload =
       IsTextType(variable.type) ? reinterpret_cast<std::uint64_t>(variable.text.c_str()) : variable.payload;
   if ((variable.type & UiValueType::Managed) != 0) {
     const std::uint64_t id = ui->nextHandout++;
-    ui->handouts.emplace(id, Handout{movie, value->payload});
+    ui->handouts.emplace(id, Handout{movie, filled.payload});
     ++movie->outstanding;
-    value->objectInterface = HandoutAddress(id);
+    filled.objectInterface = HandoutAddress(id);
   }
+  // The library assigns a whole record to the caller's: all 32 bytes.
+  std::memcpy(value, &filled, sizeof(filled));
   return BoolWithJunk(!movie->failReadsAfterFilling);
 }
 
 std::uint64_t FakeSetVariable(void* self, const char* path, const UiValueRecord* value,
                               std::uint32_t setMode) {
   if (value == nullptr || path == nullptr) Fail("SetVariable without a value record or a path");
+  CheckLibraryWord(value, "SetVariable got a value record whose word at 0x18 is not zero");
   auto* raw = static_cast<RawMovie*>(self);
   std::lock_guard guard(uiLock);
   Movie::State* movie = raw->owner;
-  movie->writes.push_back(VariableWrite{path, value->type, AsDouble(value->payload), setMode});
+  movie->writes.push_back(
+      VariableWrite{path, value->type, AsDouble(value->payload), setMode, value->objectInterface});
   if (movie->refuseWrites) return BoolWithJunk(false);
   // A movie creates what it is told to set; the plugin must not rely on that.
   Variable& variable = movie->variables[path];

@@ -15,15 +15,16 @@
 
 namespace Standin {
 
-// The value record as the game's UI library lays it out. Our own copy, on
-// purpose: a layout mistake in the plugin's shows up against it.
+// The value record as the game's UI library lays it out, whole. Our own copy,
+// on purpose: a layout mistake in the plugin's shows up against it.
 struct UiValueRecord {
   void* objectInterface;  // 00
   std::uint32_t type;     // 08
   std::uint32_t pad;      // 0C
   std::uint64_t payload;  // 10
+  std::uint64_t dataAux;  // 18: the library's own word; zero in every value the stand-in hands out
 };
-static_assert(sizeof(UiValueRecord) == 0x18);
+static_assert(sizeof(UiValueRecord) == 0x20);
 
 // Type codes the stand-in's movies hand out. A number is (type & 0x8F) == 5;
 // bit 0x40 marks a managed value, which holds a reference until released.
@@ -40,6 +41,7 @@ struct VariableWrite {
   std::uint32_t type = 0;
   double number = 0.0;  // the payload read as a double
   std::uint32_t setMode = 0;
+  const void* objectInterface = nullptr;  // as the record handed to SetVariable held it
 };
 
 class Movie {
