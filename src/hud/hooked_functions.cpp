@@ -118,7 +118,7 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
   } catch (...) {
     // Nothing of ours may unwind into the game; the game's own call still runs.
   }
-  const auto trigger = reinterpret_cast<MenuTrackingTriggerFn>(savedMenuTrackingTarget);
+  const auto trigger = reinterpret_cast<MenuTrackingTriggerFn>(savedMenuTrackingTarget.load());
   if (trigger == nullptr) return 0;
   return trigger(first, second, third);
 }
@@ -127,7 +127,7 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
 
 std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
                                   std::uintptr_t fourth) {
-  const auto source = reinterpret_cast<VehicleBoostSourceFn>(savedVehicleBoostTarget);
+  const auto source = reinterpret_cast<VehicleBoostSourceFn>(savedVehicleBoostTarget.load());
   const std::uint64_t result = source != nullptr ? source(first, second, third, fourth) : 0;
   // Never wait here: the game calls this on its own threads, and a lost
   // capture is made good by the next call.

@@ -1,6 +1,7 @@
 // Redirection of single call instructions in the game's code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Orlendi {
@@ -20,10 +21,11 @@ struct HookInstallResult {
 
 std::uintptr_t ResolveCallTarget(std::uintptr_t site);
 HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement,
-                                  std::uintptr_t& savedTarget);
+                                  std::atomic<std::uintptr_t>& savedTarget);
 
-// Former targets of the hooked sites; null until installed.
-extern std::uintptr_t savedMenuTrackingTarget;
-extern std::uintptr_t savedVehicleBoostTarget;
+// Former targets of the hooked sites; null until installed. Game threads read
+// them while a later installation writes them.
+extern std::atomic<std::uintptr_t> savedMenuTrackingTarget;
+extern std::atomic<std::uintptr_t> savedVehicleBoostTarget;
 
 }  // namespace Orlendi

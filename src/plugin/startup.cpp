@@ -23,7 +23,7 @@ using AddEventSinkFn = void (*)(void* source, void* sink);
 struct CallHook {
   std::uintptr_t siteOffset;
   std::uintptr_t replacement;
-  std::uintptr_t* savedTarget;
+  std::atomic<std::uintptr_t>* savedTarget;
   std::int32_t reportLine;
 };
 
