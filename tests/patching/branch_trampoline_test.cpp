@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -208,8 +209,7 @@ std::vector<SearchCase> SearchCases() {
       // granule: the block is the highest granule wholly below it.
       {"FreeRunWithAnUnalignedTopGivesTheGranuleBelowIt",
        Image,
-       {{{Image - 0x23000, 0x23000, State::Committed},
-         {Image - 0x100000, 0x100000 - 0x23000, State::Free}}},
+       {{{Image - 0x23000, 0x23000, State::Committed}, {Image - 0x100000, 0x100000 - 0x23000, State::Free}}},
        Image - 0x30000,
        {Image - 0x30000},
        {}},
@@ -550,6 +550,220 @@ TEST(RedirectCall, RestoresTheProtectionOfTheSite) {
   EXPECT_EQ(BytesAt(site, 5), CallBytes(site, trampolineBlock.blockBase));
 }
 
+// --- how a call site is rewritten while game threads may run it ---
+
+using VirtualProtectFn = BOOL(WINAPI*)(LPVOID, SIZE_T, DWORD, PDWORD);
+using FlushInstructionCacheFn = BOOL(WINAPI*)(HANDLE, LPCVOID, SIZE_T);
+using SiteBytes = std::array<std::uint8_t, 5>;
+
+SiteBytes ReadSite(std::uintptr_t site) {
+  SiteBytes bytes{};
+  std::memcpy(bytes.data(), reinterpret_cast<const void*>(site), bytes.size());
+  return bytes;
+}
+
+std::uintptr_t PageOf(std::uintptr_t address) { return address & ~std::uintptr_t{0xFFF}; }
+
+// Every store into the site's page, one instruction at a time. The page stays
+// execute-read while RedirectCall believes it writable; each write fault opens
+// it for a single step of the storing instruction, and the site's bytes are
+// kept after every store. A store is atomic for other cores' instruction
+// fetch only when all the bytes it changes lie in one cache line.
+struct StoreTrace {
+  std::uintptr_t site = 0;
+  SiteBytes before{};
+  bool stepping = false;
+  std::vector<SiteBytes> after;                   // the site after each store
+  std::vector<std::uintptr_t> cacheLinesTouched;  // lines whose bytes each store changed
+  std::vector<std::size_t> flushesAfterStores;    // stores done when each flush came
+  std::vector<std::uintptr_t> flushedFrom;
+  std::vector<SIZE_T> flushedSizes;
+  std::vector<HANDLE> flushedProcesses;
+};
+StoreTrace storeTrace;
+VirtualProtectFn systemVirtualProtect = nullptr;
+FlushInstructionCacheFn systemFlushInstructionCache = nullptr;
+
+BOOL WINAPI KeepSiteReadOnly(LPVOID address, SIZE_T size, DWORD protect, PDWORD previous) {
+  if (PageOf(reinterpret_cast<std::uintptr_t>(address)) == PageOf(storeTrace.site) &&
+      protect == PAGE_EXECUTE_READWRITE)
+    protect = PAGE_EXECUTE_READ;
+  return systemVirtualProtect(address, size, protect, previous);
+}
+
+BOOL WINAPI RecordingFlushInstructionCache(HANDLE process, LPCVOID address, SIZE_T size) {
+  storeTrace.flushesAfterStores.push_back(storeTrace.after.size());
+  storeTrace.flushedFrom.push_back(reinterpret_cast<std::uintptr_t>(address));
+  storeTrace.flushedSizes.push_back(size);
+  storeTrace.flushedProcesses.push_back(process);
+  return systemFlushInstructionCache(process, address, size);
+}
+
+LONG WINAPI StepThroughSiteStores(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  constexpr DWORD TrapFlag = 0x100;
+  DWORD unused = 0;
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
+      record.ExceptionInformation[0] == 1 &&
+      PageOf(record.ExceptionInformation[1]) == PageOf(storeTrace.site)) {
+    storeTrace.before = ReadSite(storeTrace.site);
+    systemVirtualProtect(reinterpret_cast<void*>(PageOf(storeTrace.site)), 0x1000, PAGE_EXECUTE_READWRITE,
+                         &unused);
+    storeTrace.stepping = true;
+    pointers->ContextRecord->EFlags |= TrapFlag;
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && storeTrace.stepping) {
+    const SiteBytes now = ReadSite(storeTrace.site);
+    std::uintptr_t lines = 0;
+    for (std::size_t byte = 0; byte < now.size(); ++byte)
+      if (now[byte] != storeTrace.before[byte])
+        lines |= std::uintptr_t{1} << ((storeTrace.site + byte) / 64 % 2);
+    storeTrace.after.push_back(now);
+    storeTrace.cacheLinesTouched.push_back(lines == 3 ? 2 : lines == 0 ? 0 : 1);
+    systemVirtualProtect(reinterpret_cast<void*>(PageOf(storeTrace.site)), 0x1000, PAGE_EXECUTE_READ,
+                         &unused);
+    storeTrace.stepping = false;
+    pointers->ContextRecord->EFlags &= ~TrapFlag;
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+struct SiteCase {
+  const char* name;
+  std::uintptr_t offset;      // host offset of the site
+  std::uintptr_t lineOffset;  // of its E8 within the 64-byte cache line
+};
+void PrintTo(const SiteCase& row, std::ostream* out) { *out << row.name; }
+
+class RedirectCallStores : public testing::TestWithParam<SiteCase> {};
+
+TEST_P(RedirectCallStores, NoOtherCoreCanFetchAHalfWrittenCall) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const SiteCase& row = GetParam();
+  const std::uintptr_t site = Standin::HostAddressOf(row.offset);
+  ASSERT_EQ(site % 64, row.lineOffset);
+  const std::uintptr_t slot = trampolineBlock.blockBase + trampolineBlock.blockUsed;
+  const SiteBytes newCall = [&] {
+    const std::vector<std::uint8_t> bytes = CallBytes(site, slot);
+    return SiteBytes{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]};
+  }();
+  // The game's call before: every displacement byte differs from the new one.
+  const SiteBytes oldCall{0xE8, static_cast<std::uint8_t>(~newCall[1]),
+                          static_cast<std::uint8_t>(~newCall[2]), static_cast<std::uint8_t>(~newCall[3]),
+                          static_cast<std::uint8_t>(~newCall[4])};
+  Standin::SetCallSiteTarget(row.offset, reinterpret_cast<const void*>(&SecondDestination));  // its frame
+  std::memcpy(reinterpret_cast<void*>(site), oldCall.data(), oldCall.size());
+  DWORD previous = 0;
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<void*>(site), 5, PAGE_EXECUTE_READ, &previous));  // game code
+
+  storeTrace.site = site;
+  systemVirtualProtect = reinterpret_cast<VirtualProtectFn>(
+      SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(&KeepSiteReadOnly)));
+  systemFlushInstructionCache = reinterpret_cast<FlushInstructionCacheFn>(SwapKernelImport(
+      "FlushInstructionCache", reinterpret_cast<const void*>(&RecordingFlushInstructionCache)));
+  void* handler = AddVectoredExceptionHandler(1, &StepThroughSiteStores);
+  const bool redirected = Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination));
+  RemoveVectoredExceptionHandler(handler);
+  SwapKernelImport("FlushInstructionCache", reinterpret_cast<const void*>(systemFlushInstructionCache));
+  SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(systemVirtualProtect));
+
+  ASSERT_TRUE(redirected);
+  EXPECT_EQ(ReadSite(site), newCall);
+  EXPECT_EQ(Query(site).Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
+  ASSERT_FALSE(storeTrace.after.empty());
+  for (std::size_t store = 0; store < storeTrace.after.size(); ++store) {
+    const SiteBytes& state = storeTrace.after[store];
+    EXPECT_LE(storeTrace.cacheLinesTouched[store], 1u)
+        << "store " << store << " changed bytes in two cache lines";
+    const bool parked = state[0] == 0xEB && state[1] == 0xFE;  // jmp $: a thread waits there
+    EXPECT_TRUE(state == oldCall || state == newCall || parked) << "store " << store << " left a mixed call";
+  }
+  // Windows asks for a flush of the changed code once it is written.
+  ASSERT_FALSE(storeTrace.flushedFrom.empty()) << "no FlushInstructionCache";
+  EXPECT_EQ(storeTrace.flushesAfterStores.back(), storeTrace.after.size());
+  EXPECT_LE(storeTrace.flushedFrom.back(), site);
+  EXPECT_GE(storeTrace.flushedFrom.back() + storeTrace.flushedSizes.back(), site + 5);
+  EXPECT_EQ(GetProcessId(storeTrace.flushedProcesses.back()), GetCurrentProcessId());
+  // The game's call now reaches the destination.
+  using Call = std::uint64_t (*)();
+  EXPECT_EQ(reinterpret_cast<Call>(Standin::CallSiteEntry(row.offset))(), 0x1111u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteInItsCacheLine, RedirectCallStores,
+                         testing::Values(SiteCase{"AtTheLineStart", 0x700100, 0},
+                                         SiteCase{"DisplacementEndsTheLine", 0x70013B, 59},
+                                         SiteCase{"DisplacementAcrossTheLineAfterThreeBytes", 0x70017C, 60},
+                                         SiteCase{"DisplacementAcrossTheLineAfterTwoBytes", 0x7001BD, 61},
+                                         SiteCase{"DisplacementAcrossTheLineAfterOneByte", 0x7001FE, 62},
+                                         SiteCase{"OnlyTheOpcodeBeforeTheLine", 0x70023F, 63}),
+                         [](const testing::TestParamInfo<SiteCase>& info) { return info.param.name; });
+
+TEST(RedirectCall, LeavesASiteWithoutACallAlone) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uint8_t jump[5] = {0xE9, 0x10, 0x20, 0x30, 0x40};
+  Standin::WriteSiteBytes(0x700000, jump);
+  const std::uintptr_t site = Standin::HostAddressOf(0x700000);
+  EXPECT_FALSE(Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
+  EXPECT_EQ(BytesAt(site, 5), std::vector<std::uint8_t>(jump, jump + 5));
+}
+
+// --- what stays once a call site reaches the block ---
+
+using GetModuleHandleExWFn = BOOL(WINAPI*)(DWORD, LPCWSTR, HMODULE*);
+GetModuleHandleExWFn systemGetModuleHandleExW = nullptr;
+struct PinCall {
+  DWORD flags;
+  std::uintptr_t address;
+  SiteBytes firstSite;  // what the first site held at the time
+};
+std::vector<PinCall> pinCalls;
+std::uintptr_t firstSiteWatched = 0;
+
+BOOL WINAPI RecordingGetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
+  pinCalls.push_back({flags, reinterpret_cast<std::uintptr_t>(name), ReadSite(firstSiteWatched)});
+  return systemGetModuleHandleExW(flags, name, module);
+}
+
+TEST(RedirectCall, PinsThePluginsModuleBeforeTheFirstSiteReachesIt) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t first = Standin::HostAddressOf(Orlendi::HostOffset::MenuTrackingSite);
+  const std::uintptr_t second = Standin::HostAddressOf(Orlendi::HostOffset::VehicleBoostFirstSite);
+  firstSiteWatched = first;
+  const SiteBytes before = ReadSite(first);
+  systemGetModuleHandleExW = reinterpret_cast<GetModuleHandleExWFn>(
+      SwapKernelImport("GetModuleHandleExW", reinterpret_cast<const void*>(&RecordingGetModuleHandleExW)));
+  EXPECT_TRUE(Orlendi::RedirectCall(first, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
+  EXPECT_TRUE(Orlendi::RedirectCall(second, reinterpret_cast<std::uintptr_t>(&SecondDestination)));
+  SwapKernelImport("GetModuleHandleExW", reinterpret_cast<const void*>(systemGetModuleHandleExW));
+
+  ASSERT_EQ(pinCalls.size(), 1u);
+  EXPECT_EQ(pinCalls[0].flags,
+            static_cast<DWORD>(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS));
+  // Here the plugin's code is linked into the test executable.
+  HMODULE owner = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(pinCalls[0].address), &owner));
+  EXPECT_EQ(owner, GetModuleHandleA(nullptr));
+  EXPECT_EQ(pinCalls[0].firstSite, before);
+}
+
+TEST(TrampolineBlock, StaysOnceASlotIsHandedOut) {
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t base = trampolineBlock.blockBase;
+  Orlendi::AllocateTrampolineSlot(14);
+  Orlendi::ReleaseTrampoline();  // what the static teardown runs at process exit
+  EXPECT_EQ(trampolineBlock.blockBase, base);
+  EXPECT_EQ(trampolineBlock.blockUsed, 14u);
+  EXPECT_EQ(Query(base).State, static_cast<DWORD>(MEM_COMMIT));
+  EXPECT_EQ(Query(base).Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+}
+
 // --- log lines ---
 
 TEST(WriteLogLine, FormatsWithTheSystemRuntime) {
@@ -572,6 +786,58 @@ TEST(WriteLogLine, CutsTheTextAt8191Characters) {
     Orlendi::WriteLogLine("%s", text.c_str());
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, std::string(std::min<std::size_t>(length, 8191), 'x') + "\n") << "text of " << length;
+  }
+}
+
+// The process's standard-output handle, swapped for one test and put back.
+class StandardOutputSwap {
+ public:
+  explicit StandardOutputSwap(HANDLE handle) : previous_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    std::fflush(stdout);
+    SetStdHandle(STD_OUTPUT_HANDLE, handle);
+  }
+  ~StandardOutputSwap() { SetStdHandle(STD_OUTPUT_HANDLE, previous_); }
+  StandardOutputSwap(const StandardOutputSwap&) = delete;
+  StandardOutputSwap& operator=(const StandardOutputSwap&) = delete;
+
+ private:
+  HANDLE previous_;
+};
+
+// The game or loader may hand the process any standard output, such as a pipe
+// it reads, while the C runtime's stdout still writes where it began.
+TEST(WriteLogLine, GoesToTheStandardOutputHandle) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16));
+  testing::internal::CaptureStdout();
+  {
+    StandardOutputSwap swap(writeEnd);
+    Orlendi::WriteLogLine("VirtualQuery failed: %08X", 0x57u);
+    Orlendi::WriteLogLine("%s", std::string(8191, 'y').c_str());
+  }
+  const std::string runtimeStream = testing::internal::GetCapturedStdout();
+  CloseHandle(writeEnd);
+  std::string piped;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(readEnd, chunk, sizeof(chunk), &read, nullptr) && read > 0) piped.append(chunk, read);
+  CloseHandle(readEnd);
+
+  // The longest line arrives whole.
+  const std::string expected = "VirtualQuery failed: 00000057\n" + std::string(8191, 'y') + "\n";
+  EXPECT_TRUE(piped == expected) << "the pipe got " << piped.size() << " bytes: " << piped.substr(0, 40);
+  EXPECT_TRUE(runtimeStream.empty()) << "the C runtime's stdout got " << runtimeStream.substr(0, 40);
+}
+
+TEST(WriteLogLine, WritesNothingWithoutAStandardOutput) {
+  for (const HANDLE none : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+    testing::internal::CaptureStdout();
+    {
+      StandardOutputSwap swap(none);
+      Orlendi::WriteLogLine("couldn't allocate trampoline, no free space before image");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "handle " << none;
   }
 }
 
