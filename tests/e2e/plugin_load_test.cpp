@@ -52,6 +52,18 @@ bool IsExecutableBlock(const RegionRecord& region) {
   return region.state == MEM_COMMIT && region.protect == PAGE_EXECUTE_READWRITE;
 }
 
+// The executable region below the image that was not there `before`: the trampoline block.
+std::uintptr_t NewExecutableBlock(const std::vector<RegionRecord>& before) {
+  std::uintptr_t block = 0;
+  for (const RegionRecord& region : RegionsBelowImage()) {
+    bool existed = false;
+    for (const RegionRecord& old : before)
+      existed = existed || (old.base == region.base && IsExecutableBlock(old));
+    if (IsExecutableBlock(region) && !existed) block = region.base;
+  }
+  return block;
+}
+
 class PluginDll : public testing::Test {
  protected:
   void SetUp() override {
@@ -112,13 +124,7 @@ TEST_F(PluginDll, UnloadingTheLibraryGivesTheBlockBack) {
   ASSERT_NE(load, nullptr);
   const std::vector<RegionRecord> before = RegionsBelowImage();
   ASSERT_TRUE(load(Standin::LoaderRecord()));
-  std::uintptr_t block = 0;
-  for (const RegionRecord& region : RegionsBelowImage()) {
-    bool existed = false;
-    for (const RegionRecord& old : before)
-      existed = existed || (old.base == region.base && IsExecutableBlock(old));
-    if (IsExecutableBlock(region) && !existed) block = region.base;
-  }
+  const std::uintptr_t block = NewExecutableBlock(before);
   ASSERT_NE(block, 0u);
 
   // The library's static teardown runs on the last FreeLibrary.
@@ -236,13 +242,7 @@ TEST(PluginUnload, AStartUpThatFailsBeforeAnyHookGivesTheBlockBack) {
   ASSERT_TRUE(game.readVersionRecord()) << game.lastError();
   const std::vector<RegionRecord> before = RegionsBelowImage();
   ASSERT_TRUE(game.callLoad()) << game.lastError();
-  std::uintptr_t block = 0;
-  for (const RegionRecord& region : RegionsBelowImage()) {
-    bool existed = false;
-    for (const RegionRecord& old : before)
-      existed = existed || (old.base == region.base && IsExecutableBlock(old));
-    if (IsExecutableBlock(region) && !existed) block = region.base;
-  }
+  const std::uintptr_t block = NewExecutableBlock(before);
   ASSERT_NE(block, 0u);
   game.dataLoaded();
   ASSERT_EQ(Standin::MessageBoxes().size(), 1u);  // "couldn't install, error code: 5"
