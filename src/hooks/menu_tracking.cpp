@@ -19,7 +19,7 @@
 
 namespace Orlendi {
 
-std::uintptr_t savedMenuTrackingTarget = 0;
+std::atomic<std::uintptr_t> savedMenuTrackingTarget{0};
 
 namespace {
 
@@ -151,7 +151,7 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
   } catch (...) {
     // Nothing of ours may unwind into the game; the game's own call still runs.
   }
-  const std::uintptr_t trigger = savedMenuTrackingTarget;
+  const std::uintptr_t trigger = savedMenuTrackingTarget.load();
   if (trigger == 0) return 0;
   return Game::MenuTrackingTrigger(trigger, first, second, third);
 }

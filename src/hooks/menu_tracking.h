@@ -2,6 +2,7 @@
 // menus open and close, then calls the game's own function.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "state/hud_element.h"
@@ -22,7 +23,8 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening);
 void MarkAllDecisionsLocked(VisibilityState state);
 void HideAllDecisionsAndApply();
 
-// The game's function the site called; null until installed.
-extern std::uintptr_t savedMenuTrackingTarget;
+// The game's function the site called; null until installed. Game
+// threads read it while a later installation writes it.
+extern std::atomic<std::uintptr_t> savedMenuTrackingTarget;
 
 }  // namespace Orlendi

@@ -7,11 +7,11 @@
 
 namespace Orlendi {
 
-std::uintptr_t savedVehicleBoostTarget = 0;
+std::atomic<std::uintptr_t> savedVehicleBoostTarget{0};
 
 std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
                                   std::uintptr_t fourth) {
-  const std::uintptr_t source = savedVehicleBoostTarget;
+  const std::uintptr_t source = savedVehicleBoostTarget.load();
   const std::uint64_t result =
       source != 0 ? Game::VehicleBoostSource(source, first, second, third, fourth) : 0;
   // Never wait here: the game calls this on its own threads, and a lost

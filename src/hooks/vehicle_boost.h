@@ -2,6 +2,7 @@
 // it copies the land vehicle's boost value for the evaluation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Orlendi {
@@ -9,7 +10,8 @@ namespace Orlendi {
 std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
                                   std::uintptr_t fourth);
 
-// The game's function the two sites called; null until installed.
-extern std::uintptr_t savedVehicleBoostTarget;
+// The game's function the two sites called; null until installed. Game
+// threads read it while a later installation writes it.
+extern std::atomic<std::uintptr_t> savedVehicleBoostTarget;
 
 }  // namespace Orlendi

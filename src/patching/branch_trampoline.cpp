@@ -42,8 +42,11 @@ bool QuerySystemRegion(std::uintptr_t address, MemoryRegion& region, std::uint32
     return false;
   }
   region.base = reinterpret_cast<std::uintptr_t>(information.BaseAddress);
+  region.allocationBase = reinterpret_cast<std::uintptr_t>(information.AllocationBase);
   region.size = information.RegionSize;
-  region.free = information.State == MEM_FREE;
+  region.state = information.State == MEM_FREE      ? RegionState::Free
+                 : information.State == MEM_RESERVE ? RegionState::Reserved
+                                                    : RegionState::Committed;
   return true;
 }
 
@@ -54,16 +57,80 @@ std::uintptr_t CommitSystemBlock(std::uintptr_t address, std::uint64_t size, std
   return reinterpret_cast<std::uintptr_t>(block);
 }
 
-constexpr TrampolineMemory SystemMemory{&QuerySystemRegion, &CommitSystemBlock};
+std::uint64_t SystemAllocationGranularity() {
+  SYSTEM_INFO information{};
+  GetSystemInfo(&information);
+  return information.dwAllocationGranularity;
+}
 
-// The block goes back to the system when the library is unloaded.
+// Set once the first call site is about to reach the block.
+bool pluginPinned = false;
+
+// A call site that reaches the block jumps on into this module's code: the
+// module stays mapped for the life of the process, whatever FreeLibrary says.
+void PinPluginModule() {
+  if (pluginPinned) return;
+  HMODULE self = nullptr;
+  pluginPinned = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                    reinterpret_cast<LPCWSTR>(&trampolineBlock), &self) != 0;
+}
+
+// Stores `value` at `address` with one 4-byte instruction. x86 makes such a
+// store atomic, also for instruction fetch on other cores, when its four bytes
+// lie in one cache line, aligned or not.
+void StoreFourBytes(std::uintptr_t address, std::uint32_t value) {
+  __asm__ volatile("movl %k1, (%0)" : : "r"(address), "r"(value) : "memory");
+}
+void StoreTwoBytes(std::uintptr_t address, std::uint16_t value) {
+  __asm__ volatile("movw %w1, (%0)" : : "r"(address), "r"(value) : "memory");
+}
+
+constexpr std::uintptr_t CacheLineSize = 64;
+constexpr std::uint16_t JumpToItself = 0xFEEB;  // EB FE: jmp $
+
+// Makes the call at `site` (already E8) use `displacement`. Another thread may
+// fetch the site meanwhile: it must see the old call or the new one, never a mix.
+void WriteCallDisplacement(std::uintptr_t site, std::int32_t displacement) {
+  const std::uintptr_t field = site + 1;
+  const auto value = static_cast<std::uint32_t>(displacement);
+  if (field % CacheLineSize <= CacheLineSize - sizeof(value)) {
+    StoreFourBytes(field, value);
+    return;
+  }
+  // The field crosses a cache line, so no single store is atomic. The opcode
+  // and the field's first byte share the site's line: park any thread that
+  // arrives on a jump to itself, write the three bytes in the next line, then
+  // put back the call with its new first byte. Flushing the write buffers
+  // interrupts every core running this process, so none still holds a fetch
+  // of the previous step.
+  StoreTwoBytes(site, JumpToItself);
+  FlushProcessWriteBuffers();
+  for (std::uintptr_t byte = 1; byte < sizeof(value); ++byte)
+    *reinterpret_cast<volatile std::uint8_t*>(field + byte) = static_cast<std::uint8_t>(value >> (8 * byte));
+  FlushProcessWriteBuffers();
+  StoreTwoBytes(site, static_cast<std::uint16_t>(0xE8 | (value & 0xFF) << 8));
+}
+
+// The block goes back to the system when the library is unloaded, unless a
+// slot was handed out (see ReleaseTrampoline).
 struct TrampolineTeardown {
   ~TrampolineTeardown() { ReleaseTrampoline(); }
 } trampolineTeardown;
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"  // I64 is the system runtime's, unknown to ISO C++
+void LogRefusedCandidate(std::uintptr_t candidate, std::uint32_t errorCode) {
+  WriteLogLine("trampoline alloc %016I64Xx%016I64X failed (%08X)", static_cast<unsigned long long>(candidate),
+               static_cast<unsigned long long>(TrampolineBlockSize), static_cast<unsigned>(errorCode));
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 void WriteLogLine(const char* format, ...) {
+  // The game or loader may run without standard output; then the line is dropped.
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
   va_list arguments;
   va_start(arguments, format);
   // The system runtime's formatter, not mingw's: it defines the I64 size prefix
@@ -73,14 +140,19 @@ void WriteLogLine(const char* format, ...) {
   if (length < 0 || length > static_cast<int>(LogBufferSize - 1))
     length = static_cast<int>(LogBufferSize - 1);
   logBuffer[length] = '\n';
-  std::fwrite(logBuffer, 1, static_cast<std::size_t>(length) + 1, stdout);
-  std::fflush(stdout);
+  const char* text = logBuffer;
+  DWORD remaining = static_cast<DWORD>(length) + 1;
+  while (remaining > 0) {
+    DWORD written = 0;
+    if (!WriteFile(output, text, remaining, &written, nullptr) || written == 0) return;
+    text += written;
+    remaining -= written;
+  }
 }
 
 void TrampolineCheck(bool condition, int line, const char* expression) {
   if (condition) return;
   WriteLogLine("Assertion failed in %s (%d): %s", __FILE_NAME__, line, expression);
-  std::fflush(stdout);
   // Fail-fast (int 0x29): the system ends the process without calling any
   // exception handler, so nothing the game installed can resume past a failed
   // check into a full block or a cut displacement. ud2 could be resumed.
@@ -89,45 +161,45 @@ void TrampolineCheck(bool condition, int line, const char* expression) {
 }
 
 std::uintptr_t FindTrampolineBlock(std::uintptr_t imageBase, const TrampolineMemory& memory) {
-  // Nothing lies below an image at 0; probing imageBase - 1 would wrap to the top.
-  if (imageBase == 0) {
-    WriteLogLine("couldn't allocate trampoline, no free space before image");
-    return 0;
-  }
+  const std::uint64_t granularity = memory.allocationGranularity != 0 ? memory.allocationGranularity : 1;
   const std::uintptr_t lowest = imageBase >= TrampolineMaxDistance ? imageBase - TrampolineMaxDistance : 0;
-  std::uintptr_t probe = imageBase - 1;
+  // Every block tried ends at or below the ceiling; it falls with each step.
+  std::uintptr_t ceiling = imageBase;
   for (;;) {
-    MemoryRegion region;
-    std::uint32_t errorCode = 0;
-    if (!memory.queryRegion(probe, region, errorCode)) {
-      WriteLogLine("VirtualQuery failed: %08X", static_cast<unsigned>(errorCode));
-      return 0;
-    }
-    if (region.free && region.size >= TrampolineBlockSize) {
-      const std::uintptr_t candidate = region.base + region.size - TrampolineBlockSize;
-      const std::uintptr_t block = memory.commitBlock(candidate, TrampolineBlockSize, errorCode);
-      if (block != 0) return block;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat"  // I64 is the system runtime's, unknown to ISO C++
-      WriteLogLine("trampoline alloc %016I64Xx%016I64X failed (%08X)",
-                   static_cast<unsigned long long>(candidate),
-                   static_cast<unsigned long long>(TrampolineBlockSize), static_cast<unsigned>(errorCode));
-#pragma GCC diagnostic pop
-    }
-    // The next probe is region.base - 1; a region starting at or below the
-    // lowest address (also at 0, where that would wrap) ends the search.
-    if (region.base <= lowest) {
+    // Only an address the system would not round is tried: VirtualAlloc would
+    // move any other down to a block that may not be free. Address 0 would ask
+    // for a block anywhere, out of reach.
+    const std::uintptr_t candidate =
+        ceiling >= TrampolineBlockSize ? (ceiling - TrampolineBlockSize) / granularity * granularity : 0;
+    if (candidate == 0 || candidate < lowest) {
       WriteLogLine("couldn't allocate trampoline, no free space before image");
       return 0;
     }
-    probe = region.base - 1;
+    MemoryRegion region;
+    std::uint32_t errorCode = 0;
+    if (!memory.queryRegion(candidate, region, errorCode)) {
+      WriteLogLine("VirtualQuery failed: %08X", static_cast<unsigned>(errorCode));
+      return 0;
+    }
+    if (region.state != RegionState::Free) {
+      // Nothing below the ceiling is free down to the reservation's start.
+      ceiling = region.allocationBase < candidate ? region.allocationBase : candidate;
+      continue;
+    }
+    if (region.base <= candidate && region.base + region.size >= candidate + TrampolineBlockSize) {
+      const std::uintptr_t block = memory.commitBlock(candidate, TrampolineBlockSize, errorCode);
+      if (block != 0) return block;
+      LogRefusedCandidate(candidate, errorCode);
+    }
+    ceiling = candidate;
   }
 }
 
 bool CreateTrampoline() {
   if (trampolineBlock.blockBase != 0) return true;
   const auto image = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
-  const std::uintptr_t block = FindTrampolineBlock(image, SystemMemory);
+  const TrampolineMemory system{&QuerySystemRegion, &CommitSystemBlock, SystemAllocationGranularity()};
+  const std::uintptr_t block = FindTrampolineBlock(image, system);
   if (block != 0) {
     trampolineBlock.blockBase = block;
     trampolineBlock.blockSize = TrampolineBlockSize;
@@ -156,19 +228,25 @@ bool RedirectCall(std::uintptr_t site, std::uintptr_t destination) {
   TrampolineCheck(displacement >= INT32_MIN && displacement <= INT32_MAX, DisplacementCheckLine,
                   "(trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX)");
 
-  // No instruction-cache flush: x86 keeps instruction fetch coherent with stores.
+  // Only the displacement changes, so a thread entering the site meanwhile
+  // runs a whole call, old or new. InstallCallHook read the call already.
+  if (*reinterpret_cast<const volatile std::uint8_t*>(site) != CallInstruction{}.opcode) return false;
+  PinPluginModule();
   auto* at = reinterpret_cast<void*>(site);
   DWORD previousProtection = 0;
   VirtualProtect(at, sizeof(CallInstruction), PAGE_EXECUTE_READWRITE, &previousProtection);
-  CallInstruction call;
-  call.displacement = static_cast<std::int32_t>(displacement);
-  std::memcpy(at, &call, sizeof(call));
+  WriteCallDisplacement(site, static_cast<std::int32_t>(displacement));
   VirtualProtect(at, sizeof(CallInstruction), previousProtection, &previousProtection);
+  // Windows asks this of every program that changes code it may run.
+  FlushInstructionCache(GetCurrentProcess(), at, sizeof(CallInstruction));
   return true;
 }
 
 void ReleaseTrampoline() {
   if (trampolineBlock.blockBase == 0) return;
+  // A handed-out slot may be reached from the game's code until the process's
+  // last instruction, also during its exit.
+  if (trampolineBlock.blockUsed != 0) return;
   VirtualFree(reinterpret_cast<LPVOID>(trampolineBlock.blockBase), 0, MEM_RELEASE);
   // Nothing may be handed out of a freed block.
   trampolineBlock = TrampolineBlock{};

@@ -30,7 +30,7 @@ std::uintptr_t ResolveCallTarget(std::uintptr_t site) {
 }
 
 HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement,
-                                  std::uintptr_t& savedTarget) {
+                                  std::atomic<std::uintptr_t>& savedTarget) {
   HookInstallResult result;
   if (hostModuleBase == 0) {
     result.code = HookInstallCode::NoModuleBase;
@@ -47,7 +47,7 @@ HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacemen
   }
   // The replacement can be entered the moment the site is rewritten; it must
   // find the game's function already.
-  savedTarget = target;
+  savedTarget.store(target);
   if (!RedirectCall(site, replacement)) {
     result.code = HookInstallCode::RedirectFailed;
     return result;

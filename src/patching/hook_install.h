@@ -1,6 +1,7 @@
 // Redirection of single call instructions in the game's code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Orlendi {
@@ -20,6 +21,6 @@ struct HookInstallResult {
 
 std::uintptr_t ResolveCallTarget(std::uintptr_t site);
 HookInstallResult InstallCallHook(std::uintptr_t site, std::uintptr_t replacement,
-                                  std::uintptr_t& savedTarget);
+                                  std::atomic<std::uintptr_t>& savedTarget);
 
 }  // namespace Orlendi

@@ -25,7 +25,7 @@ namespace {
 struct CallHook {
   std::uintptr_t siteOffset;
   std::uintptr_t replacement;
-  std::uintptr_t* savedTarget;
+  std::atomic<std::uintptr_t>* savedTarget;
   const ReportSite& report;
 };
 

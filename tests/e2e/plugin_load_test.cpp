@@ -1,14 +1,20 @@
 // The built Orlendi.dll loaded into the stand-in game as the loader loads it:
-// its two exports, the version record, and the load function's listener and
-// trampoline block.
+// its two exports, the version record, the load function's listener and
+// trampoline block, and what a FreeLibrary leaves once start-up has hooked the
+// game.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "host/addresses.h"
 #include "host/loader.h"
 #include "plugin/version_record_expectation.h"
+#include "standin/game.h"
+#include "standin/game_calls.h"
+#include "standin/image.h"
 #include "standin/loader.h"
 #include "standin/platform.h"
 
@@ -44,6 +50,18 @@ std::vector<RegionRecord> RegionsBelowImage() {
 
 bool IsExecutableBlock(const RegionRecord& region) {
   return region.state == MEM_COMMIT && region.protect == PAGE_EXECUTE_READWRITE;
+}
+
+// The executable region below the image that was not there `before`: the trampoline block.
+std::uintptr_t NewExecutableBlock(const std::vector<RegionRecord>& before) {
+  std::uintptr_t block = 0;
+  for (const RegionRecord& region : RegionsBelowImage()) {
+    bool existed = false;
+    for (const RegionRecord& old : before)
+      existed = existed || (old.base == region.base && IsExecutableBlock(old));
+    if (IsExecutableBlock(region) && !existed) block = region.base;
+  }
+  return block;
 }
 
 class PluginDll : public testing::Test {
@@ -106,13 +124,7 @@ TEST_F(PluginDll, UnloadingTheLibraryGivesTheBlockBack) {
   ASSERT_NE(load, nullptr);
   const std::vector<RegionRecord> before = RegionsBelowImage();
   ASSERT_TRUE(load(Standin::LoaderRecord()));
-  std::uintptr_t block = 0;
-  for (const RegionRecord& region : RegionsBelowImage()) {
-    bool existed = false;
-    for (const RegionRecord& old : before)
-      existed = existed || (old.base == region.base && IsExecutableBlock(old));
-    if (IsExecutableBlock(region) && !existed) block = region.base;
-  }
+  const std::uintptr_t block = NewExecutableBlock(before);
   ASSERT_NE(block, 0u);
 
   // The library's static teardown runs on the last FreeLibrary.
@@ -121,6 +133,125 @@ TEST_F(PluginDll, UnloadingTheLibraryGivesTheBlockBack) {
   MEMORY_BASIC_INFORMATION information{};
   ASSERT_NE(VirtualQuery(reinterpret_cast<LPCVOID>(block), &information, sizeof(information)), 0u);
   EXPECT_EQ(information.State, static_cast<DWORD>(MEM_FREE));
+}
+
+// --- FreeLibrary after start-up ---
+
+using Orlendi::HostOffset::MenuTrackingSite;
+using Orlendi::HostOffset::VehicleBoostFirstSite;
+
+constexpr std::uint8_t NotACall[5] = {0xE9, 0x00, 0x01, 0x00, 0x00};
+
+std::uintptr_t CallTargetOf(std::uintptr_t siteOffset) {
+  const std::uintptr_t site = Standin::HostAddressOf(siteOffset);
+  std::int32_t displacement = 0;
+  std::memcpy(&displacement, reinterpret_cast<const void*>(site + 1), sizeof(displacement));
+  return site + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(displacement));
+}
+
+MEMORY_BASIC_INFORMATION Query(std::uintptr_t address) {
+  MEMORY_BASIC_INFORMATION information{};
+  VirtualQuery(reinterpret_cast<LPCVOID>(address), &information, sizeof(information));
+  return information;
+}
+
+// The module that holds `address`; null once nothing is mapped there.
+HMODULE ModuleHolding(std::uintptr_t address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(address), &module))
+    return nullptr;
+  return module;
+}
+
+Standin::GameSetup WithBuiltPlugin() {
+  Standin::GameSetup setup;
+  setup.pluginDll = ORLENDI_DLL_PATH;
+  return setup;
+}
+
+// One hooked site's slot and the plugin code it jumps to, as they were before
+// the FreeLibrary; whether both are still there.
+struct HookedPath {
+  std::uintptr_t slot = 0;
+  std::uint8_t slotBytes[14] = {};
+  std::uintptr_t destination = 0;
+
+  explicit HookedPath(std::uintptr_t siteOffset) : slot(CallTargetOf(siteOffset)) {
+    std::memcpy(slotBytes, reinterpret_cast<const void*>(slot), sizeof(slotBytes));
+    std::memcpy(&destination, slotBytes + 6, sizeof(destination));
+  }
+  void expectIntact(HMODULE plugin) const {
+    EXPECT_EQ(ModuleHolding(destination), plugin) << "the plugin's code was unmapped";
+    const MEMORY_BASIC_INFORMATION block = Query(slot);
+    EXPECT_EQ(block.State, static_cast<DWORD>(MEM_COMMIT)) << "the trampoline block was freed";
+    EXPECT_EQ(block.Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    if (block.State == MEM_COMMIT) {
+      EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(slot), slotBytes, sizeof(slotBytes)), 0);
+    }
+  }
+};
+
+TEST(PluginUnload, AfterStartUpFreeLibraryLeavesThePluginAndItsBlockMapped) {
+  Standin::StandinGame game(WithBuiltPlugin());
+  ASSERT_TRUE(game.start()) << game.lastError();
+  ASSERT_TRUE(Standin::MessageBoxes().empty());
+  const HookedPath path(MenuTrackingSite);
+  ASSERT_EQ(ModuleHolding(path.destination), game.module());
+
+  // The loader's one reference, and one too many: neither may unmap what the
+  // game's code reaches.
+  EXPECT_TRUE(FreeLibrary(game.module()));
+  FreeLibrary(game.module());
+
+  path.expectIntact(game.module());
+  ASSERT_FALSE(testing::Test::HasFailure()) << "a hooked call would run into freed memory";
+  // The game goes on: hooked calls, events and the key thread still run the plugin.
+  Standin::SetMenuTrackingResult(0x1234);
+  EXPECT_EQ(game.menuTrackingCall(), 0x1234u);
+  Standin::VehicleObject vehicle;
+  Standin::SetVehicleBoostResult(7);
+  EXPECT_EQ(game.vehicleBoostCall(1, vehicle.bytes), 7u);
+  game.saveLoad();
+  game.advancePastHoldOff();
+  game.playerUpdates(2);
+  EXPECT_TRUE(game.pollKeys(1));
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+TEST(PluginUnload, AStartUpThatFailsAfterTheFirstHookStillKeepsThePluginMapped) {
+  Standin::StandinGame game(WithBuiltPlugin());
+  Standin::WriteSiteBytes(VehicleBoostFirstSite, NotACall);
+  ASSERT_TRUE(game.start()) << game.lastError();
+  ASSERT_EQ(Standin::MessageBoxes().size(), 1u);  // the fatal report; the stand-in's process goes on
+  const HookedPath path(MenuTrackingSite);
+  ASSERT_EQ(ModuleHolding(path.destination), game.module());
+
+  EXPECT_TRUE(FreeLibrary(game.module()));
+
+  path.expectIntact(game.module());
+  ASSERT_FALSE(testing::Test::HasFailure()) << "a hooked call would run into freed memory";
+  Standin::SetMenuTrackingResult(0x55);
+  EXPECT_EQ(game.menuTrackingCall(), 0x55u);
+}
+
+TEST(PluginUnload, AStartUpThatFailsBeforeAnyHookGivesTheBlockBack) {
+  Standin::StandinGame game(WithBuiltPlugin());
+  Standin::WriteSiteBytes(MenuTrackingSite, NotACall);
+  ASSERT_TRUE(game.readVersionRecord()) << game.lastError();
+  const std::vector<RegionRecord> before = RegionsBelowImage();
+  ASSERT_TRUE(game.callLoad()) << game.lastError();
+  const std::uintptr_t block = NewExecutableBlock(before);
+  ASSERT_NE(block, 0u);
+  game.dataLoaded();
+  ASSERT_EQ(Standin::MessageBoxes().size(), 1u);  // "couldn't install, error code: 5"
+  const auto base = reinterpret_cast<std::uintptr_t>(game.module());
+
+  ASSERT_TRUE(FreeLibrary(game.module()));
+
+  EXPECT_EQ(ModuleHolding(base), nullptr) << "nothing hooked, yet the plugin stayed";
+  EXPECT_EQ(Query(block).State, static_cast<DWORD>(MEM_FREE));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -96,7 +97,7 @@ TEST_F(HookInstall, NoModuleBaseFailsWithoutReadingTheSite) {
   ASSERT_TRUE(Orlendi::CreateTrampoline());
   const std::uintptr_t base = Orlendi::hostModuleBase;
   Orlendi::hostModuleBase = 0;
-  std::uintptr_t saved = 0x5A5A;
+  std::atomic<std::uintptr_t> saved{0x5A5A};
   // An address that faults when read: the installer must not look at it.
   const HookInstallResult result = Orlendi::InstallCallHook(0x10, Address(&Replacement), saved);
   Orlendi::hostModuleBase = base;
@@ -109,7 +110,7 @@ TEST_F(HookInstall, NoModuleBaseFailsWithoutReadingTheSite) {
 TEST_F(HookInstall, SiteNotAboveTheModuleBaseFails) {
   ASSERT_TRUE(Orlendi::CreateTrampoline());
   for (const std::uintptr_t at : {Orlendi::hostModuleBase, Orlendi::hostModuleBase - 0x1000}) {
-    std::uintptr_t saved = 0x5A5A;
+    std::atomic<std::uintptr_t> saved{0x5A5A};
     const HookInstallResult result = Orlendi::InstallCallHook(at, Address(&Replacement), saved);
     EXPECT_EQ(result.code, HookInstallCode::SiteBelowModule);
     EXPECT_EQ(result.target, 0u);
@@ -127,7 +128,7 @@ TEST_F(HookInstall, SiteWithoutAUsableCallFailsAndStaysUntouched) {
   };
   for (const auto& bytes : notCalls) {
     Standin::WriteSiteBytes(FirstSiteOffset, bytes);
-    std::uintptr_t saved = 0x5A5A;
+    std::atomic<std::uintptr_t> saved{0x5A5A};
     const HookInstallResult result =
         Orlendi::InstallCallHook(site(FirstSiteOffset), Address(&Replacement), saved);
     EXPECT_EQ(result.code, HookInstallCode::NotACall) << "first byte " << int(bytes[0]);
@@ -139,7 +140,7 @@ TEST_F(HookInstall, SiteWithoutAUsableCallFailsAndStaysUntouched) {
 
   placeCall(FirstSiteOffset, reinterpret_cast<const void*>(Orlendi::hostModuleBase));
   const auto before = SiteBytes(site(FirstSiteOffset));
-  std::uintptr_t saved = 0x5A5A;
+  std::atomic<std::uintptr_t> saved{0x5A5A};
   EXPECT_EQ(Orlendi::InstallCallHook(site(FirstSiteOffset), Address(&Replacement), saved).code,
             HookInstallCode::NotACall);
   EXPECT_EQ(saved, 0x5A5Au);
@@ -152,7 +153,7 @@ TEST_F(HookInstall, InstalledSiteCallsTheReplacementThroughAJumpSlot) {
   placeCall(FirstSiteOffset, reinterpret_cast<const void*>(&GameFunction));
   ASSERT_EQ(callSite(FirstSiteOffset, 5), GameFunction(5));
 
-  std::uintptr_t saved = 0;
+  std::atomic<std::uintptr_t> saved{0};
   const HookInstallResult result =
       Orlendi::InstallCallHook(site(FirstSiteOffset), Address(&Replacement), saved);
   ASSERT_EQ(result.code, HookInstallCode::Installed);
@@ -176,7 +177,7 @@ TEST_F(HookInstall, OneReplacementAtTwoSitesGetsTwoSlots) {
   placeCall(FirstSiteOffset, reinterpret_cast<const void*>(&GameFunction));
   placeCall(SecondSiteOffset, reinterpret_cast<const void*>(&GameFunction));
 
-  std::uintptr_t saved = 0;
+  std::atomic<std::uintptr_t> saved{0};
   ASSERT_EQ(Orlendi::InstallCallHook(site(FirstSiteOffset), Address(&Replacement), saved).code,
             HookInstallCode::Installed);
   ASSERT_EQ(Orlendi::InstallCallHook(site(SecondSiteOffset), Address(&Replacement), saved).code,
