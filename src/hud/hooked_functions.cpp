@@ -21,8 +21,6 @@ std::mutex MenuTrackLock;
 namespace {
 
 using MenuTrackingTriggerFn = std::uint64_t (*)(void* first, std::uint64_t second, std::uint8_t third);
-using VehicleBoostSourceFn = std::uint64_t (*)(void* first, std::uintptr_t second, std::uintptr_t third,
-                                               std::uintptr_t fourth);
 
 constexpr std::int32_t CursorMenuIndex = 11;
 constexpr std::int32_t EndGameCreditsMenuIndex = 18;
@@ -124,20 +122,5 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
 }
 
 }  // namespace Updater::External
-
-std::uint64_t CaptureVehicleBoost(void* first, std::uintptr_t second, std::uintptr_t third,
-                                  std::uintptr_t fourth) {
-  const auto source = reinterpret_cast<VehicleBoostSourceFn>(savedVehicleBoostTarget);
-  const std::uint64_t result = source != nullptr ? source(first, second, third, fourth) : 0;
-  // Never wait here: the game calls this on its own threads, and a lost
-  // capture is made good by the next call.
-  if (StateLock.try_lock()) {
-    if (first != nullptr) {
-      evaluationState.vehicleBoostValue = ReadField<float>(first, VehicleBoostArgField::BoostValue);
-    }
-    StateLock.unlock();
-  }
-  return result;
-}
 
 }  // namespace Orlendi

@@ -8,6 +8,7 @@
 #include "host/host_module.h"
 #include "hud/hooked_functions.h"
 #include "hud/key_poll.h"
+#include "hud/vehicle_boost.h"
 #include "patching/hook_install.h"
 #include "plugin/error_report.h"
 #include "visibility/evaluation_state.h"

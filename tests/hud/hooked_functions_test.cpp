@@ -11,6 +11,8 @@
 #include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
+#include "hud/vehicle_boost.h"
+#include "patching/branch_trampoline.h"
 #include "patching/hook_install.h"
 #include "plugin/error_report.h"
 #include "standin/fixed_strings.h"
@@ -24,6 +26,8 @@
 namespace {
 
 using Orlendi::VisibilityState;
+constexpr std::uintptr_t FirstBoostSite = Orlendi::HostOffset::VehicleBoostFirstSite;
+constexpr std::uintptr_t SecondBoostSite = Orlendi::HostOffset::VehicleBoostSecondSite;
 
 constexpr std::int64_t Ms = 1'000'000;
 
@@ -47,6 +51,15 @@ class HookedFunctions : public ::testing::Test {
     Standin::InstallGameCalls();
     Orlendi::savedMenuTrackingTarget = Standin::MenuTrackingTriggerAddress();
     Orlendi::savedVehicleBoostTarget = Standin::VehicleBoostSourceAddress();
+    // The vehicle-boost sites hooked as start-up hooks them.
+    ASSERT_TRUE(Orlendi::CreateTrampoline());
+    for (const std::uintptr_t site : {FirstBoostSite, SecondBoostSite}) {
+      ASSERT_EQ(Orlendi::InstallCallHook(Orlendi::HostAddress(site),
+                                         reinterpret_cast<std::uintptr_t>(&Orlendi::CaptureVehicleBoost),
+                                         Orlendi::savedVehicleBoostTarget)
+                    .code,
+                Orlendi::HookInstallCode::Installed);
+    }
   }
 
   // One game call of MenuTrackingTrigger through the replacement.
@@ -321,7 +334,7 @@ TEST_F(HookedFunctions, VehicleBoostCallsTheGameFirstAndCopiesTheBoost) {
   float valueWhileTheGameRan = -1.0f;
   Standin::OnVehicleBoostSource([&] { valueWhileTheGameRan = Orlendi::evaluationState.vehicleBoostValue; });
 
-  const std::uint64_t result = Orlendi::CaptureVehicleBoost(vehicle.bytes, 2, 3, 4);
+  const std::uint64_t result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes, 2, 3, 4);
   Standin::OnVehicleBoostSource(nullptr);
 
   EXPECT_EQ(result, 0x8000'0000'0000'0007ull);
@@ -337,7 +350,7 @@ TEST_F(HookedFunctions, VehicleBoostCallsTheGameFirstAndCopiesTheBoost) {
 TEST_F(HookedFunctions, VehicleBoostWithoutAnObjectCapturesNothing) {
   Orlendi::evaluationState.vehicleBoostValue = 17.0f;
   Standin::SetVehicleBoostResult(0x1234'5678'9ABC'DEF0ull);
-  EXPECT_EQ(Orlendi::CaptureVehicleBoost(nullptr, 0, 0, 0), 0x1234'5678'9ABC'DEF0ull);
+  EXPECT_EQ(Standin::CallVehicleBoostSite(SecondBoostSite, nullptr), 0x1234'5678'9ABC'DEF0ull);
   EXPECT_EQ(Standin::VehicleBoostCalls(), 1);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 17.0f);
 }
@@ -356,7 +369,7 @@ TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
     while (!release) std::this_thread::yield();
   });
   while (!held) std::this_thread::yield();
-  const std::uint64_t result = Orlendi::CaptureVehicleBoost(vehicle.bytes, 0, 0, 0);
+  const std::uint64_t result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes);
   release = true;
   holder.join();
 
@@ -365,7 +378,7 @@ TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 55.0f);
 
   // The next call captures again.
-  Orlendi::CaptureVehicleBoost(vehicle.bytes, 0, 0, 0);
+  Standin::CallVehicleBoostSite(SecondBoostSite, vehicle.bytes);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 10.0f);
 }
 
