@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/menu_name_table.h"
@@ -15,6 +13,7 @@
 #include "patching/branch_trampoline.h"
 #include "patching/hook_install.h"
 #include "plugin/error_report.h"
+#include "standin/contention.h"
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
 #include "standin/game_calls.h"
@@ -361,17 +360,9 @@ TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
   Orlendi::evaluationState.vehicleBoostValue = 55.0f;
   Standin::SetVehicleBoostResult(99);
 
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
-  std::thread holder([&] {
-    std::lock_guard lock(Orlendi::StateLock);
-    held = true;
-    while (!release) std::this_thread::yield();
-  });
-  while (!held) std::this_thread::yield();
-  const std::uint64_t result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes);
-  release = true;
-  holder.join();
+  std::uint64_t result = 0;
+  Standin::WhileHeldByAnotherThread(
+      Orlendi::StateLock, [&] { result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes); });
 
   EXPECT_EQ(result, 99u);
   EXPECT_EQ(Standin::VehicleBoostCalls(), 1);

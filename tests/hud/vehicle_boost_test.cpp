@@ -136,18 +136,10 @@ TEST_F(VehicleBoost, StateLockHeldByAnotherThreadSkipsTheCaptureAndKeepsTheResul
   vehicle.setBoost(10.0f);
   Orlendi::evaluationState.vehicleBoostValue = 55.0f;
 
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
-  std::thread holder([&] {
-    std::lock_guard lock(Orlendi::StateLock);
-    held = true;
-    while (!release) std::this_thread::yield();
-  });
-  while (!held) std::this_thread::yield();
   const RegisterArguments arguments = Arguments(vehicle.bytes);
-  const RegisterResults received = call(VehicleBoostFirstSite, arguments);
-  release = true;
-  holder.join();
+  RegisterResults received;
+  Standin::WhileHeldByAnotherThread(Orlendi::StateLock,
+                                    [&] { received = call(VehicleBoostFirstSite, arguments); });
 
   ExpectSameArguments(Standin::LastRegisterGameFunctionCall().arguments, arguments);
   ExpectSameResults(received, Results);

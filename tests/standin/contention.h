@@ -11,8 +11,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace Standin {
 
@@ -22,6 +24,24 @@ int SetEventCalls();
 // True once the thread has entered WaitForSingleObject since AttachWaitCalls;
 // false when it has not within `timeoutMs`.
 bool WaitUntilThreadWaits(DWORD threadId, unsigned timeoutMs = 5000);
+
+// Runs `action` while another thread holds `lock` (any lockable; the plugin's
+// own locks included, so this stays a header).
+template <class Lock, class Action>
+void WhileHeldByAnotherThread(Lock& lock, Action action) {
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    lock.lock();
+    held = true;
+    while (!release) std::this_thread::yield();
+    lock.unlock();
+  });
+  while (!held) std::this_thread::yield();
+  action();
+  release = true;
+  holder.join();
+}
 
 // A VehicleBoostSource first argument whose boost value lies on a guard page:
 // the first read of the value after arm() runs `onRead` on the reading thread,
