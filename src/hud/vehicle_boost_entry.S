@@ -4,16 +4,16 @@
 // game function returned:
 //   - RCX, RDX, R8, R9 and XMM0 to XMM5 reach the game function untouched (XMM4
 //     and XMM5 carry arguments under __vectorcall), and so do the caller's first
-//     StackArgumentSlots stack arguments: they are copied into this frame's
+//     STACK_ARGUMENT_SLOTS stack arguments: they are copied into this frame's
 //     outgoing area, right above the 32-byte home space, where the game function
 //     looks for them. A caller with fewer stack arguments has its own frame there,
 //     which is mapped and only read.
-//   - RAX, RDX and XMM0 to XMM3 (the most a result can occupy: an integer pair, a
-//     floating-point value, a vector aggregate of four) are kept across the
-//     capture, which is a plain C++ function free to change every volatile
-//     register (its unlock may call the system).
+//   - RAX, RDX, XMM0 and XMM1 (an integer result or a pair of them, a
+//     floating-point result or a pair) are kept across the capture, which is a
+//     plain C++ function free to change every volatile register (its unlock may
+//     call the system).
 // Without a saved target (never the case once the site points here: the slot is
-// filled first) it returns zero in RAX, RDX and XMM0 to XMM3, and still captures.
+// filled first) it returns zero in RAX, RDX, XMM0 and XMM1, and still captures.
 // The unwind information lets the game's exception handling and debuggers walk
 // through this frame.
 //
@@ -27,25 +27,34 @@
 #define CAPTURE              _ZN7Orlendi24CaptureVehicleBoostValueEPv
 #define SAVED_TARGET         _ZN7Orlendi23savedVehicleBoostTargetE
 
-// The caller's stack argument slots passed through (arguments five to twenty).
-#define STACK_ARGUMENT_SLOTS 16
+// The caller's stack argument slots passed through: arguments five to twelve,
+// twice as many arguments as the game function is known to take. Each slot is a
+// load and a store on every call (8 more slots measured about 1.5 ns a call).
+#define STACK_ARGUMENT_SLOTS 8
 
 // The frame below the two pushed registers, from RSP upwards:
 #define HOME_SPACE           0x00   // 0x20 bytes, for whatever this frame calls
 #define OUTGOING_ARGUMENTS   0x20   // STACK_ARGUMENT_SLOTS * 8 bytes
-#define SAVED_XMM0           0xA0   // results, kept across the capture (16-aligned)
-#define SAVED_XMM1           0xB0
-#define SAVED_XMM2           0xC0
-#define SAVED_XMM3           0xD0
-#define SAVED_RAX            0xE0
-#define SAVED_RDX            0xE8
-#define FRAME_SIZE           0xF8   // 8 more than a multiple of 16: with the return
+#define SAVED_XMM0           0x60   // results, kept across the capture (16-aligned)
+#define SAVED_XMM1           0x70
+#define SAVED_RAX            0x80
+#define SAVED_RDX            0x88
+#define FRAME_SIZE           0x98   // 8 more than a multiple of 16: with the return
                                     // address and two pushes RSP is 16-aligned at calls
 // Above it: saved RBX, saved RBP, the return address, the caller's home space, then
 // the caller's stack arguments.
 #define CALLER_ARGUMENTS     (FRAME_SIZE + 8 + 8 + 8 + 0x20)
 // RBP, the frame pointer, points at the saved results (a multiple of 16, at most 240).
 #define FRAME_POINTER        SAVED_XMM0
+
+// The layout checked where it is assembled: no area overlaps the next, the
+// saved XMM registers are 16-aligned, the stack is aligned at calls.
+        .if OUTGOING_ARGUMENTS + 8 * STACK_ARGUMENT_SLOTS > SAVED_XMM0 || SAVED_RDX + 8 > FRAME_SIZE
+        .error "the frame of CaptureVehicleBoost overlaps itself"
+        .endif
+        .if FRAME_SIZE % 16 != 8 || SAVED_XMM0 % 16 != 0
+        .error "the frame of CaptureVehicleBoost breaks the stack alignment"
+        .endif
 
         .text
         .p2align 4
@@ -83,8 +92,6 @@ ENTRY:
 .Lreturned:
         movaps  xmmword ptr [rbp + SAVED_XMM0 - FRAME_POINTER], xmm0
         movaps  xmmword ptr [rbp + SAVED_XMM1 - FRAME_POINTER], xmm1
-        movaps  xmmword ptr [rbp + SAVED_XMM2 - FRAME_POINTER], xmm2
-        movaps  xmmword ptr [rbp + SAVED_XMM3 - FRAME_POINTER], xmm3
         mov     qword ptr [rbp + SAVED_RAX - FRAME_POINTER], rax
         mov     qword ptr [rbp + SAVED_RDX - FRAME_POINTER], rdx
 
@@ -93,8 +100,6 @@ ENTRY:
 
         movaps  xmm0, xmmword ptr [rbp + SAVED_XMM0 - FRAME_POINTER]
         movaps  xmm1, xmmword ptr [rbp + SAVED_XMM1 - FRAME_POINTER]
-        movaps  xmm2, xmmword ptr [rbp + SAVED_XMM2 - FRAME_POINTER]
-        movaps  xmm3, xmmword ptr [rbp + SAVED_XMM3 - FRAME_POINTER]
         mov     rax, qword ptr [rbp + SAVED_RAX - FRAME_POINTER]
         mov     rdx, qword ptr [rbp + SAVED_RDX - FRAME_POINTER]
 
@@ -109,7 +114,5 @@ ENTRY:
         xor     edx, edx
         xorps   xmm0, xmm0
         xorps   xmm1, xmm1
-        xorps   xmm2, xmm2
-        xorps   xmm3, xmm3
         jmp     .Lreturned
         .seh_endproc
