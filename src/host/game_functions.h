@@ -172,11 +172,4 @@ inline std::uint64_t MenuTrackingTrigger(std::uintptr_t target, void* first, std
   return reinterpret_cast<Fn>(target)(first, second, third);
 }
 
-// The game function behind the two vehicle-boost sites, called through its saved address.
-inline std::uint64_t VehicleBoostSource(std::uintptr_t target, void* first, std::uintptr_t second,
-                                        std::uintptr_t third, std::uintptr_t fourth) {
-  using Fn = std::uint64_t (*)(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t);
-  return reinterpret_cast<Fn>(target)(first, second, third, fourth);
-}
-
 }  // namespace Orlendi::Game

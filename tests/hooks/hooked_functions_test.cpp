@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/menu_name_table.h"
@@ -11,8 +9,10 @@
 #include "hooks/vehicle_boost.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
+#include "patching/branch_trampoline.h"
 #include "patching/hook_install.h"
 #include "report/error_report.h"
+#include "standin/contention.h"
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
 #include "standin/game_calls.h"
@@ -25,6 +25,8 @@
 namespace {
 
 using Orlendi::VisibilityState;
+constexpr std::uintptr_t FirstBoostSite = Orlendi::HostOffset::VehicleBoostFirstSite;
+constexpr std::uintptr_t SecondBoostSite = Orlendi::HostOffset::VehicleBoostSecondSite;
 
 constexpr std::int64_t Ms = 1'000'000;
 
@@ -48,6 +50,15 @@ class HookedFunctions : public ::testing::Test {
     Standin::InstallGameCalls();
     Orlendi::savedMenuTrackingTarget = Standin::MenuTrackingTriggerAddress();
     Orlendi::savedVehicleBoostTarget = Standin::VehicleBoostSourceAddress();
+    // The vehicle-boost sites hooked as start-up hooks them.
+    ASSERT_TRUE(Orlendi::CreateTrampoline());
+    for (const std::uintptr_t site : {FirstBoostSite, SecondBoostSite}) {
+      ASSERT_EQ(Orlendi::InstallCallHook(Orlendi::HostAddress(site),
+                                         reinterpret_cast<std::uintptr_t>(&Orlendi::CaptureVehicleBoost),
+                                         Orlendi::savedVehicleBoostTarget)
+                    .code,
+                Orlendi::HookInstallCode::Installed);
+    }
   }
 
   // One game call of MenuTrackingTrigger through the replacement.
@@ -322,7 +333,7 @@ TEST_F(HookedFunctions, VehicleBoostCallsTheGameFirstAndCopiesTheBoost) {
   float valueWhileTheGameRan = -1.0f;
   Standin::OnVehicleBoostSource([&] { valueWhileTheGameRan = Orlendi::evaluationState.vehicleBoostValue; });
 
-  const std::uint64_t result = Orlendi::CaptureVehicleBoost(vehicle.bytes, 2, 3, 4);
+  const std::uint64_t result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes, 2, 3, 4);
   Standin::OnVehicleBoostSource(nullptr);
 
   EXPECT_EQ(result, 0x8000'0000'0000'0007ull);
@@ -338,7 +349,7 @@ TEST_F(HookedFunctions, VehicleBoostCallsTheGameFirstAndCopiesTheBoost) {
 TEST_F(HookedFunctions, VehicleBoostWithoutAnObjectCapturesNothing) {
   Orlendi::evaluationState.vehicleBoostValue = 17.0f;
   Standin::SetVehicleBoostResult(0x1234'5678'9ABC'DEF0ull);
-  EXPECT_EQ(Orlendi::CaptureVehicleBoost(nullptr, 0, 0, 0), 0x1234'5678'9ABC'DEF0ull);
+  EXPECT_EQ(Standin::CallVehicleBoostSite(SecondBoostSite, nullptr), 0x1234'5678'9ABC'DEF0ull);
   EXPECT_EQ(Standin::VehicleBoostCalls(), 1);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 17.0f);
 }
@@ -349,24 +360,16 @@ TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
   Orlendi::evaluationState.vehicleBoostValue = 55.0f;
   Standin::SetVehicleBoostResult(99);
 
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
-  std::thread holder([&] {
-    std::lock_guard lock(Orlendi::StateLock);
-    held = true;
-    while (!release) std::this_thread::yield();
-  });
-  while (!held) std::this_thread::yield();
-  const std::uint64_t result = Orlendi::CaptureVehicleBoost(vehicle.bytes, 0, 0, 0);
-  release = true;
-  holder.join();
+  std::uint64_t result = 0;
+  Standin::WhileHeldByAnotherThread(
+      Orlendi::StateLock, [&] { result = Standin::CallVehicleBoostSite(FirstBoostSite, vehicle.bytes); });
 
   EXPECT_EQ(result, 99u);
   EXPECT_EQ(Standin::VehicleBoostCalls(), 1);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 55.0f);
 
   // The next call captures again.
-  Orlendi::CaptureVehicleBoost(vehicle.bytes, 0, 0, 0);
+  Standin::CallVehicleBoostSite(SecondBoostSite, vehicle.bytes);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 10.0f);
 }
 
