@@ -202,11 +202,29 @@ bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeyS
   return true;
 }
 
-// Ends the pass with every decision set to one value, if StateLock can be had
-// at once; otherwise another writer owns the decisions meanwhile.
-void EndAll(VisibilityState state) {
+// What the pass copied under StateLock at its start.
+struct PassStart {
+  bool obtained = false;
+  bool inGrace = false;
+  bool resetPending = false;
+  float vehicleBoost = 0.0f;
+  // The set's generation: a writer that came during the pass (a save/load, a
+  // hide-all menu) came after it, as if the pass had ended before.
+  std::uint64_t generation = 0;
+};
+
+// Stores the pass's outcome, unless StateLock is busy (its holder owns the
+// decisions meanwhile) or the set was written since the pass began.
+template <class Write>
+void StoreOutcome(const PassStart& start, Write write) {
   std::unique_lock guard(StateLock, std::try_to_lock);
-  if (guard.owns_lock()) MarkAllDecisions(state);
+  if (!guard.owns_lock()) return;
+  if (evaluationState.decisionGeneration.load(std::memory_order_relaxed) != start.generation) return;
+  write();
+}
+
+void EndAll(const PassStart& start, VisibilityState state) {
+  StoreOutcome(start, [state] { MarkAllDecisions(state); });
 }
 
 // Every decision that is not Show becomes Hide.
@@ -215,14 +233,6 @@ void Normalize(Decisions& decisions) {
     if (decision != VisibilityState::Show) decision = VisibilityState::Hide;
   }
 }
-
-// What the pass copied under StateLock at its start.
-struct PassStart {
-  bool obtained = false;
-  bool inGrace = false;
-  bool resetPending = false;
-  float vehicleBoost = 0.0f;
-};
 
 PassStart BeginPass(std::int64_t now) {
   PassStart start;
@@ -239,6 +249,7 @@ PassStart BeginPass(std::int64_t now) {
   }
   start.vehicleBoost = evaluationState.vehicleBoostValue;
   start.resetPending = evaluationState.resetPending;
+  start.generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
   return start;
 }
 
@@ -272,7 +283,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   KeySnapshot keys;
   {
     std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
-    if (!keyGuard.owns_lock()) return EndAll(VisibilityState::Undecided);
+    if (!keyGuard.owns_lock()) return EndAll(start, VisibilityState::Undecided);
     keys.toggleKeyDown = keyPollState.toggleKeyDown;
     keys.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
     keys.weaponUsageRecent = keyPollState.lastWeaponUsageTime != 0 &&
@@ -283,26 +294,26 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   // 6.
   if (Game::HudBlockingQuery() || ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
       ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
-    return EndAll(VisibilityState::Undecided);
+    return EndAll(start, VisibilityState::Undecided);
   }
 
   // 7.
   if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
-    return EndAll(VisibilityState::Undecided);
+    return EndAll(start, VisibilityState::Undecided);
   }
 
   // 8.
   if (start.resetPending) return ServeReset(report);
 
   // No player object to ask: nothing can be decided.
-  if (player == nullptr) return EndAll(VisibilityState::Undecided);
+  if (player == nullptr) return EndAll(start, VisibilityState::Undecided);
 
   // 9.
-  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0) return EndAll(VisibilityState::Show);
+  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0) return EndAll(start, VisibilityState::Show);
 
   // 10.
   for (const char* menu : SuspendingMenus) {
-    if (IsMenuOpenByName(menu)) return EndAll(VisibilityState::Undecided);
+    if (IsMenuOpenByName(menu)) return EndAll(start, VisibilityState::Undecided);
   }
 
   // 11. The apply phase: the pending set is taken (all Undecided again) and
@@ -328,11 +339,11 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   // 12.
   switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
     case ToggleOutcome::EndUndecided:
-      return EndAll(VisibilityState::Undecided);
+      return EndAll(start, VisibilityState::Undecided);
     case ToggleOutcome::EndAllShow:
-      return EndAll(VisibilityState::Show);
+      return EndAll(start, VisibilityState::Show);
     case ToggleOutcome::EndAllHide:
-      return EndAll(VisibilityState::Hide);
+      return EndAll(start, VisibilityState::Hide);
     case ToggleOutcome::Continue:
       break;
   }
@@ -340,12 +351,11 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   // 13.
   Decisions decisions;
   decisions.fill(VisibilityState::Undecided);
-  if (!RunRules(decisions, player, start.vehicleBoost, keys)) return EndAll(VisibilityState::Show);
+  if (!RunRules(decisions, player, start.vehicleBoost, keys)) return EndAll(start, VisibilityState::Show);
 
   // 14.
   Normalize(decisions);
-  std::unique_lock guard(StateLock, std::try_to_lock);
-  if (guard.owns_lock()) StoreDecisions(decisions);
+  StoreOutcome(start, [&decisions] { StoreDecisions(decisions); });
 }
 
 }  // namespace

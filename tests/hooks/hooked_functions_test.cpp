@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/menu_name_table.h"
@@ -195,6 +199,54 @@ TEST_F(HookedFunctions, CreditsRestartTheHoldOffAndLookTheFormsUpAgainWhenTheyCl
   EXPECT_EQ(Standin::FileFormLookups().size(), Standin::ConditionFormCount);
   EXPECT_TRUE(allDecisions(VisibilityState::Undecided));
   EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+// While a report box is up the game runs its message loop, which may reach the
+// tracking site again on the same thread. That pass completes (the box is shown
+// with no lock of ours held), and the pass that showed the box goes on after it.
+TEST_F(HookedFunctions, ATrackingPassReenteredFromAReportBoxOnTheSameThreadCompletes) {
+  track();
+  ui_->setOpen("EndGameCreditsMenu", true);
+  track();
+  Standin::RemoveGameForm(0x2D5);  // the lookup at the credits' end misses the oxygen form
+  ui_->setOpen("EndGameCreditsMenu", false);
+  for (const char* path : Standin::HudMenuAlphaPaths) hud_->movie().setNumber(path, 1.0);
+  static Standin::Ui* ui;
+  static std::atomic<int> reentered;
+  static std::atomic<bool> locksFree;
+  ui = ui_;
+  reentered = 0;
+  locksFree = false;
+  Standin::OnMessageBox([] {
+    ++reentered;
+    locksFree = !Orlendi::MenuTrackLock.heldByThisThread() && !Orlendi::StateLock.heldByThisThread() &&
+                !Orlendi::PassLock.heldByThisThread();
+    ui->setOpen("InventoryMenu", true);
+    Orlendi::Updater::External::NativeFunc01(nullptr, 0, 0);  // from the box's message loop
+  });
+  const int callsBefore = Standin::MenuTrackingCalls();
+
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    track();
+    done = true;
+  });
+  for (int waited = 0; !done && waited < 5000; waited += 5) Sleep(5);
+  if (!done) {
+    std::fprintf(stderr, "hang: the tracking pass re-entered from the report box waited for itself\n");
+    std::fflush(stderr);
+    std::_Exit(3);
+  }
+  game.join();
+  Standin::OnMessageBox(nullptr);
+
+  EXPECT_EQ(reentered, 1);
+  EXPECT_TRUE(locksFree);
+  EXPECT_EQ(Standin::MessageBoxes().size(), 1u);
+  // The nested pass saw the inventory open and hid everything; both reached the game.
+  EXPECT_TRUE(hudAllAlpha(0.0));
+  EXPECT_TRUE(allDecisions(VisibilityState::Hide));
+  EXPECT_EQ(Standin::MenuTrackingCalls(), callsBefore + 2);
 }
 
 TEST_F(HookedFunctions, CreditsSeenByTheTrackingPass) {

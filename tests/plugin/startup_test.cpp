@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hooks/menu_tracking.h"
 #include "hooks/vehicle_boost.h"
+#include "config/global_settings.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
 #include "patching/branch_trampoline.h"
@@ -18,6 +21,7 @@
 #include "standin/fixed_strings.h"
 #include "standin/forms.h"
 #include "standin/game_calls.h"
+#include "standin/iat.h"
 #include "standin/image.h"
 #include "standin/platform.h"
 #include "standin/player.h"
@@ -286,6 +290,63 @@ TEST_F(Startup, MissingGameFormsAnsweredNoStillStartTheKeyThread) {
   EXPECT_TRUE(Standin::Terminations().empty());
   EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
   EXPECT_TRUE(KeyThreadRuns());
+}
+
+// The key-polling thread starts last: after the form lookup and after its
+// report box has been answered. The thread's creation is seen where the C
+// runtime's thread start is imported; the first sample only after it.
+struct StartupSequence {
+  static inline std::atomic<int> threadsCreated{0};
+  static inline std::atomic<int> boxes{0};
+  static inline std::size_t lookupsAtBox = 0;
+  static inline int threadsAtBox = -1;
+  static inline std::size_t lookupsAtThreadStart = 0;
+  static inline int boxesAtThreadStart = -1;
+  static inline int samplesAtThreadStart = -1;
+  using BeginThread = std::uintptr_t(__cdecl*)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
+                                               unsigned*);
+  static inline BeginThread real = nullptr;
+
+  static std::uintptr_t __cdecl Begin(void* security, unsigned stack, unsigned(__stdcall* start)(void*),
+                                      void* argument, unsigned flags, unsigned* id) {
+    if (threadsCreated++ == 0) {
+      lookupsAtThreadStart = Standin::LookedUpFormIds().size();
+      boxesAtThreadStart = boxes;
+      samplesAtThreadStart = static_cast<int>(Standin::KeyStateQueries().size());
+    }
+    return real(security, stack, start, argument, flags, id);
+  }
+  static void Box() {
+    if (boxes++ == 0) {
+      lookupsAtBox = Standin::LookedUpFormIds().size();
+      threadsAtBox = threadsCreated;
+    }
+  }
+};
+
+TEST_F(Startup, TheKeyThreadStartsAfterTheLookupAndItsAnsweredBoxThenSamples) {
+  StartupSequence::real = reinterpret_cast<StartupSequence::BeginThread>(
+      Standin::SwapImport(GetModuleHandleA(nullptr), "msvcrt.dll", "_beginthreadex",
+                          reinterpret_cast<const void*>(&StartupSequence::Begin)));
+  ASSERT_NE(StartupSequence::real, nullptr) << "the test executable does not import _beginthreadex";
+  Standin::RemoveGameForm(0x2D5);
+  Standin::QueueMessageBoxAnswer(IDNO);
+  Standin::OnMessageBox(&StartupSequence::Box);
+  Orlendi::globalSettings.iHUDToggle = 0x24;  // a sample asks for this key
+  const int samplesBefore = static_cast<int>(Standin::KeyStateQueries().size());
+
+  DeliverMessage(2);
+  ASSERT_TRUE(KeyThreadRuns());
+  Standin::OnMessageBox(nullptr);
+
+  // Lookups, then the box, then the thread, then its first sample.
+  EXPECT_EQ(StartupSequence::lookupsAtBox, std::size(Standin::GameFormIds));
+  EXPECT_EQ(StartupSequence::threadsAtBox, 0);
+  EXPECT_EQ(StartupSequence::threadsCreated, 1);
+  EXPECT_EQ(StartupSequence::lookupsAtThreadStart, std::size(Standin::GameFormIds));
+  EXPECT_EQ(StartupSequence::boxesAtThreadStart, 1);
+  EXPECT_EQ(StartupSequence::samplesAtThreadStart, samplesBefore);
+  EXPECT_GT(static_cast<int>(Standin::KeyStateQueries().size()), samplesBefore);
 }
 
 }  // namespace

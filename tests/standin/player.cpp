@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "forms.h"
+#include "game_lock.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
 #include "image.h"
@@ -146,6 +147,7 @@ std::uint64_t ValueQuery(const char* name, void** playerVariable, void* form, st
 
 std::uint64_t FakeActorValuePercentQuery(void** playerVariable, void* form, std::uint64_t third,
                                          float* value) {
+  const GameLockScope gameLock;
   return ValueQuery("ActorValuePercentQuery", playerVariable, form, third, value);
 }
 std::uint64_t FakeActorValueQuery(void** playerVariable, void* form, std::uint64_t third, float* value) {

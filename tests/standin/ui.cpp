@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "fixed_strings.h"
+#include "game_lock.h"
 #include "host/addresses.h"
 #include "image.h"
 
@@ -264,6 +265,7 @@ void FakeReleaseManagedValue(void* objectInterface, UiValueRecord* value, std::u
 }
 
 std::uint64_t FakeUiIsMenuOpen(void* uiObject, const std::uint64_t* handle) {
+  const GameLockScope gameLock;
   if (ui == nullptr || uiObject != &ui->raw)
     Fail("UiIsMenuOpen called with something that is not the UI object");
   if (handle == nullptr) Fail("UiIsMenuOpen called without a fixed-string handle");

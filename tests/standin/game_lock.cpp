@@ -1,0 +1,46 @@
+#include "game_lock.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace Standin {
+namespace {
+
+// A critical section, as the game's own locks are; never destroyed, so a
+// plugin thread that reaches a fake while the process exits finds it whole.
+CRITICAL_SECTION* GameSection() {
+  static CRITICAL_SECTION* section = [] {
+    auto* created = new CRITICAL_SECTION;
+    InitializeCriticalSection(created);
+    return created;
+  }();
+  return section;
+}
+
+std::atomic<bool> enabled{false};
+std::atomic<int> waiters{0};
+
+}  // namespace
+
+void EnableGameLock(bool on) { enabled = on; }
+
+void LockGameLock() {
+  ++waiters;
+  EnterCriticalSection(GameSection());
+  --waiters;
+}
+
+void UnlockGameLock() { LeaveCriticalSection(GameSection()); }
+
+int GameLockWaiters() { return waiters.load(); }
+
+GameLockScope::GameLockScope() : taken_(enabled.load()) {
+  if (taken_) LockGameLock();
+}
+
+GameLockScope::~GameLockScope() {
+  if (taken_) UnlockGameLock();
+}
+
+}  // namespace Standin
