@@ -57,6 +57,9 @@ void LoadGlobalSettings(bool resetToDefaults, bool fromCustomFile) {
       globalSettings.ePlayerWeaponUsageKeys.clear();
     }
     globalSettings.bPlayUIFeedbackSounds = true;
+    globalSettings.tFadeIn = 0;
+    globalSettings.tFadeOut = 0;
+    globalSettings.tLinger = 0;
   }
 
   const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
@@ -79,6 +82,12 @@ void LoadGlobalSettings(bool resetToDefaults, bool fromCustomFile) {
   if (const std::string keys = ReadIniString(baseName, GlobalSection, "ePlayerWeaponUsageKeys");
       !keys.empty()) {
     AddWeaponUsageKeys(keys);
+  }
+  for (const auto& [key, field] :
+       {std::pair{"tFadeIn", &GlobalSettings::tFadeIn}, std::pair{"tFadeOut", &GlobalSettings::tFadeOut},
+        std::pair{"tLinger", &GlobalSettings::tLinger}}) {
+    if (const auto time = ParseIniTime(ReadIniString(baseName, GlobalSection, key)))
+      globalSettings.*field = *time;
   }
 }
 

@@ -65,7 +65,7 @@ class WatchedReader {
 };
 
 constexpr const char* GlobalKeys[] = {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds",
-                                      "ePlayerWeaponUsageKeys"};
+                                      "ePlayerWeaponUsageKeys", "tFadeIn", "tFadeOut", "tLinger"};
 
 constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
                                     "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
@@ -98,6 +98,11 @@ constexpr struct {
     {"bShowButtonBackground", "SitWaitMenu"},
     {"bShowIfTakingHealthDamageFromActiveEffect", nullptr},
     {"bShowIfHUDWatchShowsEnvironmentEffect", nullptr},
+    {"tFadeIn", nullptr},
+    {"tFadeOut", nullptr},
+    {"tLinger", nullptr},
+    {"fShownOpacityPercent", nullptr},
+    {"fHiddenOpacityPercent", nullptr},
 };
 
 constexpr const char* DefaultPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.ini";

@@ -1,0 +1,26 @@
+#include "config/element_motion.h"
+
+#include <cstddef>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+
+namespace Orlendi {
+
+ElementMotion MotionOf(HudElement element) {
+  const auto index = static_cast<std::size_t>(element);
+  const ElementSettings& record =
+      elementSettings[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord];
+  const auto orGlobal = [](std::int32_t own, std::int32_t global) {
+    return own == UseGlobalTime ? global : own;
+  };
+  ElementMotion motion;
+  motion.shownAlpha = record.fShownOpacityPercent / 100.0f;
+  motion.restingAlpha = record.fHiddenOpacityPercent / 100.0f;
+  motion.fadeInMs = orGlobal(record.tFadeIn, globalSettings.tFadeIn);
+  motion.fadeOutMs = orGlobal(record.tFadeOut, globalSettings.tFadeOut);
+  motion.lingerMs = orGlobal(record.tLinger, globalSettings.tLinger);
+  return motion;
+}
+
+}  // namespace Orlendi
