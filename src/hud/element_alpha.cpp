@@ -1,10 +1,13 @@
 #include "hud/element_alpha.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "config/element_motion.h"
 #include "host/addresses.h"
 #include "host/game_functions.h"
 #include "host/host_module.h"
+#include "hud/element_fade.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
 
@@ -50,7 +53,12 @@ bool HudMayBeWritten() {
   return ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) == 0;
 }
 
-void ApplyElement(HudElement element, void* menu) {
+// Starts the element towards its decision's level. Without a fade time (the
+// built-in default) or when the decisions are to be written at once, the level
+// is written now; otherwise a fade starts from the value read back and writes
+// its first step now. A fade already heading there is left to run; one heading
+// elsewhere turns from where it is, its first new step on the next update.
+void ApplyElement(HudElement element, void* menu, bool atOnce) {
   const auto index = static_cast<std::size_t>(element);
   const VisibilityState decision = evaluationState.decisions[index].load(std::memory_order_relaxed);
   if (decision == VisibilityState::Undecided) return;
@@ -59,27 +67,86 @@ void ApplyElement(HudElement element, void* menu) {
   float current = -1.0f;
   if (!GetMovieNumber(display.menu, display.path, &current, menu)) return;
   // -1.0 is left alone whatever the decision.
-  if (current == -1.0f) return;
-  const auto target = static_cast<float>(static_cast<std::int32_t>(decision));
+  if (current == -1.0f) return StopFade(element);
+  const ElementMotion motion = MotionOf(element);
+  const bool show = decision == VisibilityState::Show;
+  const float target = show ? motion.shownAlpha : motion.restingAlpha;
+  const ElementFade& fade = fadeState.elements[index];
+  if (fade.running && fade.to == target) return;
   // Written only when it would change; a NaN never compares equal, so it is replaced.
-  if (current == target) return;
-  // A refused write is left to a later call.
-  SetMovieNumber(display.menu, display.path, target, menu);
+  if (current == target) return StopFade(element);
+  const std::int32_t steps = atOnce ? 0 : FadeStepCount(show ? motion.fadeInMs : motion.fadeOutMs);
+  // A NaN has no way to the target: it is replaced at once.
+  if (steps == 0 || std::isnan(current)) {
+    StopFade(element);
+    // A refused write is left to a later call.
+    SetMovieNumber(display.menu, display.path, target, menu);
+    return;
+  }
+  const bool turning = fade.running;
+  StartFade(element, current, target, steps);
+  if (!turning) SetMovieNumber(display.menu, display.path, AdvanceFade(element), menu);
+}
+
+// One step of the element's running fade. A value that cannot be read, or the
+// game's -1.0, ends the fade and leaves the element as it is.
+void StepElement(HudElement element, void* menu) {
+  const auto index = static_cast<std::size_t>(element);
+  if (!fadeState.elements[index].running) return;
+  const ElementDisplay& display = ElementDisplayPath[index];
+  float current = -1.0f;
+  if (!GetMovieNumber(display.menu, display.path, &current, menu) || current == -1.0f)
+    return StopFade(element);
+  // The state moves on before the write: a game call may reach menu tracking,
+  // which can end this fade meanwhile.
+  const float value = AdvanceFade(element);
+  SetMovieNumber(display.menu, display.path, value, menu);
+}
+
+bool SitWaitFadeRunning() {
+  for (HudElement element : SitWaitApplyOrder) {
+    if (fadeState.elements[static_cast<std::size_t>(element)].running) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void ApplyElementAlphas() {
+  // Decisions to be written at once are all Hide (the hide-all menus, photo
+  // mode): no fade may go on under them, also when nothing can be written now.
+  const bool atOnce = evaluationState.decisionsAtOnce.load(std::memory_order_relaxed);
+  if (atOnce) StopAllFades();
   if (!HudMayBeWritten()) return;
   if (!IsMenuOpenByName(HudMenuName)) return;
   void* hudMenu = FindMenuByName(HudMenuName);
   if (hudMenu == nullptr) return;
-  for (HudElement element : HudMenuApplyOrder) ApplyElement(element, hudMenu);
+  for (HudElement element : HudMenuApplyOrder) ApplyElement(element, hudMenu, atOnce);
 
   if (!IsMenuOpenByName(SitWaitMenuName)) return;
   void* sitWaitMenu = FindMenuByName(SitWaitMenuName);
   if (sitWaitMenu == nullptr) return;
-  for (HudElement element : SitWaitApplyOrder) ApplyElement(element, sitWaitMenu);
+  for (HudElement element : SitWaitApplyOrder) ApplyElement(element, sitWaitMenu, atOnce);
+}
+
+void StepElementFades() {
+  if (!AnyFadeRunning()) return;
+  if (!HudMayBeWritten()) return;
+  // A closed menu ends its elements' fades: the next decision starts afresh
+  // from whatever the movie holds then.
+  void* hudMenu = IsMenuOpenByName(HudMenuName) ? FindMenuByName(HudMenuName) : nullptr;
+  if (hudMenu == nullptr) return StopAllFades();
+  for (HudElement element : HudMenuApplyOrder) StepElement(element, hudMenu);
+
+  if (!SitWaitFadeRunning()) return;
+  void* sitWaitMenu = IsMenuOpenByName(SitWaitMenuName) ? FindMenuByName(SitWaitMenuName) : nullptr;
+  for (HudElement element : SitWaitApplyOrder) {
+    if (sitWaitMenu == nullptr) {
+      StopFade(element);
+    } else {
+      StepElement(element, sitWaitMenu);
+    }
+  }
 }
 
 }  // namespace Orlendi

@@ -19,6 +19,10 @@ namespace Orlendi {
 //                      evaluation; a single atomic value needs no lock.
 struct EvaluationState {
   std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
+  // The pending decisions are written at once, without a fade: set with the
+  // Hide of the hide-all menus and of photo mode, cleared by every other
+  // marking. Guarded as the decisions are.
+  std::atomic<bool> decisionsAtOnce{false};
   std::atomic<std::int64_t> lastEvaluationTime{0};
   bool graceActive = false;
   std::int64_t graceStart = 0;
@@ -33,7 +37,10 @@ struct EvaluationState {
 
 extern EvaluationState evaluationState;
 
-// Sets every pending decision to one value. The caller holds StateLock.
+// Sets every pending decision to one value, to be faded in or out as each
+// element's settings say. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
+// The same, to be written at once. The caller holds StateLock.
+void MarkAllDecisionsAtOnce(VisibilityState state);
 
 }  // namespace Orlendi
