@@ -15,6 +15,7 @@
 #include "report/error_report.h"
 #include "state/evaluation_state.h"
 #include "state/locks.h"
+#include "visibility/linger.h"
 #include "visibility/plugin_forms.h"
 
 namespace Orlendi {
@@ -77,15 +78,20 @@ void MarkAllDecisionsLocked(VisibilityState state) {
   }
 }
 
-void HideAllDecisionsAndApply() {
+// Hidden at once, without a fade, and with nothing lingering that the next
+// evaluation could show again.
+void HideAllDecisionsAtOnce(bool apply) {
   try {
-    UnderStateLock([] {
-      MarkAllDecisions(VisibilityState::Hide);
-      ApplyElementAlphas();
+    UnderStateLock([apply] {
+      MarkAllDecisionsAtOnce(VisibilityState::Hide);
+      EndLingers();
+      if (apply) ApplyElementAlphas();
     });
   } catch (...) {
   }
 }
+
+void HideAllDecisionsAndApply() { HideAllDecisionsAtOnce(true); }
 
 void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
   if (menuIndex == CursorMenuIndex) return;
@@ -103,7 +109,7 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
     if (opening) HideAllDecisionsAndApply();
     return;
   }
-  if (menuIndex == PhotoModeMenuIndex && !opening) MarkAllDecisionsLocked(VisibilityState::Hide);
+  if (menuIndex == PhotoModeMenuIndex && !opening) HideAllDecisionsAtOnce(false);
 }
 
 void TrackMenuTransitions() {

@@ -15,6 +15,7 @@
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
 #include "state/locks.h"
+#include "visibility/linger.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
 
@@ -313,6 +314,9 @@ void EvaluateVisibility(std::int64_t now) {
     if (IsMenuOpenByName(menu)) return MarkAllDecisions(VisibilityState::Undecided);
   }
 
+  // Fades move on every update that may drive the HUD, between the phases too.
+  StepElementFades();
+
   // 11. The apply phase.
   if (AnyDecided()) {
     ApplyElementAlphas();
@@ -335,6 +339,7 @@ void EvaluateVisibility(std::int64_t now) {
   Decisions decisions;
   decisions.fill(VisibilityState::Undecided);
   if (!RunRules(decisions, player, vehicleBoost, keys)) return MarkAllDecisions(VisibilityState::Show);
+  HoldLingering(decisions, now);
 
   // 14.
   Store(decisions);
