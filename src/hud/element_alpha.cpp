@@ -5,6 +5,7 @@
 
 #include "config/element_motion.h"
 #include "host/addresses.h"
+#include "host/clock.h"
 #include "host/game_functions.h"
 #include "host/host_module.h"
 #include "hud/element_fade.h"
@@ -55,9 +56,10 @@ bool HudMayBeWritten() {
 
 // Starts the element towards its decision's level. Without a fade time (the
 // built-in default) or when the decisions are to be written at once, the level
-// is written now; otherwise a fade starts from the value read back and writes
-// its first step now. A fade already heading there is left to run; one heading
-// elsewhere turns from where it is, its first new step on the next update.
+// is written now; otherwise a fade starts from the value read back, counted
+// from the evaluation that decided it, and writes its first step now. A fade
+// already heading there is left to run; one heading elsewhere (already stepped
+// on this update) turns from where it is, its first new step on the next.
 void ApplyElement(HudElement element, void* menu, bool atOnce) {
   const auto index = static_cast<std::size_t>(element);
   const VisibilityState decision = evaluationState.decisions[index].load(std::memory_order_relaxed);
@@ -75,22 +77,23 @@ void ApplyElement(HudElement element, void* menu, bool atOnce) {
   if (fade.running && fade.to == target) return;
   // Written only when it would change; a NaN never compares equal, so it is replaced.
   if (current == target) return StopFade(element);
-  const std::int32_t steps = atOnce ? 0 : FadeStepCount(show ? motion.fadeInMs : motion.fadeOutMs);
+  const std::int32_t fadeMs = atOnce ? 0 : (show ? motion.fadeInMs : motion.fadeOutMs);
   // A NaN has no way to the target: it is replaced at once.
-  if (steps == 0 || std::isnan(current)) {
+  if (fadeMs <= 0 || std::isnan(current)) {
     StopFade(element);
     // A refused write is left to a later call.
     SetMovieNumber(display.menu, display.path, target, menu);
     return;
   }
-  const bool turning = fade.running;
-  StartFade(element, current, target, steps);
-  if (!turning) SetMovieNumber(display.menu, display.path, AdvanceFade(element), menu);
+  const std::int64_t now = MonotonicNow();
+  if (fade.running) return StartFade(element, current, target, fadeMs, now);
+  StartFade(element, current, target, fadeMs, now - FadeStepNs);
+  SetMovieNumber(display.menu, display.path, AdvanceFade(element, now), menu);
 }
 
 // One step of the element's running fade. A value that cannot be read, or the
 // game's -1.0, ends the fade and leaves the element as it is.
-void StepElement(HudElement element, void* menu) {
+void StepElement(HudElement element, void* menu, std::int64_t now) {
   const auto index = static_cast<std::size_t>(element);
   if (!fadeState.elements[index].running) return;
   const ElementDisplay& display = ElementDisplayPath[index];
@@ -99,7 +102,7 @@ void StepElement(HudElement element, void* menu) {
     return StopFade(element);
   // The state moves on before the write: a game call may reach menu tracking,
   // which can end this fade meanwhile.
-  const float value = AdvanceFade(element);
+  const float value = AdvanceFade(element, now);
   SetMovieNumber(display.menu, display.path, value, menu);
 }
 
@@ -136,7 +139,8 @@ void StepElementFades() {
   // from whatever the movie holds then.
   void* hudMenu = IsMenuOpenByName(HudMenuName) ? FindMenuByName(HudMenuName) : nullptr;
   if (hudMenu == nullptr) return StopAllFades();
-  for (HudElement element : HudMenuApplyOrder) StepElement(element, hudMenu);
+  const std::int64_t now = MonotonicNow();
+  for (HudElement element : HudMenuApplyOrder) StepElement(element, hudMenu, now);
 
   if (!SitWaitFadeRunning()) return;
   void* sitWaitMenu = IsMenuOpenByName(SitWaitMenuName) ? FindMenuByName(SitWaitMenuName) : nullptr;
@@ -144,7 +148,7 @@ void StepElementFades() {
     if (sitWaitMenu == nullptr) {
       StopFade(element);
     } else {
-      StepElement(element, sitWaitMenu);
+      StepElement(element, sitWaitMenu, now);
     }
   }
 }

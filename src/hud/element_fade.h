@@ -1,6 +1,7 @@
 // Per-element fades: an alpha moving linearly from the value read back from
-// the movie to its target, one step on each accepted player update. Fixed
-// size, no allocation; a pass with no fade running reads one counter.
+// the movie to its target over the fade time, written once on each accepted
+// player update until it arrives. Fixed size, no allocation; a pass with no
+// fade running reads one counter.
 //
 // Guarded as the decisions are: every caller (the evaluation's pass, menu
 // tracking's hide-all) holds StateLock. A game call made during a step may
@@ -15,16 +16,18 @@
 
 namespace Orlendi {
 
-// The nominal time between two accepted player updates: a fade of T ms takes
-// ceil(T / 25) steps, so it lasts T ms when the game runs updates that often.
-inline constexpr std::int32_t FadeStepMs = 25;
+// The shortest time between two accepted player updates. A fade counts from
+// the evaluation that decided it, one such interval before the update that
+// applies it, so that update already writes the first step: a fade of T ms
+// then takes ceil(T / 25) writes when updates come every 25 ms.
+inline constexpr std::int64_t FadeStepNs = 25'000'000;
 
 struct ElementFade {
   bool running = false;
   float from = 0.0f;
   float to = 0.0f;
-  std::int32_t steps = 0;  // in all
-  std::int32_t done = 0;   // written so far
+  std::int64_t start = 0;       // ns, monotonic
+  std::int64_t durationNs = 0;  // > 0 while running
 };
 
 struct FadeState {
@@ -33,15 +36,14 @@ struct FadeState {
 };
 extern FadeState fadeState;
 
-// 0 for 0 ms (written at once); otherwise at least 1.
-std::int32_t FadeStepCount(std::int32_t fadeMs);
-// Step `step` of 1..steps: the last is `to` exactly; the values never leave
-// the closed range between `from` and `to` and never turn back.
-float FadeValue(float from, float to, std::int32_t step, std::int32_t steps);
+// The value `elapsedNs` into a fade: `to` exactly once the duration has
+// passed; in between never outside the range from `from` to `to` and never
+// turning back as the time grows.
+float FadeValue(float from, float to, std::int64_t elapsedNs, std::int64_t durationNs);
 
-void StartFade(HudElement element, float from, float to, std::int32_t steps);
-// The next value of a running fade; the fade ends with the step that arrives.
-float AdvanceFade(HudElement element);
+void StartFade(HudElement element, float from, float to, std::int32_t fadeMs, std::int64_t start);
+// The running fade's value at `now`; the fade ends with the value that arrives.
+float AdvanceFade(HudElement element, std::int64_t now);
 void StopFade(HudElement element);
 void StopAllFades();
 inline bool AnyFadeRunning() { return fadeState.running != 0; }
