@@ -64,8 +64,13 @@ class WatchedReader {
   bool Installed() const { return realReader != nullptr; }
 };
 
-constexpr const char* GlobalKeys[] = {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds",
-                                      "ePlayerWeaponUsageKeys", "tFadeIn", "tFadeOut", "tLinger"};
+constexpr const char* GlobalKeys[] = {"iHUDToggle",
+                                      "iVehicleAimKeyDown",
+                                      "bPlayUIFeedbackSounds",
+                                      "ePlayerWeaponUsageKeys",
+                                      "tFadeIn",
+                                      "tFadeOut",
+                                      "tLinger"};
 
 constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
                                     "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
