@@ -211,6 +211,9 @@ int main() {
 
   game.ui().setDetailedLog(false);
   Standin::SetPlayerQueryLogKept(false);
+  // Every fade and linger off, as before they existed: the figures below are
+  // comparable with earlier runs. The fading figures come at the end.
+  game.writeIni("OrlendiCustom", "[Global]\ntFadeIn=0\ntFadeOut=0\ntLinger=0\n");
   game.saveLoad();
   game.advancePastHoldOff();
   game.player().inCombat = true;
@@ -233,7 +236,10 @@ int main() {
   const auto clockRead = reinterpret_cast<QpcFn>(const_cast<void*>(virtualQpc));
 
   constexpr int Calls = 20000;
-  std::printf("Orlendi benchmark: %d calls per operation, shipped Orlendi.ini, player in combat\n", Calls);
+  std::printf(
+      "Orlendi benchmark: %d calls per operation, shipped Orlendi.ini with fades and linger off, player in "
+      "combat\n",
+      Calls);
   Standin::ClearFixedStringLog();
   Print("throttled player update", Measure(Calls * 10, nullptr, update), Measure(Calls * 10, nullptr, [&] {
           LARGE_INTEGER now;
@@ -241,27 +247,63 @@ int main() {
         }));
 
   // Evaluations and applications alternate: time each update into its phase.
-  std::int64_t evaluationTicks = 0, applyTicks = 0;
-  long evaluationAllocations = 0, applyAllocations = 0;
-  for (int i = 0; i < Calls; ++i) {
-    for (int phase = 0; phase < 2; ++phase) {
-      Standin::AdvanceClockMs(25);
-      const long allocationsBefore = allocations.load();
-      const std::int64_t start = Ticks();
-      update();
-      const std::int64_t spent = Ticks() - start;
-      (phase == 0 ? evaluationTicks : applyTicks) += spent;
-      (phase == 0 ? evaluationAllocations : applyAllocations) += allocations.load() - allocationsBefore;
+  // `between` runs before each pair of updates, outside the timing.
+  const auto phases = [&](const std::function<void(int)>& between) {
+    std::int64_t evaluationTicks = 0, applyTicks = 0;
+    long evaluationAllocations = 0, applyAllocations = 0;
+    for (int i = 0; i < Calls; ++i) {
+      if (between) between(i);
+      for (int phase = 0; phase < 2; ++phase) {
+        Standin::AdvanceClockMs(25);
+        const long allocationsBefore = allocations.load();
+        const std::int64_t start = Ticks();
+        update();
+        const std::int64_t spent = Ticks() - start;
+        (phase == 0 ? evaluationTicks : applyTicks) += spent;
+        (phase == 0 ? evaluationAllocations : applyAllocations) += allocations.load() - allocationsBefore;
+      }
+      if (i % 1000 == 0) Standin::ClearFixedStringLog();
     }
-    if (i % 1000 == 0) Standin::ClearFixedStringLog();
-  }
-  const Figure evaluation{static_cast<double>(evaluationTicks) / ticksPerNs / Calls,
-                          static_cast<double>(evaluationAllocations) / Calls};
-  const Figure apply{static_cast<double>(applyTicks) / ticksPerNs / Calls,
-                     static_cast<double>(applyAllocations) / Calls};
-  Print("evaluation pass", evaluation, Measure(Calls, nullptr, BareEvaluation));
+    return std::pair{Figure{static_cast<double>(evaluationTicks) / ticksPerNs / Calls,
+                            static_cast<double>(evaluationAllocations) / Calls},
+                     Figure{static_cast<double>(applyTicks) / ticksPerNs / Calls,
+                            static_cast<double>(applyAllocations) / Calls}};
+  };
+  const auto [evaluation, apply] = phases(nullptr);
+  const Figure bareEvaluation = Measure(Calls, nullptr, BareEvaluation);
+  Print("evaluation pass", evaluation, bareEvaluation);
   Standin::Menu& hud = game.hudMenu();
-  Print("apply pass", apply, Measure(Calls, nullptr, [&] { BareApply(hud); }));
+  const Figure bareApply = Measure(Calls, nullptr, [&] { BareApply(hud); });
+  Print("apply pass", apply, bareApply);
+  Standin::ClearFixedStringLog();
+
+  // The shipped fades and linger on, in the same steady state: no fade runs.
+  game.writeIni("OrlendiCustom", "");
+  game.saveLoad();
+  game.advancePastGrace();
+  game.playerUpdates(120);  // every linger and fade of the reload over
+  const auto [shippedEvaluation, shippedApply] = phases(nullptr);
+  Print("evaluation pass, shipped", shippedEvaluation, bareEvaluation);
+  Print("apply pass, shipped", shippedApply, bareApply);
+
+  // Seven elements fading all the time: 10 s fades, turned around by combat
+  // every 5 s, so a fade always runs and each update steps all seven.
+  game.writeIni("OrlendiCustom", "[Global]\ntFadeIn=10000\ntFadeOut=10000\ntLinger=0\n");
+  game.saveLoad();
+  game.advancePastGrace();
+  game.player().inCombat = false;
+  game.playerUpdates(2);
+  const auto [fadingEvaluation, fadingApply] = phases([&](int i) {
+    if (i % 100 == 0) game.player().inCombat = !game.player().inCombat;
+  });
+  Print("evaluation pass, 7 fading", fadingEvaluation, bareEvaluation);
+  Print("apply pass, 7 fading", fadingApply, bareApply);
+  const double perStep = (fadingEvaluation.nsPerCall + fadingApply.nsPerCall - shippedEvaluation.nsPerCall -
+                          shippedApply.nsPerCall) /
+                         2.0 / 7.0;
+  std::printf("%-28s %10.1f ns per running fade and update (a read and a write of its alpha included)\n",
+              "fade step", perStep);
+  game.player().inCombat = true;
   Standin::ClearFixedStringLog();
 
   std::vector<std::string> names;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "config/element_motion.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
 #include "config/ini_values.h"
@@ -35,6 +36,31 @@ struct ElementIniReader {
     const std::string text = ReadIniString(baseName, section, key);
     if (text.empty()) return;
     if (const std::optional<float> value = ParseIniPercent(text)) field = *value;
+  }
+
+  void Time(const char* key, std::int32_t& field) const {
+    if (const std::optional<std::int32_t> value = ParseIniTime(ReadIniString(baseName, section, key))) {
+      field = *value;
+    }
+  }
+
+  // The two opacities of one file are taken together: a pair that would show
+  // the element fainter than it rests is ignored as a whole, so that neither
+  // file's order of keys nor the other file's values can half-apply it.
+  void Opacities(float& shown, float& hidden) const {
+    std::optional<float> newShown;
+    std::optional<float> newHidden;
+    if (const std::string text = ReadIniString(baseName, section, "fShownOpacityPercent"); !text.empty()) {
+      newShown = ParseIniPercent(text);
+    }
+    if (const std::string text = ReadIniString(baseName, section, "fHiddenOpacityPercent"); !text.empty()) {
+      newHidden = ParseIniPercent(text);
+    }
+    const float pairShown = newShown.value_or(shown);
+    const float pairHidden = newHidden.value_or(hidden);
+    if (pairShown < pairHidden) return;
+    shown = pairShown;
+    hidden = pairHidden;
   }
 
   // A value replaces the whole list, so a custom file's list wins outright.
@@ -78,6 +104,11 @@ void ResetElementSettings(ElementSettings& record) {
   record.bShowIfHUDWatchShowsEnvironmentEffect = false;
   record.sShowWhileMenuOpen.clear();
   record.eShowInGunState.clear();
+  record.tFadeIn = UseGlobalTime;
+  record.tFadeOut = UseGlobalTime;
+  record.tLinger = UseGlobalTime;
+  record.fShownOpacityPercent = 100.0f;
+  record.fHiddenOpacityPercent = 0.0f;
 }
 
 }  // namespace
@@ -110,6 +141,10 @@ void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fro
   ini.FlagFrom(SitWaitMenuSection, "bShowButtonBackground", record.bShowButtonBackground);
   ini.Flag("bShowIfTakingHealthDamageFromActiveEffect", record.bShowIfTakingHealthDamageFromActiveEffect);
   ini.Flag("bShowIfHUDWatchShowsEnvironmentEffect", record.bShowIfHUDWatchShowsEnvironmentEffect);
+  ini.Time("tFadeIn", record.tFadeIn);
+  ini.Time("tFadeOut", record.tFadeOut);
+  ini.Time("tLinger", record.tLinger);
+  ini.Opacities(record.fShownOpacityPercent, record.fHiddenOpacityPercent);
 }
 
 void BuildSettings(SettingsRecords& records) {
@@ -142,6 +177,7 @@ bool AdoptStagedSettings() {
   }
   std::swap(globalSettings, staged->global);
   keys.unlock();
+  PublishRestingAlphas();
   return true;
 }
 

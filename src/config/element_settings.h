@@ -11,6 +11,8 @@
 
 namespace Orlendi {
 
+inline constexpr std::int32_t UseGlobalTime = -1;
+
 struct ElementSettings {
   std::string sectionName;
   bool bShowAlways = false;
@@ -34,6 +36,13 @@ struct ElementSettings {
   bool bShowIfHUDWatchShowsEnvironmentEffect = false;
   std::vector<std::string> sShowWhileMenuOpen;
   std::vector<std::int32_t> eShowInGunState;
+  // Milliseconds; UseGlobalTime: the value of [Global].
+  std::int32_t tFadeIn = UseGlobalTime;
+  std::int32_t tFadeOut = UseGlobalTime;
+  std::int32_t tLinger = UseGlobalTime;
+  // The alpha of Show and of Hide, in percent; never shown below resting.
+  float fShownOpacityPercent = 100.0f;
+  float fHiddenOpacityPercent = 0.0f;
   void* conditionForm = nullptr;  // written only by LoadStaticVariables
 };
 

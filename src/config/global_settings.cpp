@@ -54,6 +54,12 @@ void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fro
       !keys.empty()) {
     AddWeaponUsageKeys(settings.ePlayerWeaponUsageKeys, keys);
   }
+  for (const auto& [key, field] :
+       {std::pair{"tFadeIn", &GlobalSettings::tFadeIn}, std::pair{"tFadeOut", &GlobalSettings::tFadeOut},
+        std::pair{"tLinger", &GlobalSettings::tLinger}}) {
+    if (const auto time = ParseIniTime(ReadIniString(baseName, GlobalSection, key)))
+      settings.*field = *time;
+  }
 }
 
 }  // namespace Orlendi

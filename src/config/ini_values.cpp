@@ -112,6 +112,19 @@ std::optional<float> ParseIniPercent(std::string_view text) {
   return value + 0.0f;  // "-0" reads as 0, not as negative zero
 }
 
+std::optional<std::int32_t> ParseIniTime(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    // Past the limit the value is unusable however many digits follow, so it
+    // stops growing there and cannot overflow.
+    if (value <= MaxIniTimeMs) value = value * 10 + (c - '0');
+  }
+  if (value > MaxIniTimeMs) return std::nullopt;
+  return value;
+}
+
 std::vector<std::string> SplitIniList(std::string_view text) {
   std::string compact;
   compact.reserve(text.size());

@@ -15,6 +15,7 @@
 #include "report/error_report.h"
 #include "state/evaluation_state.h"
 #include "state/locks.h"
+#include "visibility/linger.h"
 #include "visibility/plugin_forms.h"
 
 namespace Orlendi {
@@ -79,15 +80,20 @@ void MarkAllDecisionsLocked(VisibilityState state) {
   }
 }
 
-// The hidden set is written under StateLock and applied with it released; an
-// apply running meanwhile serves it before it ends, so it is never undone.
-void HideAllDecisionsAndApply() {
+// Hidden at once, without a fade, and with nothing lingering that the next
+// evaluation could show again. The hidden set is written under StateLock and
+// applied with it released; an apply running meanwhile serves it before it
+// ends, so it is never undone.
+void HideAllDecisionsAtOnce(bool apply) {
   try {
-    UnderStateLock([] { MarkAllDecisions(VisibilityState::Hide); });
-    RequestHideAllApply();
+    UnderStateLock([] { MarkAllDecisionsAtOnce(VisibilityState::Hide); });
+    EndLingers();
+    if (apply) RequestHideAllApply();
   } catch (...) {
   }
 }
+
+void HideAllDecisionsAndApply() { HideAllDecisionsAtOnce(true); }
 
 void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
   if (menuIndex == CursorMenuIndex) return;
@@ -111,7 +117,7 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
     if (opening) HideAllDecisionsAndApply();
     return;
   }
-  if (menuIndex == PhotoModeMenuIndex && !opening) MarkAllDecisionsLocked(VisibilityState::Hide);
+  if (menuIndex == PhotoModeMenuIndex && !opening) HideAllDecisionsAtOnce(false);
 }
 
 void TrackMenuTransitions() {

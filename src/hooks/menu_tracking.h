@@ -22,6 +22,9 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening);
 // overwrite it in between.
 void MarkAllDecisionsLocked(VisibilityState state);
 void HideAllDecisionsAndApply();
+// Every decision Hide, to be written at once (no fade, no linger); applied in
+// the same call when `apply`, else by the evaluation's next apply phase.
+void HideAllDecisionsAtOnce(bool apply);
 
 // The game's function the site called; null until installed. Game
 // threads read it while a later installation writes it.

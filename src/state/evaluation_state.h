@@ -25,6 +25,10 @@ struct EvaluationState {
   std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
   std::atomic<std::uint64_t> decisionGeneration{0};
   std::atomic<bool> hideAllRequested{false};
+  // The pending decisions are written at once, without a fade: set with the
+  // Hide of the hide-all menus and of photo mode, cleared by every other
+  // marking. Guarded as the decisions are.
+  std::atomic<bool> decisionsAtOnce{false};
   std::atomic<std::int64_t> lastEvaluationTime{0};
   bool graceActive = false;
   std::int64_t graceStart = 0;
@@ -41,9 +45,12 @@ extern EvaluationState evaluationState;
 
 using Decisions = std::array<VisibilityState, HudElementCount>;
 
-// Sets every pending decision to one value. The caller holds StateLock.
+// Sets every pending decision to one value, to be faded in or out as each
+// element's settings say. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
-// Stores a whole set. The caller holds StateLock.
+// The same, to be written at once. The caller holds StateLock.
+void MarkAllDecisionsAtOnce(VisibilityState state);
+// Stores a whole set, to be faded. The caller holds StateLock.
 void StoreDecisions(const Decisions& decisions);
 // The pending set as it stands. The caller holds StateLock.
 Decisions PendingDecisions();

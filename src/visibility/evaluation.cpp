@@ -15,6 +15,7 @@
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
 #include "state/locks.h"
+#include "visibility/linger.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
 
@@ -316,23 +317,28 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
     if (IsMenuOpenByName(menu)) return EndAll(start, VisibilityState::Undecided);
   }
 
+  // Fades move on every update that may drive the HUD, between the phases too.
+  StepElementFades();
+
   // 11. The apply phase: the pending set is taken (all Undecided again) and
   // applied with the lock released; a set written meanwhile makes it stale.
   Decisions pending;
   std::uint64_t generation = 0;
   bool applyPhase = false;
+  bool atOnce = false;
   {
     std::unique_lock guard(StateLock, std::try_to_lock);
     if (!guard.owns_lock()) return;
     applyPhase = AnyDecided();
     if (applyPhase) {
       pending = PendingDecisions();
+      atOnce = evaluationState.decisionsAtOnce.load(std::memory_order_relaxed);
       MarkAllDecisions(VisibilityState::Undecided);
       generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
     }
   }
   if (applyPhase) {
-    ApplyDecisions(pending, generation);
+    ApplyDecisions(pending, generation, atOnce);
     return;
   }
 
@@ -352,6 +358,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   Decisions decisions;
   decisions.fill(VisibilityState::Undecided);
   if (!RunRules(decisions, player, start.vehicleBoost, keys)) return EndAll(start, VisibilityState::Show);
+  HoldLingering(decisions, now);
 
   // 14.
   Normalize(decisions);

@@ -5,6 +5,7 @@
 #include "config/global_settings.h"
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
+#include "visibility/linger.h"
 
 namespace Orlendi {
 
@@ -77,6 +78,8 @@ ShortPressResult ShortPressToggle(std::int64_t now) {
   state.manualOverride = true;
   state.lastToggleTime = now;
   state.manualShow = !state.manualShow;
+  // The hand takes over: when it hands back, the rules start without lingers.
+  EndLingers();
   return state.manualShow ? ShortPressResult::Show : ShortPressResult::Hide;
 }
 

@@ -64,8 +64,13 @@ class WatchedReader {
   bool Installed() const { return realReader != nullptr; }
 };
 
-constexpr const char* GlobalKeys[] = {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds",
-                                      "ePlayerWeaponUsageKeys"};
+constexpr const char* GlobalKeys[] = {"iHUDToggle",
+                                      "iVehicleAimKeyDown",
+                                      "bPlayUIFeedbackSounds",
+                                      "ePlayerWeaponUsageKeys",
+                                      "tFadeIn",
+                                      "tFadeOut",
+                                      "tLinger"};
 
 constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
                                     "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
@@ -98,6 +103,11 @@ constexpr struct {
     {"bShowButtonBackground", "SitWaitMenu"},
     {"bShowIfTakingHealthDamageFromActiveEffect", nullptr},
     {"bShowIfHUDWatchShowsEnvironmentEffect", nullptr},
+    {"tFadeIn", nullptr},
+    {"tFadeOut", nullptr},
+    {"tLinger", nullptr},
+    {"fShownOpacityPercent", nullptr},
+    {"fHiddenOpacityPercent", nullptr},
 };
 
 constexpr const char* DefaultPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.ini";

@@ -50,6 +50,28 @@ inline constexpr std::array<PercentField, 4> PercentFields{{
     {"fShowBelowVehicleBoostPackPercent", &Orlendi::ElementSettings::fShowBelowVehicleBoostPackPercent},
 }};
 
+// The times of an element section; -1 (UseGlobalTime) until a file sets one.
+struct TimeField {
+  const char* key;
+  std::int32_t Orlendi::ElementSettings::*field;
+};
+inline constexpr std::array<TimeField, 3> ElementTimeFields{{
+    {"tFadeIn", &Orlendi::ElementSettings::tFadeIn},
+    {"tFadeOut", &Orlendi::ElementSettings::tFadeOut},
+    {"tLinger", &Orlendi::ElementSettings::tLinger},
+}};
+
+// The same keys in [Global].
+struct GlobalTimeField {
+  const char* key;
+  std::int32_t Orlendi::GlobalSettings::*field;
+};
+inline constexpr std::array<GlobalTimeField, 3> GlobalTimeFields{{
+    {"tFadeIn", &Orlendi::GlobalSettings::tFadeIn},
+    {"tFadeOut", &Orlendi::GlobalSettings::tFadeOut},
+    {"tLinger", &Orlendi::GlobalSettings::tLinger},
+}};
+
 // Every field of a record as text, for comparing whole records with a readable
 // difference. (Built by appending: GCC 12 warns falsely on chains of string +.)
 inline std::string Describe(const Orlendi::ElementSettings& record) {
@@ -65,6 +87,11 @@ inline std::string Describe(const Orlendi::ElementSettings& record) {
   for (const std::string& name : record.sShowWhileMenuOpen) out.append("'").append(name).append("'");
   out.append(" gun:");
   for (const std::int32_t state : record.eShowInGunState) out.append(" ").append(std::to_string(state));
+  for (const TimeField& time : ElementTimeFields) {
+    out.append(" ").append(time.key).append("=").append(std::to_string(record.*time.field));
+  }
+  out.append(" shown=").append(std::to_string(record.fShownOpacityPercent));
+  out.append(" hidden=").append(std::to_string(record.fHiddenOpacityPercent));
   out.append(record.conditionForm ? " form" : " noform");
   return out;
 }
@@ -79,8 +106,16 @@ inline std::string Describe(const Orlendi::GlobalSettings& global) {
   return out;
 }
 
+inline std::string DescribeTimes(const Orlendi::GlobalSettings& global) {
+  std::string out;
+  for (const GlobalTimeField& time : GlobalTimeFields) {
+    out.append(time.key).append("=").append(std::to_string(global.*time.field)).append(" ");
+  }
+  return out;
+}
+
 inline std::vector<std::string> DescribeAll() {
-  std::vector<std::string> out{Describe(Orlendi::globalSettings)};
+  std::vector<std::string> out{Describe(Orlendi::globalSettings), DescribeTimes(Orlendi::globalSettings)};
   for (const Orlendi::ElementSettings& record : Orlendi::elementSettings) out.push_back(Describe(record));
   return out;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/element_motion.h"
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
@@ -33,6 +34,7 @@ struct ExpectedElement {
   std::initializer_list<const char*> flagsOn;
   float health, oxygen, boostPack, vehicleBoost;
   std::vector<std::string> menus;
+  std::int32_t linger = Orlendi::UseGlobalTime;  // the section's own tLinger
 };
 
 Orlendi::ElementSettings Expected(std::size_t index, const ExpectedElement& element) {
@@ -56,6 +58,7 @@ Orlendi::ElementSettings Expected(std::size_t index, const ExpectedElement& elem
   record.fShowBelowBoostPackPercent = element.boostPack;
   record.fShowBelowVehicleBoostPackPercent = element.vehicleBoost;
   record.sShowWhileMenuOpen = element.menus;
+  record.tLinger = element.linger;
   return record;
 }
 
@@ -114,8 +117,8 @@ TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
        {}},
       // HitAndKillIndicator
       {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowOnWeaponUsageEvents"}, 0, 0, 0, 0, {"ScopeMenu"}},
-      // RolloverWidget
-      {{"bShowInActivateMode"}, 0, 0, 0, 0, {}},
+      // RolloverWidget: a prompt for what you no longer point at does not linger.
+      {{"bShowInActivateMode"}, 0, 0, 0, 0, {}, 0},
       // EnemyHealthHolder
       {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowWhenHostilesAreNearby"}, 0, 0, 0, 0, {"ScopeMenu"}},
       // FloatingQuestMarkerBase
@@ -127,6 +130,24 @@ TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
   };
   for (std::size_t index = 0; index < Orlendi::ElementSettingsCount; ++index) {
     EXPECT_EQ(Describe(elementSettings[index]), Describe(Expected(index, expected[index])));
+  }
+}
+
+TEST_F(ShippedIni, ElementsFadeInQuicklyLingerASecondAndFadeOutGently) {
+  // [Global]: 150 ms in, 600 ms out, 1 s of linger; every section leaves its
+  // times empty but the activate prompt's linger, and shows fully, rests at 0.
+  EXPECT_EQ(Orlendi::globalSettings.tFadeIn, 150);
+  EXPECT_EQ(Orlendi::globalSettings.tFadeOut, 600);
+  EXPECT_EQ(Orlendi::globalSettings.tLinger, 1000);
+  for (std::size_t index = 0; index < Orlendi::HudElementCount; ++index) {
+    const auto element = static_cast<Orlendi::HudElement>(index);
+    SCOPED_TRACE(index);
+    const Orlendi::ElementMotion motion = Orlendi::MotionOf(element);
+    EXPECT_EQ(motion.fadeInMs, 150);
+    EXPECT_EQ(motion.fadeOutMs, 600);
+    EXPECT_EQ(motion.lingerMs, element == Orlendi::HudElement::RolloverWidget ? 0 : 1000);
+    EXPECT_EQ(motion.shownAlpha, 1.0f);
+    EXPECT_EQ(motion.restingAlpha, 0.0f);
   }
 }
 
@@ -150,6 +171,9 @@ TEST_F(ShippedIni, EverySectionListsEveryKeyTheLoadReads) {
     for (const auto& percent : OrlendiTest::PercentFields) wanted.push_back(percent.key);
     wanted.push_back("sShowWhileMenuOpen");
     wanted.push_back("eShowInGunState");
+    for (const auto& time : OrlendiTest::ElementTimeFields) wanted.push_back(time.key);
+    wanted.push_back("fShownOpacityPercent");
+    wanted.push_back("fHiddenOpacityPercent");
     for (const std::string& key : wanted) {
       EXPECT_EQ(std::count(names.begin(), names.end(), key), 1) << key;
     }
@@ -194,9 +218,12 @@ TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
     const char* section;
     std::vector<std::string> keys;
   } rows[] = {
-      {"Global", {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys"}},
+      {"Global",
+       {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys", "tFadeIn",
+        "tFadeOut", "tLinger"}},
       {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
-      // Nothing written there would change what the sit-and-wait menu shows.
+      // Nothing written there would change what the sit-and-wait menu shows;
+      // its buttons move with [Global]'s times.
       {"SitWaitMenuSettings", {}},
   };
   for (const auto& row : rows) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/addresses.h"
 #include "standin/events.h"
@@ -69,6 +71,9 @@ class Gameplay : public ::testing::Test {
   }
   // One evaluation and its application.
   void evaluateAndApply() { game.playerUpdates(2); }
+  // Two seconds of updates: with the shipped ini, every linger (1 s) and fade
+  // (at most 600 ms) that a change starts is over.
+  void settle() { game.playerUpdates(80); }
 };
 
 TEST_F(Gameplay, MessagesOfOtherTypesChangeNothing) {
@@ -278,23 +283,23 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
     game.setHealthPercent(scene.health);
     game.setWeaponDrawn(scene.weaponDrawn);
     if (scene.menu != nullptr) game.openMenu(scene.menu);
-    evaluateAndApply();
+    settle();
     EXPECT_EQ(hud(), scene.expected);
     if (scene.menu != nullptr) game.closeMenu(scene.menu);
   }
 
   // A hide-all menu in the middle of a fight.
   game.player().inCombat = true;
-  evaluateAndApply();
+  settle();
   game.openMenu("InventoryMenu");
   EXPECT_EQ(hud(), AllHidden);
   game.closeMenu("InventoryMenu");
   game.playerUpdates(1);  // the hidden decisions the menu left pending are applied once more
   EXPECT_EQ(hud(), AllHidden);
-  evaluateAndApply();
+  settle();
   EXPECT_EQ(hud(), (HudAlphas{1, 1, 1, 1, 1, 0, 1, 0, 1}));
   game.player().inCombat = false;
-  evaluateAndApply();
+  settle();
   ASSERT_EQ(hud(), AllHidden);
 
   // A short press of the toggle key shows everything whatever the rules say.
@@ -302,7 +307,7 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   game.keyDown(HomeKey);
   game.playerUpdates(1);
   game.keyUp(HomeKey);
-  evaluateAndApply();
+  settle();
   EXPECT_EQ(hud(), AllShown);
   game.playerUpdates(6);
   EXPECT_EQ(hud(), AllShown);
@@ -314,10 +319,70 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   game.keyUp(HomeKey);
   game.playerUpdates(1);  // the release after a long press is swallowed
   EXPECT_EQ(hud(), AllShown);
-  evaluateAndApply();
+  settle();
   EXPECT_EQ(hud(), AllHidden);
   EXPECT_EQ(Standin::PlayedSoundNames(), std::vector<std::string>{"UIMenuGeneralOK"});
   EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+// The shipped ini out of the box: a fight's HUD fades in over 150 ms, stays a
+// second after the fight and fades out over 600 ms; the activate prompt does
+// not linger.
+TEST_F(Gameplay, TheShippedIniFadesInLingersAndFadesOut) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  startPlaying();
+  settle();
+  ASSERT_EQ(hud(), AllHidden);
+
+  const auto top = [&] { return game.alpha(HudElement::TopCenterGroup); };
+  // The time and alpha after each of the next `count` updates.
+  const auto trace = [&](int count) {
+    std::vector<std::pair<std::int64_t, double>> samples;
+    for (int update = 0; update < count; ++update) {
+      game.playerUpdates(1);
+      samples.emplace_back(game.now(), top());
+    }
+    return samples;
+  };
+
+  game.player().inCombat = true;
+  const std::int64_t combatOn = game.now();
+  const auto fadeIn = trace(12);
+  // Up in steps over 150 ms, the last one exactly 1.0.
+  std::vector<double> ramp;
+  for (const auto& [time, alpha] : fadeIn) {
+    if (alpha > 0.0 && alpha < 1.0) ramp.push_back(alpha);
+  }
+  EXPECT_GE(ramp.size(), 4u);
+  for (std::size_t at = 1; at < ramp.size(); ++at) EXPECT_GT(ramp[at], ramp[at - 1]);
+  EXPECT_EQ(fadeIn.back().second, 1.0);
+  for (const auto& [time, alpha] : fadeIn) {
+    if (alpha == 1.0) {
+      EXPECT_LE(time - combatOn, 250 * 1'000'000LL) << "arrived within the fade-in and two updates";
+      break;
+    }
+  }
+
+  game.player().inCombat = false;
+  const std::int64_t combatOff = game.now();
+  const auto after = trace(100);
+  std::int64_t fadeStart = 0;
+  std::int64_t fadeEnd = 0;
+  double previous = 1.0;
+  for (const auto& [time, alpha] : after) {
+    EXPECT_LE(alpha, previous);
+    if (alpha < 1.0 && fadeStart == 0) fadeStart = time;
+    if (alpha == 0.0 && fadeEnd == 0) fadeEnd = time;
+    previous = alpha;
+  }
+  ASSERT_NE(fadeStart, 0);
+  ASSERT_NE(fadeEnd, 0);
+  // Held for the 1 s linger (from the last evaluation in combat), then 600 ms down.
+  EXPECT_GE(fadeStart - combatOff, 1000 * 1'000'000LL);
+  EXPECT_LE(fadeStart - combatOff, 1100 * 1'000'000LL);
+  EXPECT_GE(fadeEnd - fadeStart, 550 * 1'000'000LL);
+  EXPECT_LE(fadeEnd - fadeStart, 650 * 1'000'000LL);
+  EXPECT_EQ(top(), 0.0);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "config/element_motion.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+
+namespace Orlendi {
+
+ElementMotion MotionOf(HudElement element) {
+  const auto index = static_cast<std::size_t>(element);
+  const ElementSettings& record =
+      elementSettings[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord];
+  const auto orGlobal = [](std::int32_t own, std::int32_t global) {
+    return own == UseGlobalTime ? global : own;
+  };
+  ElementMotion motion;
+  motion.shownAlpha = record.fShownOpacityPercent / 100.0f;
+  motion.restingAlpha = record.fHiddenOpacityPercent / 100.0f;
+  motion.fadeInMs = orGlobal(record.tFadeIn, globalSettings.tFadeIn);
+  motion.fadeOutMs = orGlobal(record.tFadeOut, globalSettings.tFadeOut);
+  motion.lingerMs = orGlobal(record.tLinger, globalSettings.tLinger);
+  return motion;
+}
+
+namespace {
+// One value per element, each read and written whole; a reader that meets an
+// adoption half done writes one element with the old level or the new.
+std::array<std::atomic<float>, HudElementCount> restingAlphas{};
+}  // namespace
+
+float PublishedRestingAlpha(HudElement element) {
+  return restingAlphas[static_cast<std::size_t>(element)].load(std::memory_order_relaxed);
+}
+
+void PublishRestingAlphas() {
+  for (std::size_t element = 0; element < HudElementCount; ++element) {
+    restingAlphas[element].store(MotionOf(static_cast<HudElement>(element)).restingAlpha,
+                                 std::memory_order_relaxed);
+  }
+}
+
+}  // namespace Orlendi

@@ -1,0 +1,32 @@
+// What the settings make of one element's alpha over time: the two levels it
+// moves between, how long it takes to get there, and how long it stays shown
+// after the rules let it go. Built-in defaults give 1.0 and 0.0, at once.
+#pragma once
+
+#include <cstdint>
+
+#include "state/hud_element.h"
+
+namespace Orlendi {
+
+struct ElementMotion {
+  float shownAlpha = 1.0f;     // what Show writes
+  float restingAlpha = 0.0f;   // what Hide writes
+  std::int32_t fadeInMs = 0;   // towards shownAlpha
+  std::int32_t fadeOutMs = 0;  // towards restingAlpha
+  std::int32_t lingerMs = 0;
+};
+
+// From the element's own record (the sit-and-wait buttons: "SitWaitMenuSettings"),
+// each time falling back to [Global] where the section sets none. Reads the
+// settings records: the caller holds PassLock.
+ElementMotion MotionOf(HudElement element);
+
+// The resting alpha of each element as the settings last adopted give it, for
+// an alpha writer that runs without PassLock (a hide-all served on a
+// menu-tracking thread). Published by every adoption; read without waiting.
+float PublishedRestingAlpha(HudElement element);
+// For the holder of PassLock, after the settings changed.
+void PublishRestingAlphas();
+
+}  // namespace Orlendi
