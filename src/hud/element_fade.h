@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "state/hud_element.h"
@@ -32,7 +33,9 @@ struct ElementFade {
 
 struct FadeState {
   std::array<ElementFade, HudElementCount> elements{};
-  std::int32_t running = 0;  // how many elements have a fade running
+  // How many elements have a fade running; read without ApplyLock to skip the
+  // step when none runs.
+  std::atomic<std::int32_t> running{0};
 };
 extern FadeState fadeState;
 
