@@ -31,25 +31,6 @@ using Orlendi::OrlendiEvents::saveLoadSink;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::uint32_t PlayerUpdate() {
-  static const Standin::PlayerUpdateEventRecord event;
-  return static_cast<std::uint32_t>(Standin::DeliverToSink(
-      &playerUpdateSink, &event, Standin::EventSource(Standin::EventKind::PlayerUpdate)));
-}
-
-std::uint32_t SaveLoad() {
-  static const Standin::SaveLoadEventRecord event;
-  return static_cast<std::uint32_t>(
-      Standin::DeliverToSink(&saveLoadSink, &event, Standin::EventSource(Standin::EventKind::SaveLoad)));
-}
-
-std::uint32_t GameReset(std::uint8_t firstByte) {
-  Standin::GameResetEventRecord event;
-  event.first = firstByte;
-  return static_cast<std::uint32_t>(
-      Standin::DeliverToSink(&gameResetSink, &event, Standin::EventSource(Standin::EventKind::GameReset)));
-}
-
 // Holds a lock on a thread of its own until released, as another game thread would.
 class LockHeldElsewhere {
  public:

@@ -31,26 +31,6 @@ namespace {
 using namespace OrlendiTest;
 using Orlendi::VisibilityState;
 
-std::uint32_t PlayerUpdate() {
-  static const Standin::PlayerUpdateEventRecord event;
-  return static_cast<std::uint32_t>(
-      Standin::DeliverToSink(&Orlendi::OrlendiEvents::playerUpdateSink, &event,
-                             Standin::EventSource(Standin::EventKind::PlayerUpdate)));
-}
-
-std::uint32_t SaveLoad() {
-  static const Standin::SaveLoadEventRecord event;
-  return static_cast<std::uint32_t>(Standin::DeliverToSink(
-      &Orlendi::OrlendiEvents::saveLoadSink, &event, Standin::EventSource(Standin::EventKind::SaveLoad)));
-}
-
-std::uint32_t GameReset() {
-  Standin::GameResetEventRecord event;
-  event.first = 1;
-  return static_cast<std::uint32_t>(Standin::DeliverToSink(
-      &Orlendi::OrlendiEvents::gameResetSink, &event, Standin::EventSource(Standin::EventKind::GameReset)));
-}
-
 // Waits in real time (the steady clock is the stand-in's virtual one).
 bool Within(int ms, const std::function<bool()>& done) {
   for (int waited = 0; !done() && waited < ms; waited += 5) Sleep(5);

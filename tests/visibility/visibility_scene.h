@@ -28,6 +28,7 @@
 #include "state/evaluation_state.h"
 #include "state/locks.h"
 #include "visibility/evaluation.h"
+#include "visibility/event_sinks.h"
 #include "visibility/plugin_forms.h"
 
 namespace OrlendiTest {
@@ -61,6 +62,28 @@ inline constexpr unsigned AllElementBits = (1u << Orlendi::HudElementCount) - 1;
 
 inline const char* AlphaPath(std::size_t element) {
   return element < 9 ? Standin::HudMenuAlphaPaths[element] : Standin::SitWaitAlphaPaths[element - 9];
+}
+
+// The game's deliveries to the three sinks: through raw slot 1 of the sink's
+// table with (sink, event, source), the result read at 32 bits.
+inline std::uint32_t PlayerUpdate() {
+  static const Standin::PlayerUpdateEventRecord event;
+  return static_cast<std::uint32_t>(
+      Standin::DeliverToSink(&Orlendi::OrlendiEvents::playerUpdateSink, &event,
+                             Standin::EventSource(Standin::EventKind::PlayerUpdate)));
+}
+
+inline std::uint32_t SaveLoad() {
+  static const Standin::SaveLoadEventRecord event;
+  return static_cast<std::uint32_t>(Standin::DeliverToSink(
+      &Orlendi::OrlendiEvents::saveLoadSink, &event, Standin::EventSource(Standin::EventKind::SaveLoad)));
+}
+
+inline std::uint32_t GameReset(std::uint8_t firstByte = 1) {
+  Standin::GameResetEventRecord event;
+  event.first = firstByte;
+  return static_cast<std::uint32_t>(Standin::DeliverToSink(
+      &Orlendi::OrlendiEvents::gameResetSink, &event, Standin::EventSource(Standin::EventKind::GameReset)));
 }
 
 class VisibilityScene : public ::testing::Test {
