@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     Check, ExitCodes,
     testing::Values(ExitCase{"AllUsed", "[Global]\niHUDToggle=0x2D\n", std::nullopt, 0},
                     ExitCase{"OnlyNotes", "[Global]\niHUDToggle=0x2D\n", "[Global]\niHUDToggle=2D\n", 0},
-                    ExitCase{"EmptyFiles", "", "", 0},
+                    ExitCase{"EmptyFiles", "", "", 1},
                     ExitCase{"AValueIgnored", "[Global]\niHUDToggle=100\n", std::nullopt, 1},
                     ExitCase{"ALikelyMistake", "[Global]\niHUDToggle=45\n", std::nullopt, 1},
                     ExitCase{"OnlyTheCustomFile", std::nullopt, "[Global]\niHUDToggle=0x2D\n", 1},
@@ -247,9 +248,10 @@ TEST(Program, TextShowsSettingsFindingsAndSummary) {
   folder.WriteIni("OrlendiCustom", MistakenCustom);
   const ToolRun run = RunTool("\"" + folder.Path() + "\"");
   EXPECT_EQ(run.exitCode, 1u);
-  for (const char* part : {"Effective settings", "[Global]", "iHUDToggle", "0x45 (E)", "OrlendiCustom.ini:2",
-                           "Ignored values (1)", "Likely mistakes (2)", "[RightMeter]",
-                           "Summary: 1 value ignored, 2 likely mistakes, 0 notes."}) {
+  for (const char* part :
+       {"Effective settings", "[Global]", "iHUDToggle", "0x45 (E)", "OrlendiCustom.ini:2",
+        "  Orlendi.ini        found, plain text (ASCII)\n", "Flags read as off (1)", "Likely mistakes (2)",
+        "[RightMeter]", "Summary: 0 values ignored, 1 flag read as off, 2 likely mistakes, 0 notes."}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   }
 }
@@ -277,7 +279,8 @@ TEST(Program, JsonCarriesKindFileLineAndKey) {
         "\"line\": 2, \"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"45\"",
         "{\"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"0x45 (E)\", \"source\": "
         "\"OrlendiCustom.ini\", \"origins\": [{\"file\": \"OrlendiCustom.ini\", \"line\": 2}]}",
-        "\"summary\": {\"ignored\": 1, \"suspicious\": 2, \"info\": 0}"}) {
+        "\"encodings\": {\"Orlendi.ini\": \"ascii\", \"OrlendiCustom.ini\": \"ascii\"}",
+        "\"summary\": {\"ignored\": 0, \"readAsOff\": 1, \"suspicious\": 2, \"info\": 0}"}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   }
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '{'),
@@ -294,6 +297,32 @@ TEST(Program, CleanFolderExitsZeroAndMissingFolderTwo) {
   const ToolRun json = RunTool("--json \"Z:\\no\\such\\game\\folder\"");
   EXPECT_EQ(json.exitCode, 2u);
   EXPECT_NE(json.output.find("\"status\": \"folder-missing\""), std::string::npos) << json.output;
+}
+
+// Notepad's "Unicode" file, and a file that is no text at all: the output
+// names the encoding and the lines, and holds no control byte of the file.
+TEST(Program, OddFilesGiveCleanTextWithLineNumbers) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", std::string("MZ\x90\0\x03\0\x07\x1B[2J[Global]\0", 18));
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string_view("[Global]\r\niHUDToggle=45\r\nbPlayUIFeedbackSounds=1\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  folder.WriteIni("OrlendiCustom", utf16);
+  const ToolRun run = RunTool("\"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 1u);
+  for (const char* part :
+       {"  OrlendiCustom.ini  found, UTF-16 LE with a byte-order mark (Notepad's \"Unicode\")\n",
+        "OrlendiCustom.ini:2 [Global] iHUDToggle: key codes are hexadecimal",
+        "Orlendi.ini: Orlendi.ini is not a text file", "Likely mistakes (3)"}) {
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+  }
+  EXPECT_EQ(
+      std::count_if(run.output.begin(), run.output.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r'; }),
+      0)
+      << run.output;
 }
 
 TEST(Program, UnknownOptionIsAnError) {

@@ -1,5 +1,8 @@
 // orlendi-check [--quiet] [--json] [game folder]: explains which settings of
 // Orlendi.ini and OrlendiCustom.ini the plugin uses, and why it ignores others.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +24,9 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Plain line feeds, as the terminals and files on the Linux side expect.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   bool quiet = false;
   bool json = false;
   std::string folder;
