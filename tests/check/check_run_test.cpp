@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "config_check.h"
+#include "ini_encoding.h"
 
 namespace {
 
@@ -187,6 +189,7 @@ struct ToolRun {
   std::string output;
 };
 
+// The arguments in UTF-8, handed over as the system's wide command line.
 ToolRun RunTool(const std::string& arguments) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -194,15 +197,16 @@ ToolRun RunTool(const std::string& arguments) {
   ToolRun run;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process{};
-  std::string commandLine = "\"" + std::string(ORLENDI_CHECK_EXE_PATH) + "\" " + arguments;
-  const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  std::wstring commandLine =
+      Orlendi::Check::WideFromUtf8("\"" + std::string(ORLENDI_CHECK_EXE_PATH) + "\" " + arguments);
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   CloseHandle(writeEnd);
   if (!started) {
@@ -325,10 +329,99 @@ TEST(Program, OddFilesGiveCleanTextWithLineNumbers) {
       << run.output;
 }
 
-TEST(Program, UnknownOptionIsAnError) {
-  const ToolRun run = RunTool("--frobnicate");
-  EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+// Bad command lines: exit code 2, a line and the usage, or with --json the one object.
+TEST(Program, BadOptionsExitTwoInTheFormAsked) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"--frobnicate", "orlendi-check: unknown option --frobnicate\nusage:"},
+      {"a b", "orlendi-check: only one game folder may be given\nusage:"},
+      {"--quiet --json",
+       "\"status\": \"bad-command-line\",\n  \"exitCode\": 2,\n  \"problem\": \"--quiet and --json"},
+      {"--frobnicate --json", "\"status\": \"bad-command-line\""},
+      {"--json --frobnicate", "\"problem\": \"unknown option --frobnicate\""},
+  };
+  for (const auto& [arguments, part] : rows) {
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 2u) << arguments;
+    EXPECT_NE(run.output.find(part), std::string::npos) << arguments << "\n" << run.output;
+  }
+}
+
+// Where the player may start it: in the game folder, inside its plugin
+// folder, or given the folder, a folder inside it, or an ini file's path.
+struct PathCase {
+  const char* name;
+  std::string given;  // below the game folder; "" the game folder itself
+  bool asCurrentFolder;
+  CheckStatus status;
+  std::string problem = {};
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+class Paths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(Paths, LeadToTheGameFolder) {
+  const PathCase& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", "[Global]\niHUDToggle=2D\n");
+  std::ofstream(folder.Path() + "\\Data\\Kelvar\\Plugins\\readme.txt") << "hello\n";
+  const std::string path = c.given.empty() ? folder.Path() : folder.Path() + "\\" + c.given;
+  CheckReport report;
+  if (c.asCurrentFolder) {
+    char previous[MAX_PATH + 1] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(path.c_str()));
+    report = Orlendi::Check::CheckGameFolder("");
+    SetCurrentDirectoryA(previous);
+  } else {
+    report = Orlendi::Check::CheckGameFolder(path);
+  }
+  EXPECT_EQ(report.status, c.status) << report.problem;
+  if (c.status == CheckStatus::Checked) {
+    EXPECT_EQ(report.pluginFolder, folder.Path() + "\\Data\\Kelvar\\Plugins\\");
+    EXPECT_TRUE(report.defaultFilePresent && report.customFilePresent);
+  } else {
+    EXPECT_NE(report.problem.find(c.problem), std::string::npos) << report.problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, Paths,
+    testing::Values(
+        PathCase{"GameFolder", "", false, CheckStatus::Checked},
+        PathCase{"PluginFolder", "Data\\Kelvar\\Plugins", false, CheckStatus::Checked},
+        PathCase{"PluginFolderWithSlash", "Data\\Kelvar\\Plugins\\", false, CheckStatus::Checked},
+        PathCase{"LoaderFolder", "data\\kelvar", false, CheckStatus::Checked},
+        PathCase{"DataFolder", "Data", false, CheckStatus::Checked},
+        PathCase{"TheCustomFile", "Data\\Kelvar\\Plugins\\OrlendiCustom.ini", false, CheckStatus::Checked},
+        PathCase{"TheDefaultFile", "Data\\Kelvar\\Plugins\\Orlendi.ini", false, CheckStatus::Checked},
+        PathCase{"RunInsideThePluginFolder", "Data\\Kelvar\\Plugins", true, CheckStatus::Checked},
+        PathCase{"RunInsideTheGameFolder", "", true, CheckStatus::Checked},
+        PathCase{"AFileThatIsNoIni", "Data\\Kelvar\\Plugins\\readme.txt", false, CheckStatus::FolderMissing,
+                 "it is a file; give the game folder"},
+        PathCase{"AMissingIni", "Data\\Kelvar\\Plugins\\Orlendl.ini", false, CheckStatus::FolderMissing,
+                 "it does not exist"}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// A folder name that the ANSI code page cannot hold: the plugin reads its
+// files by a relative path, so such a name stops nothing, and the output
+// shows the name as it is.
+TEST(Program, FolderNamesBeyondTheAnsiCodePage) {
+  const OrlendiTest::CheckFolder base;
+  const std::filesystem::path game = std::filesystem::path(base.Path()) / L"Spiel \u4E2D\u6587 \u00C4";
+  std::filesystem::create_directories(game / "Data" / "Kelvar" / "Plugins");
+  std::ofstream(game / "Data" / "Kelvar" / "Plugins" / "Orlendi.ini", std::ios::binary) << ShippedDefaults();
+  const std::string utf8 = base.Path() + "\\Spiel \xE4\xB8\xAD\xE6\x96\x87 \xC3\x84";
+  const CheckReport report = Orlendi::Check::CheckGameFolder(utf8);
+  ASSERT_EQ(report.status, CheckStatus::Checked) << report.problem;
+  EXPECT_EQ(report.pluginFolder, utf8 + "\\Data\\Kelvar\\Plugins\\");
+  const ToolRun run = RunTool("\"" + utf8 + "\"");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("Orlendi settings in " + utf8 + "\\Data\\Kelvar\\Plugins\\\n"), std::string::npos)
+      << run.output;
+  const ToolRun json = RunTool("--json \"" + utf8 + "\"");
+  EXPECT_NE(json.output.find("Spiel \\u4e2d\\u6587 \\u00c4"), std::string::npos) << json.output;
 }
 
 }  // namespace

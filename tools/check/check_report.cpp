@@ -83,7 +83,7 @@ void AppendGroup(std::string& out, const CheckReport& report, Severity severity,
   for (const Diagnostic& d : report.diagnostics) {
     if (SeverityOf(d.kind) != severity) continue;
     const std::size_t already = shown[{d.file, d.kind}]++;
-    if (already < ShownPerKind) out += "  " + Printable(Where(d) + ": " + d.message) + "\n";
+    if (already < ShownPerKind) out += "  " + Printable(Utf8FromAnsi(Where(d) + ": " + d.message)) + "\n";
   }
   for (const auto& [which, number] : shown) {
     if (number <= ShownPerKind) continue;
@@ -92,25 +92,26 @@ void AppendGroup(std::string& out, const CheckReport& report, Severity severity,
   }
 }
 
-// JSON text in ASCII: the ini files are in the system code page, so bytes
-// above 127 are written as the characters U+0080 to U+00FF.
-std::string Json(std::string_view text) {
+// JSON text of UTF-8 in ASCII: every other character as its \u escape.
+std::string Json(std::string_view utf8) {
   std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  const std::wstring wide = WideFromUtf8(utf8);
+  for (const wchar_t c : wide) {
+    if (c == L'"' || c == L'\\') {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
       out += escaped;
     } else {
-      out += c;
+      out += static_cast<char>(c);
     }
   }
   return out + "\"";
 }
+// The same for ini text, which is in the ANSI code page.
+std::string JsonAnsi(std::string_view text) { return Json(Utf8FromAnsi(text)); }
 
 const char* StatusName(CheckStatus status) {
   switch (status) {
@@ -124,6 +125,8 @@ const char* StatusName(CheckStatus status) {
       return "no-ini-file";
     case CheckStatus::FileUnreadable:
       return "file-unreadable";
+    case CheckStatus::BadCommandLine:
+      return "bad-command-line";
   }
   return "checked";
 }
@@ -165,8 +168,8 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
         section = setting.section;
         out += "[" + section + "]\n";
       }
-      out += "  " + Padded(setting.key, 42) + " = " + Padded(Printable(setting.value), 22) + "  " +
-             OriginText(setting) + "\n";
+      out += "  " + Padded(setting.key, 42) + " = " + Padded(Printable(Utf8FromAnsi(setting.value)), 22) +
+             "  " + OriginText(setting) + "\n";
     }
   }
   AppendGroup(out, report, Severity::Ignored, "Ignored values");
@@ -198,8 +201,8 @@ std::string FormatJsonReport(const CheckReport& report) {
   for (std::size_t i = 0; i < report.settings.size(); ++i) {
     const EffectiveSetting& s = report.settings[i];
     out += i == 0 ? "\n" : ",\n";
-    out += "    {\"section\": " + Json(s.section) + ", \"key\": " + Json(s.key) +
-           ", \"value\": " + Json(s.value) +
+    out += "    {\"section\": " + JsonAnsi(s.section) + ", \"key\": " + JsonAnsi(s.key) +
+           ", \"value\": " + JsonAnsi(s.value) +
            ", \"source\": " + Json(s.origins.empty() ? "built-in" : SourceName(s.origins.back().source)) +
            ", \"origins\": [";
     for (std::size_t j = 0; j < s.origins.size(); ++j) {
@@ -216,8 +219,8 @@ std::string FormatJsonReport(const CheckReport& report) {
     out += "    {\"kind\": " + Json(DiagnosticKindName(d.kind)) +
            ", \"severity\": " + Json(SeverityName(SeverityOf(d.kind))) +
            ", \"file\": " + Json(IniFileName(d.file)) + ", \"line\": " + std::to_string(d.line) +
-           ", \"section\": " + Json(d.section) + ", \"key\": " + Json(d.key) +
-           ", \"value\": " + Json(d.value) + ", \"message\": " + Json(d.message);
+           ", \"section\": " + JsonAnsi(d.section) + ", \"key\": " + JsonAnsi(d.key) +
+           ", \"value\": " + JsonAnsi(d.value) + ", \"message\": " + JsonAnsi(d.message);
     if (d.count > 1)
       out += ", \"count\": " + std::to_string(d.count) + ", \"lastLine\": " + std::to_string(d.lastLine);
     out += "}";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -707,11 +708,50 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(text).str();
 }
 
+std::wstring FullWidePath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+// For messages, in UTF-8: folder names may hold any character.
 std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH * 4] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return buffer;
+  return Utf8FromWide(FullWidePath(std::wstring(path.begin(), path.end())));
+}
+
+bool IsWideFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool SameFolderName(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(x) == std::towlower(y);
+         });
+}
+
+// The game folder of a folder inside its plugin folder: a player who opens a
+// terminal where the ini files are need not climb up first.
+std::wstring GameFolderOf(std::wstring folder) {
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (IsWideFolder(folder + L"\\Data\\Kelvar\\Plugins")) return folder;
+  std::wstring up = folder;
+  for (const std::wstring_view name : {L"Plugins", L"Kelvar", L"Data"}) {
+    const std::size_t slash = up.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || !SameFolderName(std::wstring_view(up).substr(slash + 1), name))
+      continue;
+    up.resize(slash);
+    if (IsWideFolder(up + L"\\Data\\Kelvar\\Plugins")) return up;
+  }
+  return folder;
+}
+
+bool EndsWithIni(const std::wstring& path) {
+  return path.size() > 4 && SameFolderName(std::wstring_view(path).substr(path.size() - 4), L".ini");
 }
 
 // A bloated file repeats one line or list item thousands of times: the same
@@ -938,17 +978,33 @@ CheckReport CheckPluginIni() {
 }
 
 CheckReport CheckGameFolder(const std::string& gameFolder) {
-  if (gameFolder.empty()) return CheckPluginIni();
-  char previous[MAX_PATH * 4] = {};
-  const DWORD length = GetCurrentDirectoryA(sizeof previous, previous);
-  if (!SetCurrentDirectoryA(gameFolder.c_str())) {
+  auto fail = [&](std::string problem) {
     CheckReport report;
     report.status = CheckStatus::FolderMissing;
-    report.problem = "cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened";
+    report.problem = std::move(problem);
     return report;
+  };
+  // Wide names throughout: a folder name need not fit the ANSI code page,
+  // and the plugin reads its files by a relative path, which has no such limit.
+  std::wstring start = gameFolder.empty() ? std::wstring(L".") : WideFromUtf8(gameFolder);
+  const DWORD attributes = GetFileAttributesW(start.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return fail("cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened");
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const std::size_t slash = start.find_last_of(L"\\/");
+    if (!EndsWithIni(start))
+      return fail("cannot read the game folder " + gameFolder +
+                  ": it is a file; give the game folder, or the path of Orlendi.ini or OrlendiCustom.ini");
+    start = slash == std::wstring::npos ? std::wstring(L".") : start.substr(0, slash + 1);
   }
+  const std::wstring game = GameFolderOf(FullWidePath(start));
+
+  std::wstring previous(MAX_PATH * 4, L'\0');
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
+  if (!SetCurrentDirectoryW(game.c_str()))
+    return fail("cannot read the game folder " + Utf8FromWide(game) + ": it cannot be opened");
   CheckReport report = CheckPluginIni();
-  if (length != 0 && length < sizeof previous) SetCurrentDirectoryA(previous);
+  if (length != 0 && length < previous.size()) SetCurrentDirectoryW(previous.c_str());
   return report;
 }
 

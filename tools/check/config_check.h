@@ -97,12 +97,14 @@ enum class CheckStatus {
   PluginFolderMissing,  // no ".\Data\Kelvar\Plugins\" in it
   NoIniFile,            // neither ini file present
   FileUnreadable,       // an ini file exists but its text cannot be read
+  BadCommandLine,       // the program's options make no sense: nothing was read
 };
 
 struct CheckReport {
   CheckStatus status = CheckStatus::Checked;
-  std::string problem;       // the one line saying what could not be read
-  std::string pluginFolder;  // absolute, for the heading
+  std::string problem;       // the one line saying what could not be read, in UTF-8
+  std::string pluginFolder;  // absolute, for the heading, in UTF-8
+  // Every other text (sections, keys, values, messages) is ini text in the ANSI code page.
   bool defaultFilePresent = false;
   bool customFilePresent = false;
   TextEncoding defaultFileEncoding = TextEncoding::Ascii;
@@ -116,8 +118,9 @@ struct CheckReport {
 // Checks the two ini files in the plugin folder below the current directory,
 // as the plugin finds them from the game's folder.
 CheckReport CheckPluginIni();
-// The same from the given game folder (empty: the current directory); the
-// current directory is restored afterwards.
+// The same from the given game folder in UTF-8 (empty: the current
+// directory). A folder inside the plugin folder, or the path of an ini file
+// there, leads to its game folder. The current directory is restored afterwards.
 CheckReport CheckGameFolder(const std::string& gameFolder);
 
 // 0: nothing but notes; 1: a finding that is not a note; 2: could not read.

@@ -32,4 +32,10 @@ const char* EncodingDescription(TextEncoding encoding);
 // The stable name used in --json, e.g. "utf-16le".
 const char* EncodingName(TextEncoding encoding);
 
+// The tool's own output is UTF-8: ini text arrives in the ANSI code page,
+// paths as the system's wide names, which may hold any character.
+std::string Utf8FromAnsi(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+std::wstring WideFromUtf8(std::string_view text);
+
 }  // namespace Orlendi::Check
