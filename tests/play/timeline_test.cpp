@@ -108,7 +108,7 @@ Timeline SmallTimeline() {
   timeline.boxes = {{12 * S, "Orlendi v6.2",
                      "An error has occured\n\n\nError text: \n -> oops\n\n\nWould you like to exit?", true,
                      false}};
-  timeline.sounds = {{15 * S, "UIMenuGeneralOK"}};
+  timeline.sounds = {{15 * S, "UIMenuGeneralOK", "toggle key 0x24 held"}};
   return timeline;
 }
 
@@ -132,7 +132,7 @@ TEST(TimelineText, ListsEachElementEventsBoxesAndSounds) {
            "      | Error text: \n"
            "      |  -> oops\n",
            "      | Would you like to exit?\n",
-           "UI sounds\n       15.000s  UIMenuGeneralOK\n",
+           "UI sounds\n       15.000s  UIMenuGeneralOK  (toggle key 0x24 held)\n",
        })
     EXPECT_NE(text.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << text;
   EXPECT_EQ(text.find("ended the game"), std::string::npos);
