@@ -5,9 +5,27 @@
 # writes its chart to build/mingw/example-timeline.svg.
 #   bash scripts/play.sh                                  # the example
 #   bash scripts/play.sh [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO
-# Paths are Linux paths; they are handed to the Windows side as they are.
+# Paths are Linux paths, relative ones taken from the folder the script is
+# called from; they are handed to the Windows side as they are.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+caller=$PWD
+args=()
+value_of=""
+for arg in "$@"; do
+  if [ -n "$value_of" ]; then
+    [ "$value_of" = path ] && [ "${arg#/}" = "$arg" ] && arg="$caller/$arg"
+    value_of=""
+  elif [ "$arg" = --game ] || [ "$arg" = --svg ]; then
+    value_of=path
+  elif [ "$arg" = --answer ]; then
+    value_of=word
+  elif [ "${arg#-}" = "$arg" ] && [ "${arg#/}" = "$arg" ]; then
+    arg="$caller/$arg"
+  fi
+  args+=("$arg")
+done
+set -- ${args[@]+"${args[@]}"}
 cd "$root"
 bash scripts/setup.sh
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "config_check.h"
+#include "ini_encoding.h"
 
 namespace {
 
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     Check, ExitCodes,
     testing::Values(ExitCase{"AllUsed", "[Global]\niHUDToggle=0x2D\n", std::nullopt, 0},
                     ExitCase{"OnlyNotes", "[Global]\niHUDToggle=0x2D\n", "[Global]\niHUDToggle=2D\n", 0},
-                    ExitCase{"EmptyFiles", "", "", 0},
+                    ExitCase{"EmptyFiles", "", "", 1},
                     ExitCase{"AValueIgnored", "[Global]\niHUDToggle=100\n", std::nullopt, 1},
                     ExitCase{"ALikelyMistake", "[Global]\niHUDToggle=45\n", std::nullopt, 1},
                     ExitCase{"OnlyTheCustomFile", std::nullopt, "[Global]\niHUDToggle=0x2D\n", 1},
@@ -201,6 +204,7 @@ struct ToolRun {
   std::string output;
 };
 
+// The arguments in UTF-8, handed over as the system's wide command line.
 ToolRun RunTool(const std::string& arguments) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -208,15 +212,16 @@ ToolRun RunTool(const std::string& arguments) {
   ToolRun run;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process{};
-  std::string commandLine = "\"" + std::string(ORLENDI_CHECK_EXE_PATH) + "\" " + arguments;
-  const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  std::wstring commandLine =
+      Orlendi::Check::WideFromUtf8("\"" + std::string(ORLENDI_CHECK_EXE_PATH) + "\" " + arguments);
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   CloseHandle(writeEnd);
   if (!started) {
@@ -262,9 +267,10 @@ TEST(Program, TextShowsSettingsFindingsAndSummary) {
   folder.WriteIni("OrlendiCustom", MistakenCustom);
   const ToolRun run = RunTool("\"" + folder.Path() + "\"");
   EXPECT_EQ(run.exitCode, 1u);
-  for (const char* part : {"Effective settings", "[Global]", "iHUDToggle", "0x45 (E)", "OrlendiCustom.ini:2",
-                           "Ignored values (1)", "Likely mistakes (2)", "[RightMeter]",
-                           "Summary: 1 value ignored, 2 likely mistakes, 0 notes."}) {
+  for (const char* part :
+       {"Effective settings", "[Global]", "iHUDToggle", "0x45 (E)", "OrlendiCustom.ini:2",
+        "  Orlendi.ini        found, plain text (ASCII)\n", "Flags read as off (1)", "Likely mistakes (2)",
+        "[RightMeter]", "Summary: 0 values ignored, 1 flag read as off, 2 likely mistakes, 0 notes."}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   }
 }
@@ -292,7 +298,8 @@ TEST(Program, JsonCarriesKindFileLineAndKey) {
         "\"line\": 2, \"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"45\"",
         "{\"section\": \"Global\", \"key\": \"iHUDToggle\", \"value\": \"0x45 (E)\", \"source\": "
         "\"OrlendiCustom.ini\", \"origins\": [{\"file\": \"OrlendiCustom.ini\", \"line\": 2}]}",
-        "\"summary\": {\"ignored\": 1, \"suspicious\": 2, \"info\": 0}"}) {
+        "\"encodings\": {\"Orlendi.ini\": \"ascii\", \"OrlendiCustom.ini\": \"ascii\"}",
+        "\"summary\": {\"ignored\": 0, \"readAsOff\": 1, \"suspicious\": 2, \"info\": 0}"}) {
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   }
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '{'),
@@ -311,10 +318,125 @@ TEST(Program, CleanFolderExitsZeroAndMissingFolderTwo) {
   EXPECT_NE(json.output.find("\"status\": \"folder-missing\""), std::string::npos) << json.output;
 }
 
-TEST(Program, UnknownOptionIsAnError) {
-  const ToolRun run = RunTool("--frobnicate");
-  EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+// Notepad's "Unicode" file, and a file that is no text at all: the output
+// names the encoding and the lines, and holds no control byte of the file.
+TEST(Program, OddFilesGiveCleanTextWithLineNumbers) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", std::string("MZ\x90\0\x03\0\x07\x1B[2J[Global]\0", 18));
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string_view("[Global]\r\niHUDToggle=45\r\nbPlayUIFeedbackSounds=1\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  folder.WriteIni("OrlendiCustom", utf16);
+  const ToolRun run = RunTool("\"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 1u);
+  for (const char* part :
+       {"  OrlendiCustom.ini  found, UTF-16 LE with a byte-order mark (Notepad's \"Unicode\")\n",
+        "OrlendiCustom.ini:2 [Global] iHUDToggle: key codes are hexadecimal",
+        "Orlendi.ini: Orlendi.ini is not a text file", "Likely mistakes (3)"}) {
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+  }
+  EXPECT_EQ(
+      std::count_if(run.output.begin(), run.output.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r'; }),
+      0)
+      << run.output;
+}
+
+// Bad command lines: exit code 2, a line and the usage, or with --json the one object.
+TEST(Program, BadOptionsExitTwoInTheFormAsked) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"--frobnicate", "orlendi-check: unknown option --frobnicate\nusage:"},
+      {"a b", "orlendi-check: only one game folder may be given\nusage:"},
+      {"--quiet --json",
+       "\"status\": \"bad-command-line\",\n  \"exitCode\": 2,\n  \"problem\": \"--quiet and --json"},
+      {"--frobnicate --json", "\"status\": \"bad-command-line\""},
+      {"--json --frobnicate", "\"problem\": \"unknown option --frobnicate\""},
+  };
+  for (const auto& [arguments, part] : rows) {
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 2u) << arguments;
+    EXPECT_NE(run.output.find(part), std::string::npos) << arguments << "\n" << run.output;
+  }
+}
+
+// Where the player may start it: in the game folder, inside its plugin
+// folder, or given the folder, a folder inside it, or an ini file's path.
+struct PathCase {
+  const char* name;
+  std::string given;  // below the game folder; "" the game folder itself
+  bool asCurrentFolder;
+  CheckStatus status;
+  std::string problem = {};
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+class Paths : public testing::TestWithParam<PathCase> {};
+
+TEST_P(Paths, LeadToTheGameFolder) {
+  const PathCase& c = GetParam();
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  folder.WriteIni("OrlendiCustom", "[Global]\niHUDToggle=2D\n");
+  std::ofstream(folder.Path() + "\\Data\\Kelvar\\Plugins\\readme.txt") << "hello\n";
+  const std::string path = c.given.empty() ? folder.Path() : folder.Path() + "\\" + c.given;
+  CheckReport report;
+  if (c.asCurrentFolder) {
+    char previous[MAX_PATH + 1] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(path.c_str()));
+    report = Orlendi::Check::CheckGameFolder("");
+    SetCurrentDirectoryA(previous);
+  } else {
+    report = Orlendi::Check::CheckGameFolder(path);
+  }
+  EXPECT_EQ(report.status, c.status) << report.problem;
+  if (c.status == CheckStatus::Checked) {
+    EXPECT_EQ(report.pluginFolder, folder.Path() + "\\Data\\Kelvar\\Plugins\\");
+    EXPECT_TRUE(report.defaultFilePresent && report.customFilePresent);
+  } else {
+    EXPECT_NE(report.problem.find(c.problem), std::string::npos) << report.problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, Paths,
+    testing::Values(
+        PathCase{"GameFolder", "", false, CheckStatus::Checked},
+        PathCase{"PluginFolder", "Data\\Kelvar\\Plugins", false, CheckStatus::Checked},
+        PathCase{"PluginFolderWithSlash", "Data\\Kelvar\\Plugins\\", false, CheckStatus::Checked},
+        PathCase{"LoaderFolder", "data\\kelvar", false, CheckStatus::Checked},
+        PathCase{"DataFolder", "Data", false, CheckStatus::Checked},
+        PathCase{"TheCustomFile", "Data\\Kelvar\\Plugins\\OrlendiCustom.ini", false, CheckStatus::Checked},
+        PathCase{"TheDefaultFile", "Data\\Kelvar\\Plugins\\Orlendi.ini", false, CheckStatus::Checked},
+        PathCase{"RunInsideThePluginFolder", "Data\\Kelvar\\Plugins", true, CheckStatus::Checked},
+        PathCase{"RunInsideTheGameFolder", "", true, CheckStatus::Checked},
+        PathCase{"AFileThatIsNoIni", "Data\\Kelvar\\Plugins\\readme.txt", false, CheckStatus::FolderMissing,
+                 "it is a file; give the game folder"},
+        PathCase{"AMissingIni", "Data\\Kelvar\\Plugins\\Orlendl.ini", false, CheckStatus::FolderMissing,
+                 "it does not exist"}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// A folder name that the ANSI code page cannot hold: the plugin reads its
+// files by a relative path, so such a name stops nothing, and the output
+// shows the name as it is.
+TEST(Program, FolderNamesBeyondTheAnsiCodePage) {
+  const OrlendiTest::CheckFolder base;
+  const std::filesystem::path game = std::filesystem::path(base.Path()) / L"Spiel \u4E2D\u6587 \u00C4";
+  std::filesystem::create_directories(game / "Data" / "Kelvar" / "Plugins");
+  std::ofstream(game / "Data" / "Kelvar" / "Plugins" / "Orlendi.ini", std::ios::binary) << ShippedDefaults();
+  const std::string utf8 = base.Path() + "\\Spiel \xE4\xB8\xAD\xE6\x96\x87 \xC3\x84";
+  const CheckReport report = Orlendi::Check::CheckGameFolder(utf8);
+  ASSERT_EQ(report.status, CheckStatus::Checked) << report.problem;
+  EXPECT_EQ(report.pluginFolder, utf8 + "\\Data\\Kelvar\\Plugins\\");
+  const ToolRun run = RunTool("\"" + utf8 + "\"");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("Orlendi settings in " + utf8 + "\\Data\\Kelvar\\Plugins\\\n"), std::string::npos)
+      << run.output;
+  const ToolRun json = RunTool("--json \"" + utf8 + "\"");
+  EXPECT_NE(json.output.find("Spiel \\u4e2d\\u6587 \\u00c4"), std::string::npos) << json.output;
 }
 
 }  // namespace

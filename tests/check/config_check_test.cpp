@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@ using Orlendi::Check::CheckStatus;
 using Orlendi::Check::DiagnosticKind;
 using Orlendi::Check::IniFile;
 using K = DiagnosticKind;
+using namespace std::string_view_literals;
 constexpr IniFile D = IniFile::Default;
 constexpr IniFile C = IniFile::Custom;
 
@@ -37,6 +39,35 @@ std::ostream& operator<<(std::ostream& out, const Expected& e) {
              << ":" << e.line << " " << e.key;
 }
 
+// A default file that gives the plugin a value, for rows about the custom file.
+constexpr std::string_view AnyDefault = "[Global]\niHUDToggle=0x24\n";
+constexpr std::string_view ShortDefault = "[Global]\r\niHUDToggle=45\r\n[RightMeters]\r\nbShowAlways=1\r\n";
+
+// Bytes kept for the whole run, for the rows that build their text.
+std::string_view Stored(std::string bytes) {
+  static std::vector<std::unique_ptr<std::string>> kept;
+  kept.push_back(std::make_unique<std::string>(std::move(bytes)));
+  return *kept.back();
+}
+
+std::string Repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// ASCII text as UTF-16 with its byte-order mark.
+std::string_view Utf16(std::string_view ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += bigEndian ? '\0' : c;
+    bytes += bigEndian ? c : '\0';
+  }
+  return Stored(std::move(bytes));
+}
+std::string_view Utf16Le(std::string_view ascii) { return Utf16(ascii, false); }
+std::string_view Utf16Be(std::string_view ascii) { return Utf16(ascii, true); }
+
 struct Case {
   const char* name;
   std::optional<std::string_view> defaultIni;
@@ -50,7 +81,7 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases{
       {"Clean", "[Global]\niHUDToggle=0x2D\n[TopCenterGroup]\nbShowAlways=1\n", std::nullopt, {}},
       {"FlagWordsReadAsOff",
-       "[Global]\n",
+       AnyDefault,
        "[TopCenterGroup]\nbShowAlways=true\nbShowInCombat=yes\nbShowIfJumping=on\nbShowWhileSneaking=false\n"
        "bShowInLandVehicle=01\nbShowIfOverencumbered=1 ; on\n",
        {{K::FlagNotOne, C, 2, "bShowAlways"},
@@ -77,7 +108,7 @@ const std::vector<Case>& Cases() {
        {{K::CustomZeroKeyCode, C, 2, "iHUDToggle"}}},
       {"ZeroWhereThereIsNoKeyIsWhatWasMeant", "[Global]\niHUDToggle=0\n", std::nullopt, {}},
       {"PercentWithSignBlankOrPercentSign",
-       "[Global]\n",
+       AnyDefault,
        "[RightMeters]\nfShowBelowHealthPercent=+50\nfShowBelowOxygenPercent=5 "
        "0\nfShowBelowBoostPackPercent=50%\n"
        "fShowBelowVehicleBoostPackPercent=150\n",
@@ -98,7 +129,7 @@ const std::vector<Case>& Cases() {
        "[Global]\nePlayerWeaponUsageKeys=0x10, 0, 0x10, xyz,\n",
        std::nullopt,
        {{K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
-        {K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
+        {K::RepeatedListItem, D, 2, "ePlayerWeaponUsageKeys"},
         {K::ListItemSkipped, D, 2, "ePlayerWeaponUsageKeys"},
         {K::EmptyListItem, D, 2, "ePlayerWeaponUsageKeys"}}},
       {"WeaponKeyFromDefaultRepeatedInCustom",
@@ -110,7 +141,7 @@ const std::vector<Case>& Cases() {
        "[CenterGroup]\neShowInGunState=3,4\n",
        {{K::ListItemSkipped, D, 2, "eShowInGunState"},
         {K::ListItemSkipped, D, 2, "eShowInGunState"},
-        {K::ListItemSkipped, D, 2, "eShowInGunState"},
+        {K::RepeatedListItem, D, 2, "eShowInGunState"},
         {K::CustomRepeatsDefault, C, 2, "eShowInGunState"}}},
       {"GunStateReadInPart",
        "[CenterGroup]\neShowInGunState=2.5,7x\n",
@@ -130,7 +161,7 @@ const std::vector<Case>& Cases() {
        std::nullopt,
        {{K::NoSuchKey, D, 2, "iVehicleAimKeyDown"}, {K::NoSuchKey, D, 3, "ePlayerWeaponUsageKeys"}}},
       {"MenuNamesNotOfTheGame",
-       "[Global]\n",
+       AnyDefault,
        "[TopCenterGroup]\nsShowWhileMenuOpen=pausemenu, InventryMenu, XyzzyFoo, "
        "PauseMenu,Workshop_BlueprintMenu\n",
        {{K::UnknownMenuName, C, 2, "sShowWhileMenuOpen"},
@@ -143,7 +174,11 @@ const std::vector<Case>& Cases() {
       {"UnknownSectionAndKey",
        "[TopCentreGroup]\nbShowAlways=1\n[Global]\niHUDToggel=2D\n[Foo]\n",
        std::nullopt,
-       {{K::UnknownSection, D, 1, ""}, {K::UnknownKey, D, 4, "iHUDToggel"}, {K::UnknownSection, D, 5, ""}}},
+       // Nothing of it reaches the plugin: as good as an empty Orlendi.ini.
+       {{K::DefaultFileEmpty, D, 0, ""},
+        {K::UnknownSection, D, 1, ""},
+        {K::UnknownKey, D, 4, "iHUDToggel"},
+        {K::UnknownSection, D, 5, ""}}},
       {"KeysInTheWrongSection",
        "[TopCenterGroup]\nbShowButtonBar=1\niHUDToggle=2D\n[SitWaitMenu]\nbShowInCombat=1\n["
        "SitWaitMenuSettings]\n"
@@ -163,11 +198,14 @@ const std::vector<Case>& Cases() {
       {"LinesBeforeTheFirstSection",
        "iHUDToggle=2D\n; a comment\n\nbShowAlways\n[Global]\n",
        std::nullopt,
-       {{K::LineBeforeSection, D, 1, "iHUDToggle"}, {K::LineBeforeSection, D, 4, "bShowAlways"}}},
+       {{K::DefaultFileEmpty, D, 0, ""},
+        {K::LineBeforeSection, D, 1, "iHUDToggle"},
+        {K::LineBeforeSection, D, 4, "bShowAlways"}}},
       {"LineWithoutEquals",
        "[Global]\nbPlayUIFeedbackSounds\nbPlayUIFeedbackSounds=0\n",
        std::nullopt,
-       {{K::LineWithoutEquals, D, 2, "bPlayUIFeedbackSounds"},
+       {{K::DefaultFileEmpty, D, 0, ""},
+        {K::LineWithoutEquals, D, 2, "bPlayUIFeedbackSounds"},
         {K::DuplicateKey, D, 3, "bPlayUIFeedbackSounds"}}},
       {"CustomRepeatsDefaultValues",
        "[Global]\niHUDToggle=2D\n[RightMeters]\nfShowBelowHealthPercent=40\nsShowWhileMenuOpen=ScopeMenu\n"
@@ -187,6 +225,51 @@ const std::vector<Case>& Cases() {
        "\xEF\xBB\xBF[Global]\r\niHUDToggle=\"45\"\r\niVehicleAimKeyDown=  '02'  \r\n",
        std::nullopt,
        {{K::DecimalKeyCode, D, 2, "iHUDToggle"}}},
+      // Notepad's "Unicode" and "Unicode big endian": read as the game reads them, lines as the editor
+      // counts.
+      {"Utf16FilesOfNotepad",
+       Utf16Le(ShortDefault),
+       Utf16Be("[Global]\r\niHUDToggle=2D\r\n\r\nbPlayUIFeedbackSounds=true\r\n"),
+       {{K::DecimalKeyCode, D, 2, "iHUDToggle"}, {K::FlagNotOne, C, 4, "bPlayUIFeedbackSounds"}}},
+      {"Utf8WithMarkAndLetters",
+       "\xEF\xBB\xBF; Einstellungen f\xC3\xBCr das HUD\n[Global]\niHUDToggle=45\n",
+       std::nullopt,
+       {{K::DecimalKeyCode, D, 3, "iHUDToggle"}}},
+      {"BareCarriageReturnsEndLines",
+       "[Global]\riHUDToggle=45\r\rbPlayUIFeedbackSounds=true\r",
+       std::nullopt,
+       {{K::DecimalKeyCode, D, 2, "iHUDToggle"}, {K::FlagNotOne, D, 4, "bPlayUIFeedbackSounds"}}},
+      {"MixedLineEnds",
+       "[Global]\r\niHUDToggle=2D\n\rbPlayUIFeedbackSounds=yes\r\n",
+       std::nullopt,
+       {{K::FlagNotOne, D, 4, "bPlayUIFeedbackSounds"}}},
+      {"EmptyDefaultFile", "", "[Global]\niHUDToggle=2D\n", {{K::DefaultFileEmpty, D, 0, ""}}},
+      {"DefaultFileOfCommentsOnly", "; nothing here\n\n", std::nullopt, {{K::DefaultFileEmpty, D, 0, ""}}},
+      {"BinaryFile",
+       "MZ\x90\0\x03\0\0\0[Global]\0iHUDToggle=45\0"sv,
+       AnyDefault,
+       {{K::NotText, D, 0, ""}, {K::DefaultFileEmpty, D, 0, ""}}},
+      {"ValueLongerThanTheReaderTakes",
+       Stored("[CenterGroup]\nsShowWhileMenuOpen=" + Repeated("ScopeMenu,", 1100) + "\n"),
+       std::nullopt,
+       {{K::ValueTooLong, D, 2, "sShowWhileMenuOpen"}}},
+      {"BloatedFileFoldsIdenticalFindings",
+       Stored("[TopCenterGroup]\nbShowAlways=1\n" + Repeated("bShowAlways=1\n", 5000)),
+       Stored("[Global]\nePlayerWeaponUsageKeys=" + Repeated("0x52,", 1500) + "\n"),
+       {{K::DuplicateKey, D, 3, "bShowAlways"},
+        {K::RepeatedListItem, C, 2, "ePlayerWeaponUsageKeys"},
+        {K::EmptyListItem, C, 2, "ePlayerWeaponUsageKeys"}}},
+      {"RepeatsInsideAListAreNotes",
+       "[Global]\nePlayerWeaponUsageKeys=0x01,0x02,0x01\n[CenterGroup]\neShowInGunState=2,2\n",
+       std::nullopt,
+       {{K::RepeatedListItem, D, 2, "ePlayerWeaponUsageKeys"},
+        {K::RepeatedListItem, D, 4, "eShowInGunState"}}},
+      {"MenuListWithCommentAndPhotoMode",
+       AnyDefault,
+       "[TopCenterGroup]\nsShowWhileMenuOpen=PhotoModeMenu, TakeoffMenu, InventoryMenu ; my menus\n",
+       {{K::MenuHasNoEffect, C, 2, "sShowWhileMenuOpen"},
+        {K::MenuHasNoEffect, C, 2, "sShowWhileMenuOpen"},
+        {K::UnknownMenuName, C, 2, "sShowWhileMenuOpen"}}},
   };
   return cases;
 }
@@ -203,8 +286,11 @@ TEST_P(DiagnosticsTable, FindsExactlyTheExpectedProblems) {
   std::vector<Expected> found;
   for (const auto& d : report.diagnostics) found.push_back({d.kind, d.file, d.line, d.key});
   EXPECT_EQ(found, c.expected);
-  for (const auto& d : report.diagnostics)
+  for (const auto& d : report.diagnostics) {
     EXPECT_FALSE(d.message.empty()) << Expected{d.kind, d.file, d.line, d.key};
+    // Orlendi.ini is replaced by every update: advice goes to OrlendiCustom.ini.
+    EXPECT_EQ(d.message.find("in Orlendi.ini"), std::string::npos) << d.message;
+  }
 }
 
 TEST_P(DiagnosticsTable, ReportsTheSettingsThePluginLoads) {
@@ -253,64 +339,102 @@ TEST_P(FindingWords, NameWhatThePlayerNeeds) {
     EXPECT_NE(found->message.find(word), std::string::npos) << found->message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, FindingWords,
-                         testing::Values(MessageCase{"DecimalNamesBothKeys",
-                                                     "[Global]\niHUDToggle=45\n",
-                                                     "",
-                                                     K::DecimalKeyCode,
-                                                     {"0x45 (E)", "0x2D (Insert)"}},
-                                         MessageCase{"CustomZeroNamesTheKeyThatStays",
-                                                     "[Global]\niHUDToggle=2D\n",
-                                                     "[Global]\niHUDToggle=0\n",
-                                                     K::CustomZeroKeyCode,
-                                                     {"0x2D (Insert)", "Orlendi.ini line 2"}},
-                                         MessageCase{"MenuCaseSuggestsTheGamesSpelling",
-                                                     "[TopCenterGroup]\nsShowWhileMenuOpen=pausemenu\n",
-                                                     "",
-                                                     K::UnknownMenuName,
-                                                     {"\"PauseMenu\""}},
-                                         MessageCase{"MenuTypoSuggestsTheClosest",
-                                                     "[TopCenterGroup]\nsShowWhileMenuOpen=InventryMenu\n",
-                                                     "",
-                                                     K::UnknownMenuName,
-                                                     {"\"InventoryMenu\""}},
-                                         MessageCase{"SectionTypoSuggestsTheClosest",
-                                                     "[RightMeter]\n",
-                                                     "",
-                                                     K::UnknownSection,
-                                                     {"[RightMeters]"}},
-                                         MessageCase{"KeyTypoSuggestsTheClosest",
-                                                     "[CenterGroup]\nbShowInComabt=1\n",
-                                                     "",
-                                                     K::UnknownKey,
-                                                     {"bShowInCombat"}},
-                                         MessageCase{"ButtonKeyNamesItsSection",
-                                                     "[SitWaitMenuSettings]\nbShowButtonBar=1\n",
-                                                     "",
-                                                     K::WrongSection,
-                                                     {"[SitWaitMenu]"}},
-                                         MessageCase{"DuplicateSaysWhichLineIsRead",
-                                                     "[Global]\niHUDToggle=2D\niHUDToggle=24\n",
-                                                     "",
-                                                     K::DuplicateKey,
-                                                     {"line 2", "\"2D\""}},
-                                         MessageCase{"FlagSaysOnlyOneTurnsItOn",
-                                                     "[Global]\nbPlayUIFeedbackSounds=true\n",
-                                                     "",
-                                                     K::FlagNotOne,
-                                                     {"only 1 turns a flag on"}},
-                                         MessageCase{"PercentNamesTheCharacter",
-                                                     "[Global]\n",
-                                                     "[RightMeters]\nfShowBelowHealthPercent=50%\n",
-                                                     K::PercentBadCharacter,
-                                                     {"percent sign"}},
-                                         MessageCase{"InlineCommentExplained",
-                                                     "[Global]\nbPlayUIFeedbackSounds=1 ; sounds\n",
-                                                     "",
-                                                     K::FlagNotOne,
-                                                     {"comment"}}),
-                         [](const testing::TestParamInfo<MessageCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Check, FindingWords,
+    testing::Values(
+        MessageCase{"DecimalNamesBothKeys",
+                    "[Global]\niHUDToggle=45\n",
+                    "",
+                    K::DecimalKeyCode,
+                    {"0x45 (E)", "0x2D (Insert)"}},
+        MessageCase{"CustomZeroNamesTheKeyThatStays",
+                    "[Global]\niHUDToggle=2D\n",
+                    "[Global]\niHUDToggle=0\n",
+                    K::CustomZeroKeyCode,
+                    {"0x2D (Insert)", "Orlendi.ini line 2"}},
+        MessageCase{"MenuCaseSuggestsTheGamesSpelling",
+                    "[TopCenterGroup]\nsShowWhileMenuOpen=pausemenu\n",
+                    "",
+                    K::UnknownMenuName,
+                    {"\"PauseMenu\""}},
+        MessageCase{"MenuTypoSuggestsTheClosest",
+                    "[TopCenterGroup]\nsShowWhileMenuOpen=InventryMenu\n",
+                    "",
+                    K::UnknownMenuName,
+                    {"\"InventoryMenu\""}},
+        MessageCase{
+            "SectionTypoSuggestsTheClosest", "[RightMeter]\n", "", K::UnknownSection, {"[RightMeters]"}},
+        MessageCase{"KeyTypoSuggestsTheClosest",
+                    "[CenterGroup]\nbShowInComabt=1\n",
+                    "",
+                    K::UnknownKey,
+                    {"bShowInCombat"}},
+        MessageCase{"ButtonKeyNamesItsSection",
+                    "[SitWaitMenuSettings]\nbShowButtonBar=1\n",
+                    "",
+                    K::WrongSection,
+                    {"[SitWaitMenu]"}},
+        MessageCase{"DuplicateSaysWhichLineIsRead",
+                    "[Global]\niHUDToggle=2D\niHUDToggle=24\n",
+                    "",
+                    K::DuplicateKey,
+                    {"line 2", "\"2D\""}},
+        MessageCase{"FlagSaysOnlyOneTurnsItOn",
+                    "[Global]\nbPlayUIFeedbackSounds=true\n",
+                    "",
+                    K::FlagNotOne,
+                    {"only 1 turns a flag on"}},
+        MessageCase{"PercentNamesTheCharacter",
+                    "[Global]\n",
+                    "[RightMeters]\nfShowBelowHealthPercent=50%\n",
+                    K::PercentBadCharacter,
+                    {"percent sign"}},
+        MessageCase{"InlineCommentExplained",
+                    "[Global]\nbPlayUIFeedbackSounds=1 ; sounds\n",
+                    "",
+                    K::FlagNotOne,
+                    {"comments must stand on their own line"}},
+        MessageCase{"PercentInTheIniFilesWords",
+                    AnyDefault,
+                    "[RightMeters]\nfShowBelowHealthPercent=+5\n",
+                    K::PercentBadCharacter,
+                    {"digits and a decimal point only", "a plus sign"}},
+        MessageCase{"CustomZeroAdvisesTheCustomFile",
+                    "[Global]\niHUDToggle=2D\n",
+                    "[Global]\niHUDToggle=0\n",
+                    K::CustomZeroKeyCode,
+                    {"set it in OrlendiCustom.ini", "87 (F24)"}},
+        MessageCase{"CommentInAMenuListNamesTheMenu",
+                    AnyDefault,
+                    "[RightMeters]\nsShowWhileMenuOpen=ScopeMenu, "
+                    "InventryMenu ; while aiming\n",
+                    K::UnknownMenuName,
+                    {"comments must stand on their own line", "\"InventoryMenu\""}},
+        MessageCase{"PhotoModeDoesNothingInAList",
+                    "[RightMeters]\nsShowWhileMenuOpen=PhotoModeMenu\n",
+                    "",
+                    K::MenuHasNoEffect,
+                    {"PhotoModeMenu", "leaves the HUD as it is"}},
+        MessageCase{"EmptyDefaultFileMeansBuiltInDefaults",
+                    "",
+                    "[Global]\niHUDToggle=2D\n",
+                    K::DefaultFileEmpty,
+                    {"built-in default", "reinstall Orlendi.ini"}},
+        MessageCase{"LongValueSaysWhatTheGameReads",
+                    Stored("[Global]\nePlayerWeaponUsageKeys=" + Repeated("0x01,", 2500) + "\n"),
+                    "",
+                    K::ValueTooLong,
+                    {"12500 characters", "only its first 9,999"}},
+        MessageCase{"LongValueIsCutInMessages",
+                    Stored("[Global]\niHUDToggle=" + Repeated("z", 300) + "\n"),
+                    "",
+                    K::KeyCodeNoDigits,
+                    {"zzz...\" (300 characters)"}},
+        MessageCase{"FoldedFindingsSayHowMany",
+                    Stored("[TopCenterGroup]\nbShowAlways=1\n" + Repeated("bShowAlways=1\n", 5000)),
+                    "",
+                    K::DuplicateKey,
+                    {"4999 more like it, up to line 5002"}}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,9 +9,12 @@
 
 #include "check_folder.h"
 #include "config/ini_file.h"
+#include "ini_encoding.h"
 #include "ini_scan.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 struct ReaderCase {
   const char* name;
@@ -36,43 +39,52 @@ TEST_P(ReaderRules, ScanPicksWhatTheReaderDelivers) {
   SetCurrentDirectoryA(previous);
 
   EXPECT_EQ(delivered, c.expected) << "the reader itself";
-  const Orlendi::Check::IniScan scan = Orlendi::Check::ScanIniText(c.text);
+  const Orlendi::Check::IniScan scan =
+      Orlendi::Check::ScanIniText(Orlendi::Check::DecodeIniBytes(c.text).text);
   const Orlendi::Check::ScannedEntry* entry = Orlendi::Check::FindReaderEntry(scan, c.section, c.key);
   EXPECT_EQ(entry != nullptr ? entry->value : std::string(), delivered) << "the scan";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Check, ReaderRules,
-    testing::Values(ReaderCase{"FirstOfDuplicateKeysWins", "[A]\nk=first\nk=second\n", "A", "k", "first"},
-                    ReaderCase{"FirstWinsEvenWhenEmpty", "[A]\nk=\nk=2\n", "A", "k", ""},
-                    ReaderCase{"LineWithoutEqualsHidesALaterLine", "[A]\nk\nk=1\n", "A", "k", ""},
-                    ReaderCase{"RepeatedSectionIsNeverConsulted", "[A]\nx=1\n[B]\n[A]\nlater=2\n", "A",
-                               "later", ""},
-                    ReaderCase{"RepeatedSectionIsNotMerged", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
-                    ReaderCase{"SectionInAnyCase", "[Global]\nk=1\n", "GLOBAL", "k", "1"},
-                    ReaderCase{"KeyInAnyCase", "[A]\niHUDToggle=2D\n", "A", "IHUDTOGGLE", "2D"},
-                    ReaderCase{"BlanksAroundNamesAndValue", "[ A ]\n  Spaced Key  =  v  w  \n", "A",
-                               "Spaced Key", "v  w"},
-                    ReaderCase{"TabsAndOtherBlanks", "[A]\n\tk\t=\t7\v\f\n", "A", "k", "7"},
-                    ReaderCase{"DoubleQuotesRemoved", "[A]\nk=\"quoted\"\n", "A", "k", "quoted"},
-                    ReaderCase{"BlanksInsideQuotesKept", "[A]\nk=\" blank \"\n", "A", "k", " blank "},
-                    ReaderCase{"SingleQuotesRemoved", "[A]\nk='sq'\n", "A", "k", "sq"},
-                    ReaderCase{"UnmatchedQuoteKept", "[A]\nk=\"a'\n", "A", "k", "\"a'"},
-                    ReaderCase{"LoneQuoteKept", "[A]\nk=\"\n", "A", "k", "\""},
-                    ReaderCase{"SemicolonAfterValueIsPartOfIt", "[A]\nk=5 ; note\n", "A", "k", "5 ; note"},
-                    ReaderCase{"SemicolonLineIsNoKey", "[A]\n;k=1\nk=2\n", "A", "k", "2"},
-                    ReaderCase{"HashLineIsNoKey", "[A]\n#k=1\nk=2\n", "A", "k", "2"},
-                    ReaderCase{"HeaderRunsToTheLastBracket", "[A] x ]\nk=1\n", "A] x", "k", "1"},
-                    ReaderCase{"HeaderCutAtLastBracketIsNotTheShortName", "[A] x ]\nk=1\n", "A", "k", ""},
-                    ReaderCase{"TextAfterHeaderIgnored", "[D] trailing\nz=3\n", "D", "z", "3"},
-                    ReaderCase{"UnclosedHeaderIsAnOrdinaryLine", "[A]\n[E\nw=4\n", "A", "w", "4"},
-                    ReaderCase{"UnclosedHeaderOpensNoSection", "[A]\n[E\nw=4\n", "E", "w", ""},
-                    ReaderCase{"EqualsInsideValue", "[A]\n k = a=b \n", "A", "k", "a=b"},
-                    ReaderCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
-                    ReaderCase{"WindowsLineEnds", "[A]\r\nk=1 \r\n[B]\r\nk=2\r\n", "B", "k", "2"},
-                    ReaderCase{"NoFinalLineEnd", "[A]\nk=1", "A", "k", "1"},
-                    ReaderCase{"LineBeforeAnySectionIsInNone", "k=1\n[A]\n", "A", "k", ""},
-                    ReaderCase{"EightBitTextPassesUnchanged", "[A]\nk=\xE9t\xE9\n", "A", "k", "\xE9t\xE9"}),
+    testing::Values(
+        ReaderCase{"FirstOfDuplicateKeysWins", "[A]\nk=first\nk=second\n", "A", "k", "first"},
+        ReaderCase{"FirstWinsEvenWhenEmpty", "[A]\nk=\nk=2\n", "A", "k", ""},
+        ReaderCase{"LineWithoutEqualsHidesALaterLine", "[A]\nk\nk=1\n", "A", "k", ""},
+        ReaderCase{"RepeatedSectionIsNeverConsulted", "[A]\nx=1\n[B]\n[A]\nlater=2\n", "A", "later", ""},
+        ReaderCase{"RepeatedSectionIsNotMerged", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
+        ReaderCase{"SectionInAnyCase", "[Global]\nk=1\n", "GLOBAL", "k", "1"},
+        ReaderCase{"KeyInAnyCase", "[A]\niHUDToggle=2D\n", "A", "IHUDTOGGLE", "2D"},
+        ReaderCase{"BlanksAroundNamesAndValue", "[ A ]\n  Spaced Key  =  v  w  \n", "A", "Spaced Key",
+                   "v  w"},
+        ReaderCase{"TabsAndOtherBlanks", "[A]\n\tk\t=\t7\v\f\n", "A", "k", "7"},
+        ReaderCase{"DoubleQuotesRemoved", "[A]\nk=\"quoted\"\n", "A", "k", "quoted"},
+        ReaderCase{"BlanksInsideQuotesKept", "[A]\nk=\" blank \"\n", "A", "k", " blank "},
+        ReaderCase{"SingleQuotesRemoved", "[A]\nk='sq'\n", "A", "k", "sq"},
+        ReaderCase{"UnmatchedQuoteKept", "[A]\nk=\"a'\n", "A", "k", "\"a'"},
+        ReaderCase{"LoneQuoteKept", "[A]\nk=\"\n", "A", "k", "\""},
+        ReaderCase{"SemicolonAfterValueIsPartOfIt", "[A]\nk=5 ; note\n", "A", "k", "5 ; note"},
+        ReaderCase{"SemicolonLineIsNoKey", "[A]\n;k=1\nk=2\n", "A", "k", "2"},
+        ReaderCase{"HashLineIsNoKey", "[A]\n#k=1\nk=2\n", "A", "k", "2"},
+        ReaderCase{"HeaderRunsToTheLastBracket", "[A] x ]\nk=1\n", "A] x", "k", "1"},
+        ReaderCase{"HeaderCutAtLastBracketIsNotTheShortName", "[A] x ]\nk=1\n", "A", "k", ""},
+        ReaderCase{"TextAfterHeaderIgnored", "[D] trailing\nz=3\n", "D", "z", "3"},
+        ReaderCase{"UnclosedHeaderIsAnOrdinaryLine", "[A]\n[E\nw=4\n", "A", "w", "4"},
+        ReaderCase{"UnclosedHeaderOpensNoSection", "[A]\n[E\nw=4\n", "E", "w", ""},
+        ReaderCase{"EqualsInsideValue", "[A]\n k = a=b \n", "A", "k", "a=b"},
+        ReaderCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
+        ReaderCase{"WindowsLineEnds", "[A]\r\nk=1 \r\n[B]\r\nk=2\r\n", "B", "k", "2"},
+        ReaderCase{"NoFinalLineEnd", "[A]\nk=1", "A", "k", "1"},
+        ReaderCase{"BareCarriageReturnEndsALine", "[Global]\riHUDToggle=2D\r", "Global", "iHUDToggle", "2D"},
+        ReaderCase{"CarriageReturnInsideAValueEndsIt", "[A]\nk=1\r2\n", "A", "k", "1"},
+        ReaderCase{"LineFeedThenCarriageReturn", "[A]\n\rk=3\n\r", "A", "k", "3"},
+        ReaderCase{"EndOfFileMarkIsABlank", "[A]\nk=4\x1A\n", "A", "k", "4"},
+        ReaderCase{"Utf16LittleEndian", "\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0"sv, "A", "k", "\xE9"},
+        ReaderCase{"Utf16BigEndian", "\xFE\xFF\0[\0A\0]\0\n\0k\0=\0005"sv, "A", "k", "5"},
+        ReaderCase{"Utf8MarkAndLetters", "\xEF\xBB\xBF[A]\nk=\xC3\xA9t\xC3\xA9\n", "A", "k", "\xE9t\xE9"},
+        ReaderCase{"Utf8WithoutMarkIsReadByteForByte", "[A]\nk=\xC3\xA9\n", "A", "k", "\xC3\xA9"},
+        ReaderCase{"LineBeforeAnySectionIsInNone", "k=1\n[A]\n", "A", "k", ""},
+        ReaderCase{"EightBitTextPassesUnchanged", "[A]\nk=\xE9t\xE9\n", "A", "k", "\xE9t\xE9"}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -122,25 +122,82 @@ TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->alpha, 0.0f);
   EXPECT_LT(hide->time, 18 * S + FrameInterval);
-  EXPECT_NE(hide->state.find("InventoryMenu open"), std::string::npos) << hide->state;
+  EXPECT_EQ(hide->cause, "InventoryMenu hides all");
 
-  // The change at 12 s names the state and the event behind it.
+  // The change at 12 s names the rule that shows it and why it changed.
   const AlphaChange* shown = ChangeAfter(timeline, TopCenterGroup, 11 * S);
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->state, "combat  (after \"combat on\" at 11.000s)");
+  EXPECT_EQ(shown->state, "combat");
+  EXPECT_EQ(shown->cause, "combat");
 
   // Only the long press plays a sound, about 0.75 to 1.5 s into the hold.
   ASSERT_EQ(timeline.sounds.size(), 1u);
   EXPECT_EQ(timeline.sounds[0].name, "UIMenuGeneralOK");
+  EXPECT_EQ(timeline.sounds[0].why, "toggle key 0x24 held: the manual setting ends, the rules decide again");
   EXPECT_GE(timeline.sounds[0].time, 22750 * Ms);
   EXPECT_LE(timeline.sounds[0].time, 23500 * Ms);
 
   EXPECT_TRUE(timeline.boxes.empty());
   EXPECT_FALSE(timeline.gameEnded);
   EXPECT_EQ(timeline.end, 23500 * Ms + PlayTail);
-  EXPECT_EQ(timeline.events.size(), 13u);
+  EXPECT_EQ(timeline.events.size(), 14u);  // and the start-up's lookup of the game objects
   EXPECT_TRUE(timeline.notes.empty());
   EXPECT_EQ(timeline.iniFiles, std::vector<std::string>{"Orlendi.ini"});
+}
+
+// Each change names its cause: the rule that started or stopped holding, a
+// timer running out, the toggle key, a menu that hides everything.
+struct CauseRow {
+  int element;
+  std::int64_t from;  // the first change at or after this time
+  float alpha;
+  std::string cause;
+  std::string state;                         // the rules that show the element then
+  std::int64_t notBefore = 0, notAfter = 0;  // when set, the change falls in this stretch
+};
+
+TEST(PlayShippedIni, ChangesNameTheirCause) {
+  const std::string scenario = std::string(Fight) +
+                               "at 30s vehicle on\n"
+                               "at 31s key press 0x52\n"  // R, a weapon-usage key
+                               "at 36s key press 0x52 20s\n"
+                               "at 61s vehicle off\n"
+                               "at 62s world off\n"
+                               "at 64s world on\n"
+                               "wait 2s\n";
+  const std::vector<CauseRow> rows = {
+      {TopCenterGroup, 10 * S, 0.0f, "the start-up wait is over: the rules apply", "no rule"},
+      {TopCenterGroup, 11 * S, 1.0f, "combat", "combat"},
+      {TopCenterGroup, 13 * S, 0.0f, "combat ended", "no rule"},
+      {BottomLeftGroup, 14 * S, 1.0f, "health at or below 50%", "health at or below 50%"},
+      {BottomLeftGroup, 16 * S, 0.0f, "health above 50%", "no rule"},
+      {TopCenterGroup, 18 * S, 0.0f, "InventoryMenu hides all", "combat"},
+      {TopCenterGroup, 18 * S + FrameInterval, 1.0f, "back to the rules", "combat"},
+      {RolloverWidget, 20 * S, 1.0f, "by hand (toggle key 0x24)", "no rule"},
+      // A long press ends the manual setting; the rules hide it once the key is up.
+      {RolloverWidget, 21 * S, 0.0f, "back to the rules (toggle key 0x24 held)", "no rule", 23500 * Ms,
+       23700 * Ms},
+      {RightMeters, 31 * S, 1.0f, "weapon-key window", "weapon-key window"},
+      {RightMeters, 32 * S, 0.0f, "weapon-key window ended", "no rule", 34 * S, 34200 * Ms},
+      // Held for 20 s: the window runs from the last key sample before the release.
+      {RightMeters, 37 * S, 0.0f, "weapon-key window ended", "no rule", 59 * S, 59100 * Ms},
+      // Out of the world everything is decided shown, and applied when the player is back.
+      {RolloverWidget, 62 * S, 1.0f, "not in the world: all shown", "no rule", 64 * S, 64100 * Ms},
+      {RolloverWidget, 64 * S + 1, 0.0f, "back to the rules", "no rule"},
+  };
+  const PlayResult result = Play(scenario);
+  for (const CauseRow& row : rows) {
+    const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
+    const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
+    ASSERT_NE(change, nullptr) << label;
+    EXPECT_EQ(change->alpha, row.alpha) << label;
+    EXPECT_EQ(change->cause, row.cause) << label;
+    EXPECT_EQ(change->state, row.state) << label;
+    if (row.notAfter > 0) {
+      EXPECT_GE(change->time, row.notBefore) << label;
+      EXPECT_LE(change->time, row.notAfter) << label;
+    }
+  }
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {
@@ -170,7 +227,7 @@ TEST_P(PlayReportBox, IsShownWithItsAnswerAndAnEndedGameStopsThePlay) {
       "wait 1s\n",
       GetParam().answer);
   const Timeline& timeline = result.timeline;
-  ASSERT_EQ(timeline.boxes.size(), 1u);
+  ASSERT_EQ(timeline.boxes.size(), 1u) << RenderTimelineText(timeline);
   const ReportBox& box = timeline.boxes[0];
   EXPECT_EQ(box.time, 1 * S);
   EXPECT_TRUE(box.yesNo);
@@ -183,7 +240,7 @@ TEST_P(PlayReportBox, IsShownWithItsAnswerAndAnEndedGameStopsThePlay) {
     EXPECT_EQ(timeline.gameEnded->time, 1 * S);
     EXPECT_EQ(timeline.gameEnded->exitCode, 0u);
     EXPECT_EQ(timeline.end, 1 * S);
-    EXPECT_EQ(timeline.events.size(), 4u);  // nothing after the box
+    EXPECT_EQ(timeline.events.size(), 5u);  // the start-up's lookup, and nothing after the box
   } else {
     EXPECT_FALSE(timeline.gameEnded);
     EXPECT_EQ(timeline.end, 13 * S + PlayTail);

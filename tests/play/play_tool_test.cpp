@@ -104,6 +104,10 @@ TEST(PlayTool, BadInputGetsOneClearLineAndAnExitCode) {
        1,
        "orlendi-play: cannot read the scenario @\\missing.scenario\n"},
       {"scenario is a folder", {"@\\NoPlugin"}, 1, "orlendi-play: the scenario @\\NoPlugin is a folder\n"},
+      {"chart over the scenario",
+       {"--svg", "@\\GOOD.scenario", "@\\good.scenario"},
+       2,
+       "orlendi-play: the chart would overwrite the scenario @\\good.scenario; name another file\n"},
       {"malformed line",
        {"bad.scenario"},
        2,
@@ -143,9 +147,12 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {
   const ToolRun run = RunTool(folder, {"--svg", "chart.svg", ExampleScenario()});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const char* part : {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)",
-                           "  TopCenterGroup\n", "  ButtonBackground\n", "Scenario events\n",
-                           "Report boxes\n  none\n", "UIMenuGeneralOK", "Chart written to chart.svg"})
+  for (const char* part :
+       {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)", "  TopCenterGroup\n",
+        "  ButtonBackground\n", "Scenario events\n", "Report boxes\n  none\n", "UIMenuGeneralOK",
+        "Chart written to chart.svg", "hidden  no rule  (the start-up wait is over: the rules apply)\n",
+        "shown   combat  (combat)\n", "hidden  no rule  (weapon-key window ended)\n",
+        "            the plugin looks up its game objects\n"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   const std::string chart = ReadWhole(folder + "\\chart.svg");
   EXPECT_EQ(chart.rfind("<?xml", 0), 0u);

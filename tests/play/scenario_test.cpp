@@ -8,6 +8,8 @@
 namespace Orlendi::Play {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::int64_t Ms = NsPerMs;
 constexpr std::int64_t S = NsPerSecond;
 
@@ -238,6 +240,9 @@ const std::string Commands =
     "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
     "at, "
     "wait, answer)";
+const std::string GunWanted = "a gun state number the game's float holds (e.g. 2 or -2.5)";
+const std::string TimeTooLong = "a time up to 60m: times go up to 60 min";
+const std::string TimeNegative = "a time of 0 or more: times count on from the game's data load";
 const std::string LineEnd = "the end of the line (a \"#\" starts a comment)";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"load\nhealth +5", 2, PercentWanted, "+5"},
         BadLine{"load\nhealth thirty", 2, PercentWanted, "thirty"},
         BadLine{"load\nhealth nan", 2, PercentWanted, "nan"},
-        BadLine{"load\ngunstate two", 2, "a gun state number (e.g. 2 or -2.5)", "two"},
+        BadLine{"load\ngunstate two", 2, GunWanted, "two"},
+        BadLine{"load\ngunstate inf", 2, GunWanted, "inf"},
+        BadLine{"load\ngunstate 1e300", 2, GunWanted, "1e300"},
+        BadLine{"load\ngunstate -4e38", 2, GunWanted, "-4e38"},
         BadLine{"load\nvehicle boost lots", 2, PercentWanted + " or \"none\"", "lots"},
         BadLine{"load\nmenu show InventoryMenu", 2, "\"open\" or \"close\" after \"menu\"", "show"},
         BadLine{"load\nmenu open", 2, "a menu name as the game spells it (e.g. InventoryMenu)", ""},
@@ -264,12 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"load\nkey down 100", 2, KeyWanted, "100"},
         BadLine{"load\nkey down 0xG1", 2, KeyWanted, "0xG1"},
         BadLine{"load\nkey press 0x2D forever", 2, "how long the key is held: " + TimeWanted, "forever"},
-        BadLine{"load\nkey press 0x2D 0s", 2, "a press that lasts longer than 0ms", ""},
+        BadLine{"load\nkey press 0x2D 0s", 2, "a press that lasts longer than 0ms", "0s"},
+        BadLine{"load\nkey press 0x2D 0.0000004ms", 2, "a press that lasts longer than 0ms", "0.0000004ms"},
+        BadLine{"load\nkey press 0x2D -1s", 2, "how long the key is held: " + TimeNegative, "-1s"},
         BadLine{"load\nwait", 2, TimeWanted, ""}, BadLine{"load\nwait 2", 2, TimeWanted, "2"},
-        BadLine{"load\nwait 2h", 2, TimeWanted, "2h"}, BadLine{"load\nwait -2s", 2, TimeWanted, "-2s"},
+        BadLine{"load\nwait 2h", 2, TimeWanted, "2h"}, BadLine{"load\nwait -2s", 2, TimeNegative, "-2s"},
         BadLine{"load\nwait 2s combat on", 2, LineEnd, "combat"},
-        BadLine{"load\nwait 61m", 2, TimeWanted, "61m"},
-        BadLine{"wait 40m\nwait 30m", 2, "a scenario of at most 60m", ""},
+        BadLine{"load\nwait 61m", 2, TimeTooLong, "61m"}, BadLine{"load\nat 3601s", 2, TimeTooLong, "3601s"},
+        BadLine{"load\nat -1s combat on", 2, TimeNegative, "-1s"},
+        BadLine{"wait 40m\nwait 30m", 2, TimeTooLong, ""},
+        BadLine{"load\nat 59m key press 0x2D 2m", 2, TimeTooLong, "at"},
         BadLine{"load\nat", 2, TimeWanted, ""},
         BadLine{"load\nat 5s combat", 2, "\"on\" or \"off\" after \"combat\"", ""},
         BadLine{"at 10s load\nat 5s combat on", 2,
@@ -364,6 +376,23 @@ TEST(ScenarioText, WindowsLineEndsCommentsAndCaseDoNotMatter) {
   EXPECT_EQ(scenario.events[1].time, 1 * S);
   EXPECT_EQ(scenario.events[1].text, "combat on");
   EXPECT_EQ(scenario.end, 2 * S);
+}
+
+TEST(ScenarioText, AByteOrderMarkIsReadNotRefused) {
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (const char c : std::string_view("load\r\nat 1s combat on\r\n")) {
+    little += c;
+    little += '\0';
+    big += '\0';
+    big += c;
+  }
+  for (const std::string& text : {std::string("\xEF\xBB\xBFload\nat 1s combat on\n"), little, big}) {
+    const Scenario scenario = Parse(text);
+    ASSERT_EQ(scenario.events.size(), 2u);
+    EXPECT_EQ(scenario.events[0].text, "game loaded");
+    EXPECT_EQ(scenario.events[1].time, 1 * S);
+  }
+  EXPECT_EQ(DecodeScenarioText("\xFF\xFE\xE9\0\x3D\xD8\x00\xDE"sv), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST(ScenarioAnswer, IsTakenFromItsLine) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "game_state.h"
 #include "scenario.h"
 
@@ -108,7 +111,7 @@ Timeline SmallTimeline() {
   timeline.boxes = {{12 * S, "Orlendi v6.2",
                      "An error has occured\n\n\nError text: \n -> oops\n\n\nWould you like to exit?", true,
                      false}};
-  timeline.sounds = {{15 * S, "UIMenuGeneralOK"}};
+  timeline.sounds = {{15 * S, "UIMenuGeneralOK", "toggle key 0x24 held"}};
   return timeline;
 }
 
@@ -132,7 +135,7 @@ TEST(TimelineText, ListsEachElementEventsBoxesAndSounds) {
            "      | Error text: \n"
            "      |  -> oops\n",
            "      | Would you like to exit?\n",
-           "UI sounds\n       15.000s  UIMenuGeneralOK\n",
+           "UI sounds\n       15.000s  UIMenuGeneralOK  (toggle key 0x24 held)\n",
        })
     EXPECT_NE(text.find(part), std::string::npos) << "missing:\n" << part << "\nin:\n" << text;
   EXPECT_EQ(text.find("ended the game"), std::string::npos);
@@ -181,6 +184,34 @@ TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
   EXPECT_EQ(svg.find("<\"A&B\">"), std::string::npos);
   EXPECT_NE(svg.find("menu &lt;&quot;A&amp;B&quot;&gt;"), std::string::npos);
   EXPECT_EQ(svg, RenderTimelineSvg(timeline));
+}
+
+TEST(TimelineSvg, ByHandLooksDifferentAndNearbyNumbersDoNotOverprint) {
+  Timeline timeline = SmallTimeline();
+  RecordAlpha(timeline, 1, 14 * S, 1.0f, "no rule", "by hand (toggle key 0x24)");
+  for (int i = 0; i < 6; ++i) timeline.events.push_back({12 * S + i * 10'000'000, 4, "combat on"});
+  const std::string svg = RenderTimelineSvg(timeline);
+  EXPECT_EQ(Count(svg, "fill=\"#d68910\""), 1);
+  EXPECT_EQ(Count(svg, "<title>BottomLeftGroup shown by hand from 14.000s</title>"), 1);
+  // Seven numbers within 50 ms (the box's and six events'): each row up takes one.
+  std::set<std::string> rows;
+  for (std::size_t at = svg.find("font-size=\"10\""); at != std::string::npos;
+       at = svg.find("font-size=\"10\"", at + 1)) {
+    const std::size_t y = svg.rfind(" y=\"", at);
+    rows.insert(svg.substr(y, svg.find('"', y + 4) - y));
+  }
+  EXPECT_EQ(rows.size(), 4u);
+}
+
+TEST(TimelineSvg, AVeryLongPlayKeepsAChartThatOpens) {
+  Timeline timeline;
+  timeline.end = 3600 * S;
+  for (int i = 0; i < 20000; ++i) timeline.events.push_back({i * 180'000'000LL, i + 1, "key 0x52 down"});
+  const std::string svg = RenderTimelineSvg(timeline);
+  const std::size_t at = svg.find("height=\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stod(svg.substr(at + 8)), 6000.0);
+  EXPECT_NE(svg.find("19700 more, from "), std::string::npos);
 }
 
 TEST(TimelineSvg, TicksStayReadableForShortAndLongPlays) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace Orlendi::Check {
 namespace {
@@ -51,35 +53,65 @@ std::string Where(const Diagnostic& d) {
   return text;
 }
 
-void AppendGroup(std::string& out, const CheckReport& report, Severity severity, const char* heading) {
-  const std::size_t count = Count(report, severity);
-  if (count == 0) return;
-  out += "\n" + std::string(heading) + " (" + std::to_string(count) + ")\n";
-  for (const Diagnostic& d : report.diagnostics) {
-    if (SeverityOf(d.kind) != severity) continue;
-    out += "  " + Where(d) + ": " + d.message + "\n";
-  }
-}
-
-// JSON text in ASCII: the ini files are in the system code page, so bytes
-// above 127 are written as the characters U+0080 to U+00FF.
-std::string Json(std::string_view text) {
-  std::string out = "\"";
+// Control bytes of a broken file would move the terminal's cursor or ring
+// its bell: they are shown as "\xNN".
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
+    if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
       out += escaped;
     } else {
       out += c;
     }
   }
+  return out;
+}
+
+// So many findings of one kind in one file come from a bloated file; the
+// first ones show what is wrong, --json has them all.
+constexpr std::size_t ShownPerKind = 20;
+
+void AppendGroup(std::string& out, const CheckReport& report, Severity severity, const char* heading) {
+  const std::size_t count = Count(report, severity);
+  if (count == 0) return;
+  out += "\n" + std::string(heading) + " (" + std::to_string(count) + ")\n";
+  std::map<std::pair<IniFile, DiagnosticKind>, std::size_t> shown;
+  for (const Diagnostic& d : report.diagnostics) {
+    if (SeverityOf(d.kind) != severity) continue;
+    const std::size_t already = shown[{d.file, d.kind}]++;
+    if (already < ShownPerKind) out += "  " + Printable(Utf8FromAnsi(Where(d) + ": " + d.message)) + "\n";
+  }
+  for (const auto& [which, number] : shown) {
+    if (number <= ShownPerKind) continue;
+    out += "  " + std::string(IniFileName(which.first)) + ": " + std::to_string(number - ShownPerKind) +
+           " more findings of this kind (" + DiagnosticKindName(which.second) + "); --json lists them all\n";
+  }
+}
+
+// JSON text of UTF-8 in ASCII: every other character as its \u escape.
+std::string Json(std::string_view utf8) {
+  std::string out = "\"";
+  const std::wstring wide = WideFromUtf8(utf8);
+  for (const wchar_t c : wide) {
+    if (c == L'"' || c == L'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
   return out + "\"";
 }
+// The same for ini text, which is in the ANSI code page.
+std::string JsonAnsi(std::string_view text) { return Json(Utf8FromAnsi(text)); }
 
 const char* StatusName(CheckStatus status) {
   switch (status) {
@@ -93,6 +125,8 @@ const char* StatusName(CheckStatus status) {
       return "no-ini-file";
     case CheckStatus::FileUnreadable:
       return "file-unreadable";
+    case CheckStatus::BadCommandLine:
+      return "bad-command-line";
   }
   return "checked";
 }
@@ -102,12 +136,14 @@ const char* StatusName(CheckStatus status) {
 std::string SummaryLine(const CheckReport& report) {
   if (report.status != CheckStatus::Checked) return "orlendi-check: " + report.problem;
   const std::size_t ignored = Count(report, Severity::Ignored);
+  const std::size_t readAsOff = Count(report, Severity::ReadAsOff);
   const std::size_t suspicious = Count(report, Severity::Suspicious);
   const std::size_t notes = Count(report, Severity::Info);
   std::string line = "Summary: " + Counted(ignored, "value ignored", "values ignored") + ", " +
+                     Counted(readAsOff, "flag read as off", "flags read as off") + ", " +
                      Counted(suspicious, "likely mistake", "likely mistakes") + ", " +
                      Counted(notes, "note", "notes") + ".";
-  if (ignored + suspicious == 0) line += " The plugin uses every setting as written.";
+  if (ignored + readAsOff + suspicious == 0) line += " The plugin uses every setting as written.";
   return line;
 }
 
@@ -116,8 +152,15 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
   std::string out;
   if (!quiet) {
     out += "Orlendi settings in " + report.pluginFolder + "\n";
-    out += std::string("  Orlendi.ini        ") + (report.defaultFilePresent ? "found" : "missing") + "\n";
-    out += std::string("  OrlendiCustom.ini  ") + (report.customFilePresent ? "found" : "not present") + "\n";
+    out +=
+        std::string("  Orlendi.ini        ") +
+        (report.defaultFilePresent ? "found, " + std::string(EncodingDescription(report.defaultFileEncoding))
+                                   : std::string("missing")) +
+        "\n";
+    out += std::string("  OrlendiCustom.ini  ") +
+           (report.customFilePresent ? "found, " + std::string(EncodingDescription(report.customFileEncoding))
+                                     : std::string("not present")) +
+           "\n";
     out += "\nEffective settings\n";
     std::string section;
     for (const EffectiveSetting& setting : report.settings) {
@@ -125,11 +168,12 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
         section = setting.section;
         out += "[" + section + "]\n";
       }
-      out += "  " + Padded(setting.key, 42) + " = " + Padded(setting.value, 22) + "  " + OriginText(setting) +
-             "\n";
+      out += "  " + Padded(setting.key, 42) + " = " + Padded(Printable(Utf8FromAnsi(setting.value)), 22) +
+             "  " + OriginText(setting) + "\n";
     }
   }
   AppendGroup(out, report, Severity::Ignored, "Ignored values");
+  AppendGroup(out, report, Severity::ReadAsOff, "Flags read as off");
   AppendGroup(out, report, Severity::Suspicious, "Likely mistakes");
   if (!quiet) AppendGroup(out, report, Severity::Info, "Notes");
   out += "\n" + SummaryLine(report) + "\n";
@@ -147,12 +191,18 @@ std::string FormatJsonReport(const CheckReport& report) {
   out += "  \"pluginFolder\": " + Json(report.pluginFolder) + ",\n";
   out += "  \"files\": {\"Orlendi.ini\": " + std::string(report.defaultFilePresent ? "true" : "false") +
          ", \"OrlendiCustom.ini\": " + (report.customFilePresent ? "true" : "false") + "},\n";
+  out += "  \"encodings\": {";
+  if (report.defaultFilePresent) out += "\"Orlendi.ini\": " + Json(EncodingName(report.defaultFileEncoding));
+  if (report.defaultFilePresent && report.customFilePresent) out += ", ";
+  if (report.customFilePresent)
+    out += "\"OrlendiCustom.ini\": " + Json(EncodingName(report.customFileEncoding));
+  out += "},\n";
   out += "  \"settings\": [";
   for (std::size_t i = 0; i < report.settings.size(); ++i) {
     const EffectiveSetting& s = report.settings[i];
     out += i == 0 ? "\n" : ",\n";
-    out += "    {\"section\": " + Json(s.section) + ", \"key\": " + Json(s.key) +
-           ", \"value\": " + Json(s.value) +
+    out += "    {\"section\": " + JsonAnsi(s.section) + ", \"key\": " + JsonAnsi(s.key) +
+           ", \"value\": " + JsonAnsi(s.value) +
            ", \"source\": " + Json(s.origins.empty() ? "built-in" : SourceName(s.origins.back().source)) +
            ", \"origins\": [";
     for (std::size_t j = 0; j < s.origins.size(); ++j) {
@@ -169,11 +219,15 @@ std::string FormatJsonReport(const CheckReport& report) {
     out += "    {\"kind\": " + Json(DiagnosticKindName(d.kind)) +
            ", \"severity\": " + Json(SeverityName(SeverityOf(d.kind))) +
            ", \"file\": " + Json(IniFileName(d.file)) + ", \"line\": " + std::to_string(d.line) +
-           ", \"section\": " + Json(d.section) + ", \"key\": " + Json(d.key) +
-           ", \"value\": " + Json(d.value) + ", \"message\": " + Json(d.message) + "}";
+           ", \"section\": " + JsonAnsi(d.section) + ", \"key\": " + JsonAnsi(d.key) +
+           ", \"value\": " + JsonAnsi(d.value) + ", \"message\": " + JsonAnsi(d.message);
+    if (d.count > 1)
+      out += ", \"count\": " + std::to_string(d.count) + ", \"lastLine\": " + std::to_string(d.lastLine);
+    out += "}";
   }
   out += "\n  ],\n";
   out += "  \"summary\": {\"ignored\": " + std::to_string(Count(report, Severity::Ignored)) +
+         ", \"readAsOff\": " + std::to_string(Count(report, Severity::ReadAsOff)) +
          ", \"suspicious\": " + std::to_string(Count(report, Severity::Suspicious)) +
          ", \"info\": " + std::to_string(Count(report, Severity::Info)) + "}\n}\n";
   return out;

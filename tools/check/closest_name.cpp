@@ -32,17 +32,21 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<std::string> ClosestName(std::string_view written, std::span<const std::string_view> known) {
+  // About one slip in four letters, at least two, is still a typo.
+  const std::size_t allowed = std::max<std::size_t>(2, written.size() / 4);
   std::optional<std::string> best;
   std::size_t bestDistance = 0;
   for (const std::string_view candidate : known) {
+    // The lengths alone put a name out of reach: no table needed.
+    const std::size_t apart = written.size() > candidate.size() ? written.size() - candidate.size()
+                                                                : candidate.size() - written.size();
+    if (apart > allowed) continue;
     const std::size_t distance = EditDistance(written, candidate);
     if (!best || distance < bestDistance) {
       best = std::string(candidate);
       bestDistance = distance;
     }
   }
-  // About one slip in four letters, at least two, is still a typo.
-  const std::size_t allowed = std::max<std::size_t>(2, written.size() / 4);
   if (!best || bestDistance > allowed) return std::nullopt;
   return best;
 }

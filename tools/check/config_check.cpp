@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -28,6 +29,9 @@ constexpr std::string_view SitWaitMenuSection = "SitWaitMenu";
 // sit-and-wait menu's two elements take their flags from "SitWaitMenu".
 constexpr std::string_view UnusedElementSection = ElementSectionNames[SitWaitMenuSettingsRecord];
 constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
+// While one of these is open the evaluation leaves every element as it is.
+constexpr std::string_view MenusThatLeaveTheHud[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
+                                                     "EndGameCreditsMenu"};
 
 enum class ValueKind { Flag, KeyCode, KeyCodeList, Percent, MenuList, GunStateList };
 
@@ -112,7 +116,16 @@ bool IsButtonKey(std::string_view key) {
                      [&](const ElementKey& known) { return SameIniName(known.key, key); });
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A value quoted in a message, cut to a readable length.
+constexpr std::size_t LongestQuote = 60;
+std::string Quoted(std::string_view text) {
+  if (text.size() <= LongestQuote) return "\"" + std::string(text) + "\"";
+  return "\"" + std::string(text.substr(0, LongestQuote - 20)) + "...\" (" + std::to_string(text.size()) +
+         " characters)";
+}
+
+// The longest value the game's reader delivers: its buffer holds 10,000 characters with the final zero.
+constexpr std::size_t LongestReadValue = 9999;
 
 std::string Hex(std::uint32_t code) {
   char text[16];
@@ -165,9 +178,13 @@ std::string_view HexDigitsPart(std::string_view text) {
   return text;
 }
 
+bool HasComment(std::string_view text) {
+  return text.find(';') != std::string_view::npos || text.find('#') != std::string_view::npos;
+}
+
 std::string CommentHint(std::string_view text) {
-  if (text.find(';') == std::string_view::npos && text.find('#') == std::string_view::npos) return {};
-  return " (a comment cannot follow a value on its line: all of it is the value)";
+  if (!HasComment(text)) return {};
+  return " (comments must stand on their own line: after a value, all of it is the value)";
 }
 
 bool IsOffWord(std::string_view text) {
@@ -178,6 +195,7 @@ struct FileView {
   IniFile file{};
   std::string_view baseName;
   IniScan scan;
+  bool text = true;  // false: not an ini file at all, so its lines are not judged
 };
 
 struct ReadValue {
@@ -188,6 +206,7 @@ struct ReadValue {
 struct Checker {
   CheckReport& report;
   std::map<std::string, std::vector<SettingOrigin>> origins;  // by section and key
+  bool defaultFileDelivered = false;                          // the reader gave some value from Orlendi.ini
 
   static std::string OriginKey(std::string_view section, std::string_view key) {
     return std::string(section) + '\n' + std::string(key);
@@ -233,10 +252,17 @@ struct Checker {
   // it is reported rather than trusted.
   ReadValue Read(const FileView& view, std::string_view section, const char* key) {
     ReadValue read{ReadIniString(view.baseName, section, key), 0};
+    if (view.file == IniFile::Default && !read.text.empty()) defaultFileDelivered = true;
+    if (!view.text) return read;
     const ScannedEntry* entry = FindReaderEntry(view.scan, section, key);
     if (entry != nullptr) read.line = entry->line;
     const std::string scanned = entry != nullptr ? entry->value : std::string();
-    if (read.text != scanned) {
+    if (scanned.size() > LongestReadValue &&
+        read.text == std::string_view(scanned).substr(0, LongestReadValue)) {
+      Add(DiagnosticKind::ValueTooLong, view, read.line, section, key, read.text,
+          "this value is " + std::to_string(scanned.size()) +
+              " characters long; the game reads only its first " + "9,999 characters");
+    } else if (read.text != scanned) {
       Add(DiagnosticKind::ReaderDisagrees, view, read.line, section, key, read.text,
           "the game's reader delivers " + Quoted(read.text) + " for this key, not " + Quoted(scanned) +
               " as its line reads here; the plugin uses " + Quoted(read.text));
@@ -318,7 +344,8 @@ struct Checker {
       if (field == 0) return;  // no key, as written
       Add(DiagnosticKind::CustomZeroKeyCode, view, read.line, section, key, read.text,
           "0 cannot remove the key: only 1 to 255 is accepted here" +
-              Keeps(section, key, ShowKeyCode(field)) + "; to have no key, remove the value in Orlendi.ini");
+              Keeps(section, key, ShowKeyCode(field)) +
+              "; to have no key, set it in OrlendiCustom.ini to a key you never press, such as 87 (F24)");
       return;
     }
     if (*code > 255) {
@@ -358,8 +385,9 @@ struct Checker {
       const auto found = std::find(field.begin(), field.end(), *code);
       if (found != field.end()) {
         if (static_cast<std::size_t>(found - field.begin()) >= before) {
-          Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
-              Quoted(item) + " repeats " + DescribeKeyCode(*code) + " of this list; the repeat is skipped");
+          Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
+              Quoted(item) + " repeats " + DescribeKeyCode(*code) +
+                  " of this list; the repeat changes nothing");
         } else if (view.file == IniFile::Custom) {
           Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
               DescribeKeyCode(*code) + " is already in the list (" + FromWhere(section, key) + ")");
@@ -385,7 +413,7 @@ struct Checker {
                            : *bad == ' ' ? "a blank"
                                          : "the character " + Quoted(std::string(1, *bad));
         Add(DiagnosticKind::PercentBadCharacter, view, read.line, section, key, read.text,
-            "a percentage may hold only digits, a point and a minus sign; " + what +
+            "a percentage is written with digits and a decimal point only; " + what +
                 " makes the whole value ignored" + CommentHint(read.text) +
                 Keeps(section, key, FormatPercent(field)));
         return;
@@ -430,10 +458,21 @@ struct Checker {
             "an empty menu name (a doubled, leading or trailing comma) never matches an open menu");
         continue;
       }
-      if (MenuNameTable.contains(item)) continue;
-      const std::optional<std::string> closest = ClosestName(item, menuNames);
-      std::string message = Quoted(item) + " is not one of the game's menu names";
-      if (closest && SameIniName(*closest, item)) {
+      if (MenuNameTable.contains(item)) {
+        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), item) !=
+            std::end(MenusThatLeaveTheHud)) {
+          Add(DiagnosticKind::MenuHasNoEffect, view, read.line, section, key, item,
+              "while " + item + " is open the plugin leaves the HUD as it is, so listing it does nothing");
+        }
+        continue;
+      }
+      // A comment after the list is glued to the last name (blanks are dropped
+      // from lists): the name meant is the part before it.
+      const std::size_t comment = item.find_first_of(";#");
+      const std::string meant = item.substr(0, comment);
+      const std::optional<std::string> closest = meant.empty() ? std::nullopt : ClosestName(meant, menuNames);
+      std::string message = Quoted(item) + " is not one of the game's menu names" + CommentHint(item);
+      if (closest && SameIniName(*closest, meant) && comment == std::string::npos) {
         message += "; the game spells it " + Quoted(*closest);
       } else if (closest) {
         message += "; did you mean " + Quoted(*closest) + "?";
@@ -470,9 +509,9 @@ struct Checker {
       const auto found = std::find(field.begin(), field.end(), *value);
       if (found != field.end()) {
         if (static_cast<std::size_t>(found - field.begin()) >= before) {
-          Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+          Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
               Quoted(item) + " repeats gun state " + std::to_string(*value) +
-                  " of this list; the repeat is skipped");
+                  " of this list; the repeat changes nothing");
         } else if (view.file == IniFile::Custom) {
           Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
               "gun state " + std::to_string(*value) + " is already in the list (" + FromWhere(section, key) +
@@ -547,6 +586,7 @@ struct Checker {
     const std::vector<std::string_view> sectionNames = KnownSectionNames();
     const std::vector<std::string_view> keyNames = KnownKeyNames();
     const IniScan& scan = view.scan;
+    if (!view.text) return;
     for (const ScannedEntry& entry : scan.sections.front().entries) {
       Add(DiagnosticKind::LineBeforeSection, view, entry.line, "", entry.key, entry.value,
           "this line stands above the first section header, so the plugin never reads it");
@@ -572,10 +612,8 @@ struct Checker {
       const bool unused = SameIniName(section.name, UnusedElementSection);
       for (std::size_t at = 0; at < section.entries.size(); ++at) {
         const ScannedEntry& entry = section.entries[at];
-        const auto earlier =
-            std::find_if(section.entries.begin(), section.entries.begin() + at,
-                         [&](const ScannedEntry& e) { return SameIniName(e.key, entry.key); });
-        if (earlier != section.entries.begin() + at) {
+        const ScannedEntry* earlier = &section.entries[section.firstEntry.at(IniNameKey(entry.key))];
+        if (earlier != &entry) {
           Add(DiagnosticKind::DuplicateKey, view, entry.line, section.name, entry.key, entry.value,
               entry.key + " is written again in [" + section.name +
                   "]; the game's reader uses the first, line " + std::to_string(earlier->line) + " (" +
@@ -670,11 +708,76 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(text).str();
 }
 
+std::wstring FullWidePath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+// For messages, in UTF-8: folder names may hold any character.
 std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH * 4] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return buffer;
+  return Utf8FromWide(FullWidePath(std::wstring(path.begin(), path.end())));
+}
+
+bool IsWideFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool SameFolderName(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(x) == std::towlower(y);
+         });
+}
+
+// The game folder of a folder inside its plugin folder: a player who opens a
+// terminal where the ini files are need not climb up first.
+std::wstring GameFolderOf(std::wstring folder) {
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (IsWideFolder(folder + L"\\Data\\Kelvar\\Plugins")) return folder;
+  std::wstring up = folder;
+  for (const std::wstring_view name : {L"Plugins", L"Kelvar", L"Data"}) {
+    const std::size_t slash = up.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || !SameFolderName(std::wstring_view(up).substr(slash + 1), name))
+      continue;
+    up.resize(slash);
+    if (IsWideFolder(up + L"\\Data\\Kelvar\\Plugins")) return up;
+  }
+  return folder;
+}
+
+bool EndsWithIni(const std::wstring& path) {
+  return path.size() > 4 && SameFolderName(std::wstring_view(path).substr(path.size() - 4), L".ini");
+}
+
+// A bloated file repeats one line or list item thousands of times: the same
+// finding again and again becomes one finding with a count.
+void FoldRepeats(std::vector<Diagnostic>& diagnostics) {
+  std::vector<Diagnostic> folded;
+  for (Diagnostic& d : diagnostics) {
+    if (!folded.empty()) {
+      Diagnostic& last = folded.back();
+      if (last.kind == d.kind && last.file == d.file && last.section == d.section && last.key == d.key &&
+          last.value == d.value) {
+        ++last.count;
+        last.lastLine = d.line;
+        continue;
+      }
+    }
+    folded.push_back(std::move(d));
+  }
+  for (Diagnostic& d : folded) {
+    if (d.count == 1) continue;
+    d.message +=
+        " (" + std::to_string(d.count - 1) + " more like it" +
+        (d.lastLine > d.line ? ", up to line " + std::to_string(d.lastLine) : std::string(" on this line")) +
+        ")";
+  }
+  diagnostics = std::move(folded);
 }
 
 CheckReport CheckPluginIniUnguarded() {
@@ -709,7 +812,10 @@ CheckReport CheckPluginIniUnguarded() {
       report.problem = "cannot read " + FullPath(PluginIniPath(baseName)) + ": it is not a readable file";
       return report;
     }
-    views.push_back(FileView{file, baseName, ScanIniText(*text)});
+    const DecodedIni decoded = DecodeIniBytes(*text);
+    (file == IniFile::Custom ? report.customFileEncoding : report.defaultFileEncoding) = decoded.encoding;
+    views.push_back(
+        FileView{file, baseName, decoded.binary ? IniScan{} : ScanIniText(decoded.text), !decoded.binary});
   }
 
   Checker checker{report, {}};
@@ -718,6 +824,12 @@ CheckReport CheckPluginIniUnguarded() {
                 "", "",
                 "Orlendi.ini is missing: only OrlendiCustom.ini is read, and every setting it leaves out is "
                 "the built-in default; reinstall Orlendi.ini");
+  }
+  for (const FileView& view : views) {
+    if (view.text) continue;
+    checker.Add(DiagnosticKind::NotText, view, 0, "", "", "",
+                std::string(IniFileName(view.file)) +
+                    " is not a text file (it holds NUL or other control bytes); its lines are not checked");
   }
   // The plugin's order: the global section from both files, then the element
   // sections from the default file, then from the custom file.
@@ -728,6 +840,12 @@ CheckReport CheckPluginIniUnguarded() {
       checker.ReadElement(view, report.elements[index]);
     checker.ReadButtons(view);
   }
+  if (report.defaultFilePresent && !checker.defaultFileDelivered) {
+    checker.Add(
+        DiagnosticKind::DefaultFileEmpty, FileView{IniFile::Default, DefaultIniBaseName, {}}, 0, "", "", "",
+        "Orlendi.ini gives the plugin no setting (it is empty, or holds none of its keys with a value): "
+        "every setting OrlendiCustom.ini leaves out is the built-in default; reinstall Orlendi.ini");
+  }
   checker.ListSettings();
   // Findings in file order, so a player can walk the file from the top.
   std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
@@ -735,6 +853,7 @@ CheckReport CheckPluginIniUnguarded() {
                      if (a.file != b.file) return a.file < b.file;
                      return a.line < b.line;
                    });
+  FoldRepeats(report.diagnostics);
   return report;
 }
 
@@ -772,6 +891,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "value-partly-read";
     case DiagnosticKind::UnknownMenuName:
       return "unknown-menu-name";
+    case DiagnosticKind::MenuHasNoEffect:
+      return "menu-has-no-effect";
     case DiagnosticKind::UnknownSection:
       return "unknown-section";
     case DiagnosticKind::UnknownKey:
@@ -788,6 +909,12 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "line-without-equals";
     case DiagnosticKind::DefaultFileMissing:
       return "default-file-missing";
+    case DiagnosticKind::DefaultFileEmpty:
+      return "default-file-empty";
+    case DiagnosticKind::NotText:
+      return "not-text";
+    case DiagnosticKind::ValueTooLong:
+      return "value-too-long";
     case DiagnosticKind::ReaderDisagrees:
       return "reader-disagrees";
     case DiagnosticKind::CustomRepeatsDefault:
@@ -796,6 +923,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "empty-list-item";
     case DiagnosticKind::EmptiesMenuList:
       return "empties-menu-list";
+    case DiagnosticKind::RepeatedListItem:
+      return "repeated-list-item";
   }
   return "unknown";
 }
@@ -803,6 +932,7 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
 Severity SeverityOf(DiagnosticKind kind) {
   switch (kind) {
     case DiagnosticKind::FlagNotOne:
+      return Severity::ReadAsOff;
     case DiagnosticKind::KeyCodeNoDigits:
     case DiagnosticKind::KeyCodeOutOfRange:
     case DiagnosticKind::CustomZeroKeyCode:
@@ -814,6 +944,7 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::CustomRepeatsDefault:
     case DiagnosticKind::EmptyListItem:
     case DiagnosticKind::EmptiesMenuList:
+    case DiagnosticKind::RepeatedListItem:
       return Severity::Info;
     default:
       return Severity::Suspicious;
@@ -824,6 +955,8 @@ const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::Ignored:
       return "ignored";
+    case Severity::ReadAsOff:
+      return "read-as-off";
     case Severity::Suspicious:
       return "suspicious";
     case Severity::Info:
@@ -845,17 +978,33 @@ CheckReport CheckPluginIni() {
 }
 
 CheckReport CheckGameFolder(const std::string& gameFolder) {
-  if (gameFolder.empty()) return CheckPluginIni();
-  char previous[MAX_PATH * 4] = {};
-  const DWORD length = GetCurrentDirectoryA(sizeof previous, previous);
-  if (!SetCurrentDirectoryA(gameFolder.c_str())) {
+  auto fail = [&](std::string problem) {
     CheckReport report;
     report.status = CheckStatus::FolderMissing;
-    report.problem = "cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened";
+    report.problem = std::move(problem);
     return report;
+  };
+  // Wide names throughout: a folder name need not fit the ANSI code page,
+  // and the plugin reads its files by a relative path, which has no such limit.
+  std::wstring start = gameFolder.empty() ? std::wstring(L".") : WideFromUtf8(gameFolder);
+  const DWORD attributes = GetFileAttributesW(start.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return fail("cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened");
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const std::size_t slash = start.find_last_of(L"\\/");
+    if (!EndsWithIni(start))
+      return fail("cannot read the game folder " + gameFolder +
+                  ": it is a file; give the game folder, or the path of Orlendi.ini or OrlendiCustom.ini");
+    start = slash == std::wstring::npos ? std::wstring(L".") : start.substr(0, slash + 1);
   }
+  const std::wstring game = GameFolderOf(FullWidePath(start));
+
+  std::wstring previous(MAX_PATH * 4, L'\0');
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
+  if (!SetCurrentDirectoryW(game.c_str()))
+    return fail("cannot read the game folder " + Utf8FromWide(game) + ": it cannot be opened");
   CheckReport report = CheckPluginIni();
-  if (length != 0 && length < sizeof previous) SetCurrentDirectoryA(previous);
+  if (length != 0 && length < previous.size()) SetCurrentDirectoryW(previous.c_str());
   return report;
 }
 

@@ -9,31 +9,40 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "ini_encoding.h"
 
 namespace Orlendi::Check {
 
 enum class IniFile { Default, Custom };  // "Orlendi.ini", "OrlendiCustom.ini"
 const char* IniFileName(IniFile file);
 
-// Ignored and Suspicious findings make the exit code 1; notes do not.
-enum class Severity { Ignored, Suspicious, Info };
+// Every finding except a note makes the exit code 1.
+enum class Severity {
+  Ignored,     // the plugin drops the value and keeps the previous one
+  ReadAsOff,   // a flag written otherwise than 0 or 1: the plugin takes it, as off
+  Suspicious,  // accepted, but likely not what was meant
+  Info,        // a note: harmless
+};
 
 enum class DiagnosticKind {
   // Values the plugin ignores.
-  FlagNotOne,           // a flag other than "0" meaning on ("true", "yes", "on", "01"): it reads as off
+  // A value the plugin reads as off.
+  FlagNotOne,  // a flag other than "0" meaning on ("true", "yes", "on", "01"): it reads as off
+  // Values the plugin ignores.
   KeyCodeNoDigits,      // a key code without hexadecimal digits
   KeyCodeOutOfRange,    // a key code outside 1 to 255 (or too large for 32 bits)
   CustomZeroKeyCode,    // "0" in the custom file: cannot remove the default file's key
   PercentBadCharacter,  // a sign, blank, percent sign or other character beside digits, "." and "-"
   PercentNotANumber,    // only digits, "." and "-", yet no number ("-", ".", "--5")
   PercentOutOfRange,    // a number outside 0 to 100
-  ListItemSkipped,      // a list item that adds nothing: 0, a repeat, no digits, -1 in a gun-state list
+  ListItemSkipped,      // a list item the plugin drops: 0, no digits, -1 in a gun-state list
   // Accepted silently, but likely not what was meant.
   KeyCodePartlyRead,   // text after the hexadecimal digits is dropped ("2D ; Insert")
   DecimalKeyCode,      // digits only, naming another key than the same number in decimal
   NoSuchKey,           // a key code that no key has
   ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
   UnknownMenuName,     // not one of the game's menu names (letter case counts)
+  MenuHasNoEffect,     // a menu while which the HUD is left as it is (PhotoModeMenu and three others)
   UnknownSection,      // a section the plugin never reads
   UnknownKey,          // a key the plugin never reads
   WrongSection,        // a key the plugin reads, but not from this section
@@ -42,11 +51,15 @@ enum class DiagnosticKind {
   LineBeforeSection,   // a line above the first section header
   LineWithoutEquals,   // a line that is neither a header nor key=value
   DefaultFileMissing,  // only the custom file is present
+  DefaultFileEmpty,    // Orlendi.ini is there but gives the plugin no setting
+  NotText,             // a file with NUL or other control bytes: not an ini file
+  ValueTooLong,        // longer than the reader delivers: only its first 9,999 characters count
   ReaderDisagrees,     // the line found here is not what the game's reader delivers
   // Notes.
   CustomRepeatsDefault,  // the custom file sets what is already in effect
   EmptyListItem,         // an empty item from a doubled, leading or trailing comma
   EmptiesMenuList,       // a custom value of blanks only: the element shows for no menu
+  RepeatedListItem,      // an item written twice in one list: the repeat changes nothing
 };
 const char* DiagnosticKindName(DiagnosticKind kind);  // the stable name used in --json
 Severity SeverityOf(DiagnosticKind kind);
@@ -60,6 +73,8 @@ struct Diagnostic {
   std::string key;
   std::string value;    // the text concerned: the value, or one list item
   std::string message;  // plain words for the player
+  int count = 1;        // identical findings on further lines folded into this one
+  int lastLine = 0;     // the last of them, when count > 1
 };
 
 enum class SettingSource { BuiltIn, DefaultFile, CustomFile };
@@ -82,14 +97,18 @@ enum class CheckStatus {
   PluginFolderMissing,  // no ".\Data\Kelvar\Plugins\" in it
   NoIniFile,            // neither ini file present
   FileUnreadable,       // an ini file exists but its text cannot be read
+  BadCommandLine,       // the program's options make no sense: nothing was read
 };
 
 struct CheckReport {
   CheckStatus status = CheckStatus::Checked;
-  std::string problem;       // the one line saying what could not be read
-  std::string pluginFolder;  // absolute, for the heading
+  std::string problem;       // the one line saying what could not be read, in UTF-8
+  std::string pluginFolder;  // absolute, for the heading, in UTF-8
+  // Every other text (sections, keys, values, messages) is ini text in the ANSI code page.
   bool defaultFilePresent = false;
   bool customFilePresent = false;
+  TextEncoding defaultFileEncoding = TextEncoding::Ascii;
+  TextEncoding customFileEncoding = TextEncoding::Ascii;
   GlobalSettings global;
   std::array<ElementSettings, ElementSettingsCount> elements;
   std::vector<EffectiveSetting> settings;
@@ -99,11 +118,12 @@ struct CheckReport {
 // Checks the two ini files in the plugin folder below the current directory,
 // as the plugin finds them from the game's folder.
 CheckReport CheckPluginIni();
-// The same from the given game folder (empty: the current directory); the
-// current directory is restored afterwards.
+// The same from the given game folder in UTF-8 (empty: the current
+// directory). A folder inside the plugin folder, or the path of an ini file
+// there, leads to its game folder. The current directory is restored afterwards.
 CheckReport CheckGameFolder(const std::string& gameFolder);
 
-// 0: nothing ignored or suspicious; 1: something was; 2: could not read.
+// 0: nothing but notes; 1: a finding that is not a note; 2: could not read.
 int ExitCodeOf(const CheckReport& report);
 
 }  // namespace Orlendi::Check

@@ -3,7 +3,9 @@
 // header starts a section the reader never looks into, names match without
 // regard to case, a header runs to the last "]" of its line, a line without
 // "=" is a key without value, blanks around names and values are dropped and
-// one pair of matching quotes around a value is removed.
+// one pair of matching quotes around a value is removed. A line ends at a line
+// feed, at a carriage return, or at both together: the reader splits at any of
+// them, and editors count a lone carriage return as a line end too.
 #include "ini_scan.h"
 
 #include <cctype>
@@ -11,7 +13,10 @@
 namespace Orlendi::Check {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// The reader also drops the end-of-file mark (Ctrl-Z) of old editors with the blanks.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -38,6 +43,12 @@ bool SameIniName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string IniNameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
 IniScan ScanIniText(std::string_view text) {
   IniScan scan;
   scan.sections.push_back(ScannedSection{});
@@ -45,9 +56,12 @@ IniScan ScanIniText(std::string_view text) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+      ++next;
+    text.remove_prefix(next);
 
     line = Trim(line);
     if (line.empty()) continue;
@@ -58,7 +72,9 @@ IniScan ScanIniText(std::string_view text) {
     if (line.front() == '[') {
       const std::size_t close = line.rfind(']');
       if (close != std::string_view::npos && close > 0) {
-        scan.sections.push_back(ScannedSection{lineNumber, std::string(Trim(line.substr(1, close - 1))), {}});
+        scan.sections.push_back(
+            ScannedSection{lineNumber, std::string(Trim(line.substr(1, close - 1))), {}, {}});
+        scan.firstSection.try_emplace(IniNameKey(scan.sections.back().name), scan.sections.size() - 1);
         continue;
       }
     }
@@ -72,25 +88,23 @@ IniScan ScanIniText(std::string_view text) {
       entry.key = std::string(Trim(line.substr(0, equals)));
       entry.value = std::string(StripQuotes(Trim(line.substr(equals + 1))));
     }
-    scan.sections.back().entries.push_back(std::move(entry));
+    ScannedSection& section = scan.sections.back();
+    section.firstEntry.try_emplace(IniNameKey(entry.key), section.entries.size());
+    section.entries.push_back(std::move(entry));
   }
   return scan;
 }
 
 const ScannedSection* FindReaderSection(const IniScan& scan, std::string_view section) {
-  for (const ScannedSection& candidate : scan.sections) {
-    if (candidate.line != 0 && SameIniName(candidate.name, section)) return &candidate;
-  }
-  return nullptr;
+  const auto found = scan.firstSection.find(IniNameKey(section));
+  return found == scan.firstSection.end() ? nullptr : &scan.sections[found->second];
 }
 
 const ScannedEntry* FindReaderEntry(const IniScan& scan, std::string_view section, std::string_view key) {
   const ScannedSection* found = FindReaderSection(scan, section);
   if (found == nullptr) return nullptr;
-  for (const ScannedEntry& entry : found->entries) {
-    if (SameIniName(entry.key, key)) return &entry;
-  }
-  return nullptr;
+  const auto entry = found->firstEntry.find(IniNameKey(key));
+  return entry == found->firstEntry.end() ? nullptr : &found->entries[entry->second];
 }
 
 }  // namespace Orlendi::Check

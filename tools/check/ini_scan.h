@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Orlendi::Check {
@@ -22,18 +23,24 @@ struct ScannedSection {
   int line = 0;      // 0 for the lines before the first header
   std::string name;  // trimmed, as written
   std::vector<ScannedEntry> entries;
+  // The first entry of each key, by its name in lower case: the one the reader takes.
+  std::unordered_map<std::string, std::size_t> firstEntry;
 };
 
 struct IniScan {
   // sections[0] holds the lines before the first header (name empty, line 0).
   std::vector<ScannedSection> sections;
   std::vector<int> commentLines;  // lines starting with ";" or "#"
+  // The first section of each name, by its name in lower case: the one the reader consults.
+  std::unordered_map<std::string, std::size_t> firstSection;
 };
 
 IniScan ScanIniText(std::string_view text);
 
 // Ini names compare without regard to letter case, as the reader compares them.
 bool SameIniName(std::string_view a, std::string_view b);
+// The name as the lookups of the scan key it.
+std::string IniNameKey(std::string_view name);
 
 // The section the reader consults for a name: only the first of that name counts.
 const ScannedSection* FindReaderSection(const IniScan& scan, std::string_view section);

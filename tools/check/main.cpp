@@ -1,8 +1,15 @@
-// orlendi-check [--quiet] [--json] [game folder]: explains which settings of
-// Orlendi.ini and OrlendiCustom.ini the plugin uses, and why it ignores others.
+// orlendi-check [--quiet | --json] [game folder or ini file]: explains which
+// settings of Orlendi.ini and OrlendiCustom.ini the plugin uses, and why it
+// ignores others.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "check_report.h"
 #include "config_check.h"
@@ -10,44 +17,81 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: orlendi-check [--quiet] [--json] [game folder]\n"
+    "usage: orlendi-check [--quiet | --json] [game folder | path of an ini file]\n"
     "  Reads Data\\Kelvar\\Plugins\\Orlendi.ini and OrlendiCustom.ini of the game folder\n"
-    "  (default: the current folder) exactly as the plugin does, and explains every\n"
-    "  value it ignores. Never changes a file.\n"
+    "  (default: the current folder; inside the plugin folder, its game folder) exactly\n"
+    "  as the plugin does, and explains every value it ignores. Never changes a file.\n"
     "  --quiet  only the problems and the summary\n"
-    "  --json   machine-readable output\n"
-    "  exit code: 0 all used as written, 1 something ignored or suspicious, 2 not readable\n";
+    "  --json   everything, machine-readable (not with --quiet)\n"
+    "  exit code: 0 all used as written (notes allowed), 1 something ignored, read as\n"
+    "  off or likely a mistake, 2 a folder or file not readable, or a bad command line\n";
+
+// The arguments as the system holds them: a folder name may hold characters
+// that the ANSI code page of main's argv cannot.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Orlendi::Check::Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+void Write(const std::string& text, FILE* stream) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// A bad command line, as one line or, with --json, as the one object.
+int BadCommandLine(const std::string& problem, bool json) {
+  if (json) {
+    Orlendi::Check::CheckReport report;
+    report.status = Orlendi::Check::CheckStatus::BadCommandLine;
+    report.problem = problem;
+    Write(Orlendi::Check::FormatJsonReport(report), stdout);
+  } else {
+    Write("orlendi-check: " + problem + "\n" + Usage, stderr);
+  }
+  return 2;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  // Plain line feeds, as the terminals and files on the Linux side expect.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  // The output is UTF-8; a Windows console shows it as such once told.
+  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+
+  const std::vector<std::string> arguments = Utf8Arguments();
   bool quiet = false;
   bool json = false;
+  for (const std::string& arg : arguments) json = json || arg == "--json";
   std::string folder;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--quiet") == 0) {
+  bool folderGiven = false;
+  for (const std::string& arg : arguments) {
+    if (arg == "--quiet") {
       quiet = true;
-    } else if (std::strcmp(arg, "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-               std::strcmp(arg, "/?") == 0) {
-      std::fputs(Usage, stdout);
+    } else if (arg == "--json") {
+    } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+      Write(Usage, stdout);
       return 0;
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      std::fprintf(stderr, "orlendi-check: unknown option %s\n%s", arg, Usage);
-      return 2;
-    } else if (folder.empty()) {
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return BadCommandLine("unknown option " + arg, json);
+    } else if (!folderGiven) {
       folder = arg;
+      folderGiven = true;
     } else {
-      std::fprintf(stderr, "orlendi-check: only one game folder may be given\n%s", Usage);
-      return 2;
+      return BadCommandLine("only one game folder may be given", json);
     }
   }
+  if (quiet && json)
+    return BadCommandLine("--quiet and --json do not go together: --json always holds every finding", json);
   const Orlendi::Check::CheckReport report = Orlendi::Check::CheckGameFolder(folder);
   const std::string text =
       json ? Orlendi::Check::FormatJsonReport(report) : Orlendi::Check::FormatTextReport(report, quiet);
-  std::fwrite(text.data(), 1, text.size(),
-              report.status == Orlendi::Check::CheckStatus::Checked || json ? stdout : stderr);
+  Write(text, report.status == Orlendi::Check::CheckStatus::Checked || json ? stdout : stderr);
   return Orlendi::Check::ExitCodeOf(report);
 }

@@ -79,6 +79,11 @@ int Run(const std::vector<std::string>& arguments) {
   const std::string dll = game + "\\Data\\Kelvar\\Plugins\\Orlendi.dll";
   if (!IsFile(dll)) return Fail(ExitCannotPlay, "there is no plugin " + dll);
   const std::string svgPath = line.svgFile.empty() ? std::string() : FullPath(line.svgFile);
+  if (!svgPath.empty() && CompareStringOrdinal(std::wstring(svgPath.begin(), svgPath.end()).c_str(), -1,
+                                               std::wstring(scenarioPath.begin(), scenarioPath.end()).c_str(),
+                                               -1, TRUE) == CSTR_EQUAL)
+    return Fail(ExitBadInput,
+                "the chart would overwrite the scenario " + line.scenarioFile + "; name another file");
 
   PlayOptions options;
   options.gameFolder = game;

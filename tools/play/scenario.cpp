@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace Orlendi::Play {
@@ -51,6 +52,8 @@ constexpr std::string_view CommandList =
     "at, "
     "wait, answer)";
 constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
+constexpr std::string_view TimeTooLong = "a time up to 60m: times go up to 60 min";
+constexpr std::string_view TimeNegative = "a time of 0 or more: times count on from the game's data load";
 constexpr std::string_view PercentExpected = "a percentage from 0 to 100";
 constexpr std::string_view KeyExpected =
     "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
@@ -84,12 +87,20 @@ std::optional<double> ReadNumber(std::string_view word) {
   return value;
 }
 
-std::optional<std::int64_t> ReadTime(std::string_view word) {
+// A time word's value, or what was expected in its place.
+struct TimeRead {
+  std::optional<std::int64_t> ns;
+  std::string_view expected = TimeExpected;
+};
+
+TimeRead ReadTimeWord(std::string_view word) {
+  const bool negative = !word.empty() && word.front() == '-';
+  if (negative) word.remove_prefix(1);
   std::size_t digits = 0;
   while (digits < word.size() && ((word[digits] >= '0' && word[digits] <= '9') || word[digits] == '.'))
     ++digits;
   const std::optional<double> number = ReadNumber(word.substr(0, digits));
-  if (!number) return std::nullopt;
+  if (!number) return {};
   const std::string unit = Lower(word.substr(digits));
   double factor = 0;
   if (unit == "ms")
@@ -99,10 +110,11 @@ std::optional<std::int64_t> ReadTime(std::string_view word) {
   else if (unit == "m" || unit == "min")
     factor = 60.0 * static_cast<double>(NsPerSecond);
   else
-    return std::nullopt;
+    return {};
+  if (negative) return {std::nullopt, TimeNegative};
   const double ns = std::round(*number * factor);
-  if (ns > static_cast<double>(LongestScenario)) return std::nullopt;
-  return static_cast<std::int64_t>(ns);
+  if (ns > static_cast<double>(LongestScenario)) return {std::nullopt, TimeTooLong};
+  return {static_cast<std::int64_t>(ns)};
 }
 
 std::optional<float> ReadPercent(std::string_view word) {
@@ -110,6 +122,14 @@ std::optional<float> ReadPercent(std::string_view word) {
   const std::optional<double> number = ReadNumber(word);
   if (!number || *number < 0.0 || *number > 100.0) return std::nullopt;
   return static_cast<float>(*number);
+}
+
+// A gun state the game's float can hold: "1e300" is as unusable as "inf".
+std::optional<double> ReadGunState(std::string_view word) {
+  const std::optional<double> number = ReadNumber(word);
+  if (!number || std::fabs(*number) > static_cast<double>(std::numeric_limits<float>::max()))
+    return std::nullopt;
+  return number;
 }
 
 std::optional<int> ReadKey(std::string_view word) {
@@ -174,6 +194,13 @@ class LineReader {
     if (AtEnd()) return true;
     Fail("the end of the line (a \"#\" starts a comment)");
     return false;
+  }
+
+  std::optional<std::int64_t> ExpectTime(std::string_view before = {}) {
+    const TimeRead read = ReadTimeWord(Peek());
+    if (!read.ns) return Fail<std::int64_t>(std::string(before) + std::string(read.expected));
+    Take();
+    return read.ns;
   }
 
   const std::optional<ScenarioError>& Error() const { return error_; }
@@ -256,7 +283,8 @@ std::optional<Command> ReadCommand(LineReader& reader) {
   }
   if (word == "gunstate") {
     reader.Take();
-    const std::optional<double> state = reader.Expect(ReadNumber, "a gun state number (e.g. 2 or -2.5)");
+    const std::optional<double> state =
+        reader.Expect(ReadGunState, "a gun state number the game's float holds (e.g. 2 or -2.5)");
     if (!state) return std::nullopt;
     action.kind = ActionKind::SetGunState;
     action.number = static_cast<float>(*state);
@@ -292,10 +320,10 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     if (how == "press") {
       command.pressTime = DefaultPressTime;
       if (!reader.AtEnd()) {
-        const std::optional<std::int64_t> held =
-            reader.Expect(ReadTime, std::string("how long the key is held: ") + std::string(TimeExpected));
-        if (!held) return std::nullopt;
-        if (*held <= 0) return reader.Fail<Command>("a press that lasts longer than 0ms");
+        const std::optional<std::int64_t> held = ReadTimeWord(reader.Peek()).ns;
+        // Named with the word found: "0.0000004ms" reads, but as no time at all.
+        if (held && *held <= 0) return reader.Fail<Command>("a press that lasts longer than 0ms");
+        if (!reader.ExpectTime("how long the key is held: ")) return std::nullopt;
         command.pressTime = held;
       }
     }
@@ -386,7 +414,52 @@ std::string_view MeterWord(PlayerMeter meter) {
   return "?";
 }
 
-ParseResult ParseScenario(std::string_view text, std::string_view fileName) {
+std::string DecodeScenarioText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+  const bool big = bytes.substr(0, 2) == "\xFE\xFF";
+  if (!little && !big) return std::string(bytes);
+  // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+  std::string text;
+  auto unit = [&](std::size_t at) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return little ? (b << 8) | a : (a << 8) | b;
+  };
+  auto put = [&](std::uint32_t c) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (c >> 18));
+      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    std::uint32_t c = unit(at);
+    if (c >= 0xD800 && c < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    put(c);
+  }
+  return text;
+}
+
+ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
+  const std::string decoded = DecodeScenarioText(bytes);
+  const std::string_view text = decoded;
   ParseResult result;
   Scenario& scenario = result.scenario;
   scenario.file = std::string(fileName);
@@ -414,10 +487,10 @@ ParseResult ParseScenario(std::string_view text, std::string_view fileName) {
     const std::string first = reader.PeekLower();
     if (first == "wait") {
       reader.Take();
-      const std::optional<std::int64_t> pause = reader.Expect(ReadTime, TimeExpected);
+      const std::optional<std::int64_t> pause = reader.ExpectTime();
       if (!pause) return fail();
       if (now + *pause > LongestScenario) {
-        reader.Fail("a scenario of at most 60m");
+        reader.Fail(TimeTooLong);
         return fail();
       }
       if (!reader.ExpectEnd()) return fail();
@@ -439,7 +512,7 @@ ParseResult ParseScenario(std::string_view text, std::string_view fileName) {
     }
     if (first == "at") {
       reader.Take();
-      const std::optional<std::int64_t> time = reader.Expect(ReadTime, TimeExpected);
+      const std::optional<std::int64_t> time = reader.ExpectTime();
       if (!time) return fail();
       if (*time < now) {
         // Point back at the time word itself.
@@ -462,7 +535,7 @@ ParseResult ParseScenario(std::string_view text, std::string_view fileName) {
       const std::int64_t release = now + *command->pressTime;
       if (release > LongestScenario) {
         LineReader again(SplitWords(line), fileName, lineNumber);
-        again.Fail("a scenario of at most 60m");
+        again.Fail(TimeTooLong);
         result.error = again.Error();
         result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
         return result;

@@ -120,7 +120,11 @@ struct ParseResult {
   std::optional<ScenarioError> error;  // the first malformed line; the scenario is then empty
 };
 
-ParseResult ParseScenario(std::string_view text, std::string_view fileName);
+// The file's bytes: UTF-8, with or without its byte-order mark, or UTF-16
+// with its mark as Notepad writes it.
+ParseResult ParseScenario(std::string_view bytes, std::string_view fileName);
+// The text of such a file as UTF-8, without its mark.
+std::string DecodeScenarioText(std::string_view bytes);
 
 // 12.5 s as "12.500s".
 std::string FormatTime(std::int64_t ns);

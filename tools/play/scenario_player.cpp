@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "config_check.h"
 #include "fixed_strings.h"
 #include "forms.h"
 #include "game.h"
 #include "game_state.h"
+#include "hud_rules.h"
 #include "platform.h"
 #include "player.h"
 #include "sounds.h"
@@ -32,6 +34,28 @@ constexpr std::uint32_t ObjectFormIds[GameObjectCount] = {
 
 // The stand-in keeps logs of every call for tests; a long play empties them now and then.
 constexpr int FramesBetweenLogClears = 512;
+
+// While keys are held and nothing else happens, a key sample publishes the
+// same key states; only the weapon-usage time moves on, and the plugin's
+// 3-second window needs it no fresher than this (a sample, an evaluation and
+// the apply after it fit in the rest).
+constexpr std::int64_t HeldKeySampleInterval = 2500 * NsPerMs;
+
+// Menus whose opening hides every element at once.
+constexpr std::string_view HideAllMenus[] = {"BSMissionMenu", "DataMenu",  "GalaxyStarMapMenu",
+                                             "InventoryMenu", "PauseMenu", "PowersMenu",
+                                             "ShipCrewMenu",  "SkillsMenu"};
+// A change this soon after a toggle key release, or a hide-all menu opening, comes from it.
+constexpr std::int64_t CauseWindow = 250 * NsPerMs;
+// The plugin takes a toggle key held this long for a long press at the
+// fastest evaluation rate.
+constexpr std::int64_t LongPress = 750 * NsPerMs;
+
+std::string KeyCode(int key) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", key);
+  return text;
+}
 
 Standin::GameSetup Setup(const PlayOptions& options) {
   Standin::GameSetup setup;
@@ -59,6 +83,7 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
+    NoteLookups(0);  // the start-up's own lookup
     Observe(0);
 
     const std::int64_t end = scenario_.end + PlayTail;
@@ -73,9 +98,12 @@ class Player {
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
         Apply(scenario_.events[nextEvent++], now);
+        eventSincePoll_ = true;
         Observe(now);
       } else if (now == nextPoll) {
-        PollKeys();
+        const std::int64_t following =
+            nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
+        PollKeys(now, now + KeyPollInterval >= following);
         nextPoll += KeyPollInterval;
       } else {
         Frame();
@@ -90,6 +118,7 @@ class Player {
   void Apply(const ScenarioEvent& event, std::int64_t now) {
     timeline_.events.push_back({now, event.line, event.text});
     const Action& action = event.action;
+    NoteCauses(action, now);
     ApplyAction(state_, action);
     Standin::PlayerState& player = game_.player();
     switch (action.kind) {
@@ -172,6 +201,123 @@ class Player {
     }
   }
 
+  // What the timeline needs to name causes: the settings the plugin reads at a
+  // load, the toggle key's presses, the menus that hide everything.
+  void NoteCauses(const Action& action, std::int64_t now) {
+    const int toggle = rules_.global.iHUDToggle;
+    switch (action.kind) {
+      case ActionKind::SaveLoad:
+      case ActionKind::GameReset: {
+        // The plugin reads the files with its own code; so does the check.
+        const Check::CheckReport report = Check::CheckPluginIni();
+        if (report.status == Check::CheckStatus::Checked) {
+          rules_.global = report.global;
+          rules_.elements = report.elements;
+        }
+        if (action.kind == ActionKind::GameReset || state_.MenuOpen("PauseMenu") ||
+            state_.MenuOpen("MainMenu"))
+          manual_ = false;
+        break;
+      }
+      case ActionKind::KeyDown:
+        if (toggle > 0 && action.key == toggle) toggleDown_ = now;
+        break;
+      case ActionKind::KeyUp:
+        if (toggle > 0 && action.key == toggle) {
+          toggleReleased_ = now;
+          toggleHeldLong_ = toggleDown_ >= 0 && now - toggleDown_ >= LongPress;
+        }
+        break;
+      case ActionKind::SetFlag:
+        if (action.flag == PlayerFlag::InWorld && action.on) backInWorld_ = now;
+        break;
+      case ActionKind::OpenMenu:
+        if (std::find(std::begin(HideAllMenus), std::end(HideAllMenus), action.menu) !=
+            std::end(HideAllMenus)) {
+          hideAllMenu_ = action.menu;
+          hideAllOpened_ = now;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The plugin looks up its game objects only at certain moments; the
+  // objects' presence it then sees is what counts until the next lookup.
+  void NoteLookups(std::int64_t now) {
+    const std::size_t lookups = Standin::FileFormLookups().size();
+    if (lookups == lookupsSeen_) return;
+    lookupsSeen_ = lookups;
+    lookedUpMissing_ = state_.objectMissing;
+    timeline_.events.push_back({now, 0, "the plugin looks up its game objects"});
+  }
+
+  // What the toggle key did to the elements that change now, once for all of them.
+  enum class ToggleEffect { None, ByHand, BackToTheRules };
+  ToggleEffect TakeToggleEffect(std::int64_t now) {
+    const int toggle = rules_.global.iHUDToggle;
+    const bool held = toggle > 0 && std::find(state_.keysDown.begin(), state_.keysDown.end(), toggle) !=
+                                        state_.keysDown.end();
+    // A short press acts at its release; a long one ends the manual setting
+    // while held, and the rules decide again once it is released.
+    if (!held && toggleReleased_ >= 0 && now - toggleReleased_ <= CauseWindow) {
+      toggleReleased_ = -1;
+      if (toggleHeldLong_) {
+        if (!manual_) return ToggleEffect::None;
+        manual_ = false;
+        return ToggleEffect::BackToTheRules;
+      }
+      manual_ = true;
+      return ToggleEffect::ByHand;
+    }
+    if (held && manual_ && now - toggleDown_ >= LongPress) {
+      manual_ = false;
+      return ToggleEffect::BackToTheRules;
+    }
+    return ToggleEffect::None;
+  }
+
+  std::string Cause(int element, bool shown, const std::vector<HoldingRule>& rules, std::int64_t now,
+                    ToggleEffect toggled) {
+    const std::vector<HoldingRule>& before = rulesAtChange_[element];
+    const bool rulesShow = !rules.empty();
+    const std::string toggle = "toggle key " + KeyCode(rules_.global.iHUDToggle);
+    if (!shown && hideAllOpened_ >= 0 && now - hideAllOpened_ <= CauseWindow)
+      return hideAllMenu_ + " hides all";
+    if (toggled == ToggleEffect::ByHand) return "by hand (" + toggle + ")";
+    if (toggled == ToggleEffect::BackToTheRules) return "back to the rules (" + toggle + " held)";
+    if (manual_ && shown != rulesShow) return "by hand (" + toggle + ")";
+    // Out of the world the plugin decides all shown, and applies it on the way back.
+    if (shown && !rulesShow && backInWorld_ >= 0 && now - backInWorld_ <= CauseWindow)
+      return "not in the world: all shown";
+    std::string named;
+    if (shown) {
+      for (const HoldingRule& rule : rules)
+        if (std::find(before.begin(), before.end(), rule) == before.end())
+          named += (named.empty() ? "" : ", ") + rule.name;
+    } else {
+      for (const HoldingRule& rule : before)
+        if (std::find(rules.begin(), rules.end(), rule) == rules.end())
+          named += (named.empty() ? "" : ", ") + rule.ended;
+    }
+    if (!named.empty() && shown == rulesShow) return named;
+    if (shown == rulesShow) {
+      if (timeline_.lanes[element].changes.empty()) return "the start-up wait is over: the rules apply";
+      return "back to the rules";
+    }
+    if (!timeline_.events.empty())
+      return "after \"" + timeline_.events.back().text + "\" at " + FormatTime(timeline_.events.back().time);
+    return {};
+  }
+
+  std::string SoundReason(const std::string& name) const {
+    const std::string key = "toggle key " + KeyCode(rules_.global.iHUDToggle) + " held";
+    if (name == "UIMenuGeneralOK") return key + ": the manual setting ends, the rules decide again";
+    if (name == "UIMenuGeneralActivateFailure") return key + ": there was no manual setting to end";
+    return {};
+  }
+
   // One frame of the game: its menu-tracking call, its vehicle-boost calls and a player update.
   void Frame() {
     game_.menuTrackingCall();
@@ -182,20 +328,41 @@ class Player {
       game_.vehicleBoostCall(1, nullptr);
     }
     game_.playerUpdate();
+    const std::int64_t now = Standin::VirtualNow() - start_;
+    NoteLookups(now);
     if (++frames_ % FramesBetweenLogClears == 0) {
       Standin::ClearFixedStringLog();
       Standin::ClearKeyStateQueries();
       Standin::ClearFormLookups();
+      lookupsSeen_ = 0;
       Standin::ClearPlayerQueryLog();
     }
   }
 
   // A sample of the key thread. With every key up and the last sample seeing
   // them up, a sample changes nothing the plugin publishes, so it is skipped.
-  void PollKeys() {
+  // With keys held it changes nothing either, but for the weapon-usage time:
+  // the first sample after an event runs, the last one before the next event
+  // (a key's release among them) runs, and with a weapon key held one every
+  // 2.5 s keeps the time fresh.
+  // Each sample is a round trip to the plugin's thread, which costs what
+  // hundreds of frames cost.
+  void PollKeys(std::int64_t now, bool lastBeforeEvent) {
     if (!keyThreadRuns_) return;
     const bool anyDown = !state_.keysDown.empty();
     if (!anyDown && !lastPollSawKeys_) return;
+    const std::vector<std::uint32_t>& weaponKeys = rules_.global.ePlayerWeaponUsageKeys;
+    const bool weaponKeyDown = std::any_of(state_.keysDown.begin(), state_.keysDown.end(), [&](int key) {
+      return std::find(weaponKeys.begin(), weaponKeys.end(), static_cast<std::uint32_t>(key)) !=
+             weaponKeys.end();
+    });
+    if (anyDown && lastPollSawKeys_ && !eventSincePoll_ && !lastBeforeEvent &&
+        (!weaponKeyDown || now - lastPoll_ < HeldKeySampleInterval))
+      return;
+    eventSincePoll_ = false;
+    lastPoll_ = now;
+    // The plugin stamps a weapon key seen down with the sample's time.
+    if (weaponKeyDown) lastWeaponKeyDown_ = now;
     if (!game_.pollKeys(1)) {
       keyThreadRuns_ = false;
       timeline_.notes.push_back("the plugin's key thread did not run, so no key press reached it");
@@ -213,11 +380,17 @@ class Player {
       if (alphas[element] != current && !(std::isnan(alphas[element]) && std::isnan(current))) changed = true;
     }
     if (changed) {
-      std::string state = DescribeState(state_);
-      if (!timeline_.events.empty())
-        state += "  (after \"" + timeline_.events.back().text + "\" at " +
-                 FormatTime(timeline_.events.back().time) + ")";
-      RecordAlphas(timeline_, now, alphas, state);
+      GameState seen = state_;
+      seen.objectMissing = lookedUpMissing_;
+      const ToggleEffect toggled = TakeToggleEffect(now);
+      for (int element = 0; element < ElementCount; ++element) {
+        const float current = CurrentAlpha(timeline_, element);
+        if (alphas[element] == current || (std::isnan(alphas[element]) && std::isnan(current))) continue;
+        std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
+        std::string cause = Cause(element, alphas[element] > 0.0f, rules, now, toggled);
+        RecordAlpha(timeline_, element, now, alphas[element], RuleList(rules), std::move(cause));
+        rulesAtChange_[element] = std::move(rules);
+      }
     }
 
     const std::vector<Standin::MessageBoxRecord> boxes = Standin::MessageBoxes();
@@ -230,7 +403,7 @@ class Player {
     }
     const std::vector<Standin::SoundPlay> sounds = Standin::PlayedSounds();
     for (; soundsSeen_ < sounds.size(); ++soundsSeen_)
-      timeline_.sounds.push_back({now, sounds[soundsSeen_].name});
+      timeline_.sounds.push_back({now, sounds[soundsSeen_].name, SoundReason(sounds[soundsSeen_].name)});
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
@@ -247,6 +420,21 @@ class Player {
   long long frames_ = 0;
   bool keyThreadRuns_ = true;
   bool lastPollSawKeys_ = true;  // the first sample always runs
+  bool eventSincePoll_ = true;
+  std::int64_t lastPoll_ = 0;
+  // For naming causes.
+  RuleSettings rules_;  // the built-in defaults until the first load
+  std::array<std::vector<HoldingRule>, ElementCount> rulesAtChange_;
+  std::array<bool, GameObjectCount> lookedUpMissing_{};
+  std::size_t lookupsSeen_ = 0;
+  std::int64_t lastWeaponKeyDown_ = -1;
+  std::int64_t toggleReleased_ = -1;
+  std::int64_t toggleDown_ = -1;
+  bool toggleHeldLong_ = false;
+  std::int64_t backInWorld_ = -1;
+  std::int64_t hideAllOpened_ = -1;
+  std::string hideAllMenu_;
+  bool manual_ = false;
 };
 
 bool FileExists(const std::string& path) {

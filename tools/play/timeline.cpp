@@ -8,7 +8,7 @@ namespace Orlendi::Play {
 namespace {
 
 void AppendLine(std::string& out, const char* format, auto... arguments) {
-  char line[512];
+  char line[1024];
   std::snprintf(line, sizeof(line), format, arguments...);
   out += line;
   out += '\n';
@@ -36,8 +36,13 @@ void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float,
     const float current = CurrentAlpha(timeline, element);
     // Compare bit for bit in spirit: a NaN never equals itself, so only record a real change.
     if (alphas[element] == current || (alphas[element] != alphas[element] && current != current)) continue;
-    timeline.lanes[element].changes.push_back({time, alphas[element], state});
+    timeline.lanes[element].changes.push_back({time, alphas[element], state, {}});
   }
+}
+
+void RecordAlpha(Timeline& timeline, int element, std::int64_t time, float alpha, std::string state,
+                 std::string cause) {
+  timeline.lanes[element].changes.push_back({time, alpha, std::move(state), std::move(cause)});
 }
 
 float CurrentAlpha(const Timeline& timeline, int element) {
@@ -64,21 +69,29 @@ std::string RenderTimelineText(const Timeline& timeline) {
                files.empty() ? "none, the built-in defaults" : files.c_str());
   }
   out += '\n';
-  AppendLine(out, "HUD elements (when each was shown or hidden, and the game's state then)");
+  AppendLine(
+      out, "HUD elements (when each was shown or hidden, the rules that showed it then, and why it changed)");
   for (int element = 0; element < ElementCount; ++element) {
     const ElementLane& lane = timeline.lanes[element];
     AppendLine(out, "  %s", ElementNames[element]);
     AppendLine(out, "    %10s  %-7s %s", FormatTime(0).c_str(), AlphaWord(lane.initialAlpha).c_str(),
                lane.changes.empty() ? "at the start, and never changed" : "at the start");
-    for (const AlphaChange& change : lane.changes)
-      AppendLine(out, "    %10s  %-7s %s", FormatTime(change.time).c_str(), AlphaWord(change.alpha).c_str(),
-                 change.state.c_str());
+    for (const AlphaChange& change : lane.changes) {
+      const std::string cause = change.cause.empty() ? std::string() : "  (" + change.cause + ")";
+      AppendLine(out, "    %10s  %-7s %s%s", FormatTime(change.time).c_str(), AlphaWord(change.alpha).c_str(),
+                 change.state.c_str(), cause.c_str());
+    }
   }
   out += '\n';
   AppendLine(out, "Scenario events");
   if (timeline.events.empty()) AppendLine(out, "  none");
-  for (const MarkedEvent& event : timeline.events)
-    AppendLine(out, "    %10s  line %-4d %s", FormatTime(event.time).c_str(), event.line, event.text.c_str());
+  for (const MarkedEvent& event : timeline.events) {
+    if (event.line > 0)
+      AppendLine(out, "    %10s  line %-4d %s", FormatTime(event.time).c_str(), event.line,
+                 event.text.c_str());
+    else
+      AppendLine(out, "    %10s  %-9s %s", FormatTime(event.time).c_str(), "", event.text.c_str());
+  }
   out += '\n';
   AppendLine(out, "Report boxes");
   if (timeline.boxes.empty()) AppendLine(out, "  none");
@@ -92,8 +105,10 @@ std::string RenderTimelineText(const Timeline& timeline) {
   out += '\n';
   AppendLine(out, "UI sounds");
   if (timeline.sounds.empty()) AppendLine(out, "  none");
-  for (const PlayedSound& sound : timeline.sounds)
-    AppendLine(out, "    %10s  %s", FormatTime(sound.time).c_str(), sound.name.c_str());
+  for (const PlayedSound& sound : timeline.sounds) {
+    const std::string why = sound.why.empty() ? std::string() : "  (" + sound.why + ")";
+    AppendLine(out, "    %10s  %s%s", FormatTime(sound.time).c_str(), sound.name.c_str(), why.c_str());
+  }
   if (timeline.gameEnded) {
     out += '\n';
     AppendLine(out, "The plugin ended the game at %s (exit code %u); the play stopped there.",

@@ -21,7 +21,8 @@ inline constexpr std::array<const char*, ElementCount> ElementNames = {
 struct AlphaChange {
   std::int64_t time = 0;  // ns since the game's data was loaded
   float alpha = 0.0f;
-  std::string state;  // the game's state at that moment
+  std::string state;  // the rules that show the element at that moment, or the game's state
+  std::string cause;  // why it changed, e.g. "combat", "weapon-key window ended", "by hand (toggle key 0x24)"
 };
 
 struct ElementLane {
@@ -46,6 +47,7 @@ struct ReportBox {
 struct PlayedSound {
   std::int64_t time = 0;
   std::string name;
+  std::string why;  // e.g. "toggle key 0x24 held: the HUD goes back to the rules"
 };
 
 struct GameEnd {
@@ -58,7 +60,7 @@ struct Timeline {
   std::string gameFolder;             // where the plugin and its ini files came from
   std::vector<std::string> iniFiles;  // the ini files found in its plugin folder
   std::array<ElementLane, ElementCount> lanes;
-  std::vector<MarkedEvent> events;
+  std::vector<MarkedEvent> events;  // line 0: something the plugin did, e.g. a lookup of its game objects
   std::vector<ReportBox> boxes;
   std::vector<PlayedSound> sounds;
   std::optional<GameEnd> gameEnded;  // the plugin ended the game's process
@@ -70,6 +72,9 @@ struct Timeline {
 void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float, ElementCount>& alphas,
                   const std::string& state);
 float CurrentAlpha(const Timeline& timeline, int element);
+// One element's change, with the rules showing it and the cause.
+void RecordAlpha(Timeline& timeline, int element, std::int64_t time, float alpha, std::string state,
+                 std::string cause);
 
 // "shown", "hidden", or the alpha itself for any other value.
 std::string AlphaWord(float alpha);

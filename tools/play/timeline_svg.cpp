@@ -3,6 +3,8 @@
 // README can show it; the same timeline always gives the same bytes.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "scenario.h"
 #include "timeline.h"
@@ -13,7 +15,9 @@ namespace {
 constexpr double LabelWidth = 190;  // element names
 constexpr double ChartWidth = 900;  // time across
 constexpr double Right = 30;
-constexpr double Top = 72;  // title, legend and the two rows of event numbers
+constexpr double NumberRows = 4;  // event numbers close in time go to the next row up
+constexpr double NumberRowHeight = 10;
+constexpr double Top = 52 + NumberRows * NumberRowHeight;  // title, legend and the rows of event numbers
 constexpr double LaneHeight = 22;
 constexpr double LaneGap = 6;
 constexpr double LegendLine = 16;
@@ -22,6 +26,11 @@ constexpr const char* HiddenColour = "#e4e4e4";
 constexpr const char* EventColour = "#1f4e9c";
 constexpr const char* BoxColour = "#c0392b";
 constexpr const char* SoundColour = "#8e44ad";
+// Set by hand with the toggle key: the same meaning, another colour.
+constexpr const char* ShownByHandColour = "#d68910";
+constexpr const char* HiddenByHandColour = "#b8b8b8";
+// A chart taller than this is hard to open; the text timeline lists everything.
+constexpr std::size_t LongestLegend = 300;
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -98,7 +107,9 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
   const double lanesBottom = Top + ElementCount * (LaneHeight + LaneGap);
   const double axisBottom = lanesBottom + 24;
   const double legendTop = axisBottom + 24;
-  const double height = legendTop + LegendLine * (static_cast<double>(markers.size()) + 2) + 10;
+  const std::size_t listed = std::min(markers.size(), LongestLegend);
+  const double height =
+      legendTop + LegendLine * (static_cast<double>(listed) + (listed < markers.size() ? 3 : 2)) + 10;
   const double width = LabelWidth + ChartWidth + Right;
 
   std::string out;
@@ -111,9 +122,8 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
   Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
       Escape("Orlendi play: " + timeline.title).c_str());
   Add(out,
-      "<text x=\"10\" y=\"38\" fill=\"#555555\">green: shown (alpha 1), grey: hidden (alpha 0); numbered "
-      "marks: "
-      "the events listed below</text>");
+      "<text x=\"10\" y=\"38\" fill=\"#555555\">green: shown (alpha 1), light grey: hidden (alpha 0); orange "
+      "and darker grey: shown and hidden by hand; numbered marks: the events listed below</text>");
 
   for (int element = 0; element < ElementCount; ++element) {
     const double top = Top + element * (LaneHeight + LaneGap);
@@ -121,21 +131,26 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
     const ElementLane& lane = timeline.lanes[element];
     std::int64_t from = 0;
     float alpha = lane.initialAlpha;
+    bool byHand = false;
     auto segment = [&](std::int64_t to) {
       if (to <= from) return;
       const bool shown = alpha > 0.0f;
+      const char* colour =
+          shown ? (byHand ? ShownByHandColour : ShownColour) : (byHand ? HiddenByHandColour : HiddenColour);
       Add(out,
           "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"%.2f\">"
           "<title>%s from %s</title></rect>",
-          x(from), top, std::max(0.0, x(to) - x(from)), LaneHeight, shown ? ShownColour : HiddenColour,
+          x(from), top, std::max(0.0, x(to) - x(from)), LaneHeight, colour,
           shown ? std::clamp(static_cast<double>(alpha), 0.15, 1.0) : 1.0,
-          Escape(std::string(ElementNames[element]) + " " + AlphaWord(alpha)).c_str(),
+          Escape(std::string(ElementNames[element]) + " " + AlphaWord(alpha) + (byHand ? " by hand" : ""))
+              .c_str(),
           FormatTime(from).c_str());
     };
     for (const AlphaChange& change : lane.changes) {
       segment(change.time);
       from = change.time;
       alpha = change.alpha;
+      byHand = change.cause.rfind("by hand", 0) == 0;
     }
     segment(end);
   }
@@ -156,23 +171,36 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
         label);
   }
 
-  // The marks across the lanes, numbered as in the legend.
+  // The marks across the lanes, numbered as in the legend. A number goes to
+  // the lowest row where it clears the numbers before it.
+  std::vector<double> rowEnds(static_cast<std::size_t>(NumberRows), -1e9);
   for (std::size_t index = 0; index < markers.size(); ++index) {
     const Marker& marker = markers[index];
+    const double halfWidth = 3.5 * static_cast<double>(std::to_string(index + 1).size()) + 2;
+    std::size_t row = 0;
+    while (row < rowEnds.size() && rowEnds[row] > x(marker.time) - halfWidth) ++row;
+    if (row == rowEnds.size()) row = index % rowEnds.size();
+    rowEnds[row] = x(marker.time) + halfWidth;
     Add(out,
         "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1\" "
         "stroke-dasharray=\"3,3\"/>",
         x(marker.time), Top - 4, x(marker.time), lanesBottom, marker.colour);
     Add(out, "<text x=\"%.2f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"10\" fill=\"%s\">%zu</text>",
-        x(marker.time), Top - 6 - static_cast<double>(index % 2) * 10, marker.colour, index + 1);
+        x(marker.time), Top - 6 - static_cast<double>(row) * NumberRowHeight, marker.colour, index + 1);
   }
 
   Add(out, "<text x=\"10\" y=\"%.1f\" font-weight=\"bold\">Events</text>", legendTop);
   if (markers.empty()) Add(out, "<text x=\"10\" y=\"%.1f\">none</text>", legendTop + LegendLine);
-  for (std::size_t index = 0; index < markers.size(); ++index)
+  for (std::size_t index = 0; index < listed; ++index)
     Add(out, "<text x=\"10\" y=\"%.1f\" fill=\"%s\">%zu  %s</text>",
         legendTop + LegendLine * static_cast<double>(index + 1), markers[index].colour, index + 1,
         Escape(markers[index].label).c_str());
+  if (listed < markers.size())
+    Add(out,
+        "<text x=\"10\" y=\"%.1f\" fill=\"#555555\">%zu more, from %s to %s: the text timeline lists them "
+        "all</text>",
+        legendTop + LegendLine * static_cast<double>(listed + 1), markers.size() - listed,
+        FormatTime(markers[listed].time).c_str(), FormatTime(markers.back().time).c_str());
   Add(out, "</svg>");
   return out;
 }

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ natively with clang (libFuzzer, address and
+# undefined-behaviour sanitizers) and runs each for SECONDS (default 60) on a
+# corpus in build/fuzz/corpus/, seeded from fuzz/seeds/, the shipped ini, the
+# example scenario and ini. A finding stops the run with the fuzzer's report
+# and the input that caused it (build/fuzz/crash-*).
+#   bash scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+seconds=${1:-60}
+bash scripts/setup.sh
+
+out=build/fuzz
+mkdir -p "$out"
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+       -Wall -Wextra -Werror -Isrc -Itools/check -Itools/play)
+declare -A sources=(
+  [ini_values]="fuzz/ini_values_fuzz.cpp src/config/ini_values.cpp"
+  [ini_scan]="fuzz/ini_scan_fuzz.cpp tools/check/ini_scan.cpp"
+  [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp"
+)
+
+# Seeds beyond fuzz/seeds/: each value of the shipped ini, the shipped and
+# example files whole.
+seed() {
+  local target=$1 corpus=$out/corpus/$1
+  mkdir -p "$corpus"
+  cp fuzz/seeds/"$target"/* "$corpus"/
+  case $target in
+    ini_values)
+      local n=0
+      grep -h '=' dist/Orlendi.ini tools/play/example/Data/Kelvar/Plugins/OrlendiCustom.ini | grep -v '^;' |
+        while IFS= read -r line; do
+          n=$((n + 1))
+          printf '%s' "${line#*=}" > "$corpus/shipped-$n"
+        done ;;
+    ini_scan)
+      cp dist/Orlendi.ini "$corpus/shipped-Orlendi.ini"
+      cp tools/play/example/Data/Kelvar/Plugins/OrlendiCustom.ini "$corpus/example-OrlendiCustom.ini" ;;
+    scenario)
+      cp tools/play/example/example.scenario "$corpus/example.scenario" ;;
+  esac
+}
+
+status=0
+for target in ini_values ini_scan scenario; do
+  # shellcheck disable=SC2086
+  clang++ "${flags[@]}" ${sources[$target]} -o "$out/$target"
+  seed "$target"
+  echo "fuzzing $target for ${seconds}s"
+  if ! (cd "$out" && ./"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        corpus/"$target" 2>"$target.log"); then
+    tail -n 40 "$out/$target.log"
+    status=1
+  else
+    grep -E '^stat::number_of_executed_units' "$out/$target.log" | sed "s/^/  $target /" || true
+  fi
+done
+exit "$status"
