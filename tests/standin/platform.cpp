@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "iat.h"
@@ -10,49 +11,71 @@
 namespace Standin {
 namespace {
 
-std::mutex recordLock;  // guards every record below
-std::vector<MessageBoxRecord> messageBoxes;
-std::vector<int> queuedAnswers;
-std::vector<TerminateRecord> terminations;
-std::function<void(unsigned)> terminateHandler;
-std::atomic<void (*)()> messageBoxHandler{nullptr};
-std::vector<int> keyQueries;
+constexpr DWORD KeyPollSleepMs = 15;
 
-std::atomic<bool> keysDown[256];
-std::atomic<std::int64_t> virtualNow{VirtualClockStart};
+// Everything the fakes touch. The plugin's key thread is detached and runs
+// until the process ends, so it may call a fake while main's static
+// destructors run: this record is made once and never destroyed.
+struct PlatformState {
+  std::mutex recordLock;  // guards the records
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<int> queuedAnswers;
+  std::vector<TerminateRecord> terminations;
+  std::function<void(unsigned)> terminateHandler;
+  std::atomic<void (*)()> messageBoxHandler{nullptr};
+  std::vector<int> keyQueries;
+
+  std::atomic<bool> keysDown[256] = {};
+  std::atomic<std::int64_t> virtualNow{VirtualClockStart};
+
+  // The gate of the key thread's Sleep(15).
+  std::mutex gateLock;
+  std::condition_variable gateChanged;
+  int gateGrants = 0;
+  int gateSleeps = 0;
+  bool gateParked = false;
+  bool gateReleased = false;
+
+  // Set when main has returned: from then on every other thread is parked
+  // at its next key-poll sleep, and key queries are no longer recorded.
+  std::atomic<bool> exiting{false};
+  std::atomic<DWORD> exitingThread{0};
+};
+
+PlatformState& State() {
+  static PlatformState* const state = new PlatformState;
+  return *state;
+}
 
 using SleepFn = void(WINAPI*)(DWORD);
 SleepFn systemSleep = nullptr;
 
-// The gate of the key thread's Sleep(15).
-std::mutex gateLock;
-std::condition_variable gateChanged;
-int gateGrants = 0;
-int gateSleeps = 0;
-bool gateParked = false;
-bool gateReleased = false;
-
-constexpr DWORD KeyPollSleepMs = 15;
+void ParkAtExit() {
+  State().exitingThread.store(GetCurrentThreadId());
+  State().exiting.store(true);
+}
 
 int WINAPI FakeMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
-  if (void (*handler)() = messageBoxHandler.load()) handler();
-  std::lock_guard lock(recordLock);
+  PlatformState& state = State();
+  if (void (*handler)() = state.messageBoxHandler.load()) handler();
+  std::lock_guard lock(state.recordLock);
   int answer = (style & 0xF) == MB_YESNO ? IDNO : IDOK;
-  if (!queuedAnswers.empty()) {
-    answer = queuedAnswers.front();
-    queuedAnswers.erase(queuedAnswers.begin());
+  if (!state.queuedAnswers.empty()) {
+    answer = state.queuedAnswers.front();
+    state.queuedAnswers.erase(state.queuedAnswers.begin());
   }
-  messageBoxes.push_back({text ? text : "", caption ? caption : "", style, answer});
+  state.messageBoxes.push_back({text ? text : "", caption ? caption : "", style, answer});
   return answer;
 }
 
 BOOL WINAPI FakeTerminateProcess(HANDLE process, UINT exitCode) {
+  PlatformState& state = State();
   std::function<void(unsigned)> handler;
   {
-    std::lock_guard lock(recordLock);
+    std::lock_guard lock(state.recordLock);
     const bool current = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
-    terminations.push_back({current, exitCode});
-    handler = terminateHandler;
+    state.terminations.push_back({current, exitCode});
+    handler = state.terminateHandler;
   }
   if (handler) handler(exitCode);
   return TRUE;
@@ -61,16 +84,17 @@ BOOL WINAPI FakeTerminateProcess(HANDLE process, UINT exitCode) {
 // GetKeyState answers a SHORT; like MSVC code, only AX is meaningful and the
 // rest of RAX holds junk, so a caller that reads more than 16 bits fails here.
 std::uint64_t WINAPI FakeGetKeyState(int virtualKey) {
-  {
-    std::lock_guard lock(recordLock);
-    keyQueries.push_back(virtualKey);
+  PlatformState& state = State();
+  if (!state.exiting.load()) {
+    std::lock_guard lock(state.recordLock);
+    state.keyQueries.push_back(virtualKey);
   }
-  const bool down = virtualKey >= 0 && virtualKey < 256 && keysDown[virtualKey].load();
+  const bool down = virtualKey >= 0 && virtualKey < 256 && state.keysDown[virtualKey].load();
   return 0x5A5A'5A5A'5A5A'0000ull | (down ? 0xFF80u : 0x0000u);
 }
 
 BOOL WINAPI FakeQueryPerformanceCounter(LARGE_INTEGER* counter) {
-  counter->QuadPart = virtualNow.load();
+  counter->QuadPart = State().virtualNow.load();
   return TRUE;
 }
 
@@ -84,18 +108,22 @@ void WINAPI FakeSleep(DWORD milliseconds) {
     systemSleep(milliseconds);
     return;
   }
-  std::unique_lock lock(gateLock);
-  ++gateSleeps;
-  if (gateReleased) {
+  PlatformState& state = State();
+  // Once main has returned the key thread sleeps until the process ends, so
+  // that it is never inside a cycle (or the heap) when the system stops it.
+  while (state.exiting.load() && state.exitingThread.load() != GetCurrentThreadId()) systemSleep(INFINITE);
+  std::unique_lock lock(state.gateLock);
+  ++state.gateSleeps;
+  if (state.gateReleased) {
     lock.unlock();
     systemSleep(1);
     return;
   }
-  gateParked = true;
-  gateChanged.notify_all();
-  gateChanged.wait(lock, [] { return gateGrants > 0 || gateReleased; });
-  if (gateGrants > 0) --gateGrants;
-  gateParked = false;
+  state.gateParked = true;
+  state.gateChanged.notify_all();
+  state.gateChanged.wait(lock, [&] { return state.gateGrants > 0 || state.gateReleased; });
+  if (state.gateGrants > 0) --state.gateGrants;
+  state.gateParked = false;
 }
 
 }  // namespace
@@ -104,6 +132,7 @@ void AttachPlatform(HMODULE module) {
   if (systemSleep == nullptr) {
     systemSleep = reinterpret_cast<SleepFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep")));
+    std::atexit(&ParkAtExit);
   }
   SwapImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA));
   SwapImport(module, "kernel32.dll", "TerminateProcess",
@@ -117,78 +146,93 @@ void AttachPlatform(HMODULE module) {
 }
 
 void QueueMessageBoxAnswer(int answer) {
-  std::lock_guard lock(recordLock);
-  queuedAnswers.push_back(answer);
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  state.queuedAnswers.push_back(answer);
 }
 
 std::vector<MessageBoxRecord> MessageBoxes() {
-  std::lock_guard lock(recordLock);
-  return messageBoxes;
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  return state.messageBoxes;
 }
 
 void ClearMessageBoxes() {
-  std::lock_guard lock(recordLock);
-  messageBoxes.clear();
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  state.messageBoxes.clear();
 }
 
 std::vector<TerminateRecord> Terminations() {
-  std::lock_guard lock(recordLock);
-  return terminations;
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  return state.terminations;
 }
 
-void OnMessageBox(void (*handler)()) { messageBoxHandler.store(handler); }
+void OnMessageBox(void (*handler)()) { State().messageBoxHandler.store(handler); }
 
 void OnTerminate(std::function<void(unsigned)> handler) {
-  std::lock_guard lock(recordLock);
-  terminateHandler = std::move(handler);
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  state.terminateHandler = std::move(handler);
 }
 
 void SetKeyDown(int virtualKey, bool down) {
-  if (virtualKey >= 0 && virtualKey < 256) keysDown[virtualKey].store(down);
+  if (virtualKey >= 0 && virtualKey < 256) State().keysDown[virtualKey].store(down);
 }
 
 void ReleaseAllKeys() {
-  for (auto& key : keysDown) key.store(false);
+  for (auto& key : State().keysDown) key.store(false);
 }
 
 std::vector<int> KeyStateQueries() {
-  std::lock_guard lock(recordLock);
-  return keyQueries;
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  return state.keyQueries;
 }
 
 void ClearKeyStateQueries() {
-  std::lock_guard lock(recordLock);
-  keyQueries.clear();
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  state.keyQueries.clear();
 }
 
-std::int64_t VirtualNow() { return virtualNow.load(); }
-void SetVirtualNow(std::int64_t nanoseconds) { virtualNow.store(nanoseconds); }
-void AdvanceClock(std::int64_t nanoseconds) { virtualNow.fetch_add(nanoseconds); }
+std::int64_t VirtualNow() { return State().virtualNow.load(); }
+void SetVirtualNow(std::int64_t nanoseconds) { State().virtualNow.store(nanoseconds); }
+void AdvanceClock(std::int64_t nanoseconds) { State().virtualNow.fetch_add(nanoseconds); }
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.
   const auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::unique_lock lock(gateLock);
+  PlatformState& state = State();
+  std::unique_lock lock(state.gateLock);
   for (int cycle = 0; cycle < cycles; ++cycle) {
-    if (!gateChanged.wait_until(lock, deadline, [] { return gateParked && gateGrants == 0; })) return false;
-    const int sleepsBefore = gateSleeps;
-    ++gateGrants;
-    gateChanged.notify_all();
-    if (!gateChanged.wait_until(lock, deadline, [&] { return gateSleeps > sleepsBefore && gateParked; }))
+    if (!state.gateChanged.wait_until(lock, deadline,
+                                      [&] { return state.gateParked && state.gateGrants == 0; })) {
       return false;
+    }
+    const int sleepsBefore = state.gateSleeps;
+    ++state.gateGrants;
+    state.gateChanged.notify_all();
+    if (!state.gateChanged.wait_until(lock, deadline,
+                                      [&] { return state.gateSleeps > sleepsBefore && state.gateParked; })) {
+      return false;
+    }
   }
   return true;
 }
 
 void ReleaseKeyPollGate() {
-  std::lock_guard lock(gateLock);
-  gateReleased = true;
-  gateChanged.notify_all();
+  PlatformState& state = State();
+  std::lock_guard lock(state.gateLock);
+  state.gateReleased = true;
+  state.gateChanged.notify_all();
 }
 
 int KeyPollSleeps() {
-  std::lock_guard lock(gateLock);
-  return gateSleeps;
+  PlatformState& state = State();
+  std::lock_guard lock(state.gateLock);
+  return state.gateSleeps;
 }
 
 }  // namespace Standin
