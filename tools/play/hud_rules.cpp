@@ -103,6 +103,12 @@ std::vector<HoldingRule> HoldingRules(const RuleSettings& settings, int element,
   return rules;
 }
 
+ElementMotion MotionIn(const RuleSettings& settings, int element) {
+  const auto index = static_cast<std::size_t>(element);
+  return MotionOf(settings.elements[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord],
+                  settings.global);
+}
+
 std::string RuleList(const std::vector<HoldingRule>& rules) {
   if (rules.empty()) return "no rule";
   std::string text;
