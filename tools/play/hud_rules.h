@@ -17,8 +17,9 @@
 namespace Orlendi::Play {
 
 struct HoldingRule {
-  std::string name;   // while it holds, e.g. "combat", "health at or below 30%"
-  std::string ended;  // when it stops, e.g. "combat ended", "health above 30%"
+  std::string name;       // while it holds, e.g. "combat", "health at or below 30%"
+  std::string ended;      // when it stops, e.g. "combat ended", "health above 30%"
+  bool allShown = false;  // a guard that shows everything: the plugin never lingers after it
   bool operator==(const HoldingRule& other) const { return name == other.name; }
 };
 

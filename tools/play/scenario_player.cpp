@@ -296,7 +296,8 @@ class Player {
     if (manual_ && shown != rulesShow) return "by hand (" + toggle + ")";
     // A new trigger the plugin had not seen yet when the linger ran out does not hold it.
     const Linger& linger = lingers_[element];
-    if (!shown && linger.since >= 0 && (linger.retriggered < 0 || now - linger.retriggered <= CauseWindow))
+    if (!shown && linger.since >= 0 && now - linger.since <= linger.ns + CauseWindow &&
+        (linger.retriggered < 0 || now - linger.retriggered <= CauseWindow))
       return "the linger after " + linger.ended + " is over";
     // Out of the world the plugin decides all shown, and applies it on the way back.
     if (shown && !rulesShow && backInWorld_ >= 0 && now - backInWorld_ <= CauseWindow)
@@ -406,6 +407,8 @@ class Player {
     const GameState seen = SeenState();
     for (int element = 0; element < ElementCount; ++element) {
       std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
+      // What shows everything holds nothing up once it ends.
+      if (!rules.empty() && rules.front().allShown) rules.clear();
       Linger& linger = lingers_[element];
       const bool held = !rules.empty();
       if (held && linger.since >= 0 && linger.retriggered < 0) linger.retriggered = now;
@@ -416,7 +419,7 @@ class Player {
       if (!held && !lastRules_[element].empty() && shownByRules && motion.lingerMs > 0) {
         std::string ended;
         for (const HoldingRule& rule : lastRules_[element]) ended += (ended.empty() ? "" : ", ") + rule.ended;
-        linger = {ended, now, -1};
+        linger = {ended, now, -1, motion.lingerMs * NsPerMs};
         RecordLinger(timeline_, element, now, RuleList(rules),
                      "lingers " + Duration(motion.lingerMs) + " after " + ended);
       }
@@ -496,6 +499,7 @@ class Player {
     std::string ended;              // the rules that stopped holding
     std::int64_t since = -1;        // when they stopped; -1: no linger
     std::int64_t retriggered = -1;  // when a rule held again within it
+    std::int64_t ns = 0;            // its time
   };
   std::array<Linger, ElementCount> lingers_;
   std::int64_t windowEnds_ = INT64_MAX;
