@@ -51,17 +51,10 @@ AlphaChange* LastMoveOf(ElementLane& lane) {
   return nullptr;
 }
 
-// Levels and fade ends with up to three digits: 0.852, not 0.851667.
-std::string Level(float alpha) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
-  return text;
-}
-
 std::string FadeNote(const AlphaChange& change) {
-  std::string note = "  [fade " + Level(change.from) + " to " + Level(change.alpha);
+  std::string note = "  [fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
   if (change.Arrived()) return note + ", arrived " + FormatTime(change.lastStep) + "]";
-  return note + ", cut short at " + FormatTime(change.lastStep) + " at " + Level(change.reached) + "]";
+  return note + ", cut short at " + FormatTime(change.lastStep) + " at " + AlphaNumber(change.reached) + "]";
 }
 
 }  // namespace
@@ -161,6 +154,12 @@ void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::strin
   change.state = std::move(state);
   change.cause = std::move(cause);
   timeline.lanes[element].changes.push_back(std::move(change));
+}
+
+std::string AlphaNumber(float alpha) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
+  return text;
 }
 
 std::string AlphaWord(float alpha) {

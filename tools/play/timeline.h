@@ -123,6 +123,8 @@ const AlphaChange* LastMove(const ElementLane& lane);
 
 // "shown", "hidden", or the alpha itself for any other value.
 std::string AlphaWord(float alpha);
+// An alpha with up to three digits: 0.852, not 0.851667.
+std::string AlphaNumber(float alpha);
 
 std::string RenderTimelineText(const Timeline& timeline);
 std::string RenderTimelineSvg(const Timeline& timeline);

@@ -75,13 +75,6 @@ std::int64_t TickStep(std::int64_t end) {
   }
 }
 
-// An alpha with up to three digits.
-std::string Number(float alpha) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
-  return text;
-}
-
 struct Marker {
   std::int64_t time;
   const char* colour;
@@ -189,8 +182,8 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
             x(change.time), bottom, x(change.time), level(change.from), x(change.lastStep),
             level(change.reached), x(change.lastStep), bottom, byHand ? ShownByHandColour : ShownColour,
             Escape(name + (byHand ? " by hand" : "")).c_str(),
-            (Number(change.from) + " to " + Number(change.reached)).c_str(), FormatTime(change.time).c_str(),
-            FormatTime(change.lastStep).c_str());
+            (AlphaNumber(change.from) + " to " + AlphaNumber(change.reached)).c_str(),
+            FormatTime(change.time).c_str(), FormatTime(change.lastStep).c_str());
         from = change.lastStep;
       }
       alpha = change.Written();
