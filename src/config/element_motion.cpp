@@ -11,17 +11,20 @@ namespace Orlendi {
 
 ElementMotion MotionOf(HudElement element) {
   const auto index = static_cast<std::size_t>(element);
-  const ElementSettings& record =
-      elementSettings[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord];
+  return MotionOf(elementSettings[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord],
+                  globalSettings);
+}
+
+ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& global) {
   const auto orGlobal = [](std::int32_t own, std::int32_t global) {
     return own == UseGlobalTime ? global : own;
   };
   ElementMotion motion;
   motion.shownAlpha = record.fShownOpacityPercent / 100.0f;
   motion.restingAlpha = record.fHiddenOpacityPercent / 100.0f;
-  motion.fadeInMs = orGlobal(record.tFadeIn, globalSettings.tFadeIn);
-  motion.fadeOutMs = orGlobal(record.tFadeOut, globalSettings.tFadeOut);
-  motion.lingerMs = orGlobal(record.tLinger, globalSettings.tLinger);
+  motion.fadeInMs = orGlobal(record.tFadeIn, global.tFadeIn);
+  motion.fadeOutMs = orGlobal(record.tFadeOut, global.tFadeOut);
+  motion.lingerMs = orGlobal(record.tLinger, global.tLinger);
   return motion;
 }
 

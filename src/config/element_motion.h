@@ -8,6 +8,11 @@
 #include "state/hud_element.h"
 
 namespace Orlendi {
+struct ElementSettings;
+struct GlobalSettings;
+}  // namespace Orlendi
+
+namespace Orlendi {
 
 struct ElementMotion {
   float shownAlpha = 1.0f;     // what Show writes
@@ -21,6 +26,9 @@ struct ElementMotion {
 // each time falling back to [Global] where the section sets none. Reads the
 // settings records: the caller holds PassLock.
 ElementMotion MotionOf(HudElement element);
+// The same from records of the caller's own (the tools read the files into
+// theirs): no lock.
+ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& global);
 
 // The resting alpha of each element as the settings last adopted give it, for
 // an alpha writer that runs without PassLock (a hide-all served on a

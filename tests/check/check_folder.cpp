@@ -61,6 +61,8 @@ std::string DescribeFields(const Orlendi::GlobalSettings& g) {
   out += "bPlayUIFeedbackSounds=" + std::to_string(g.bPlayUIFeedbackSounds) + "\n";
   out += "ePlayerWeaponUsageKeys=";
   for (const std::uint32_t key : g.ePlayerWeaponUsageKeys) out += std::to_string(key) + ",";
+  out += "\ntFadeIn=" + std::to_string(g.tFadeIn) + "\ntFadeOut=" + std::to_string(g.tFadeOut) +
+         "\ntLinger=" + std::to_string(g.tLinger);
   return out + "\n";
 }
 
@@ -97,7 +99,11 @@ std::string DescribeFields(const Orlendi::ElementSettings& r) {
   for (const std::string& name : r.sShowWhileMenuOpen) out += "'" + name + "',";
   out += "\neShowInGunState=";
   for (const std::int32_t state : r.eShowInGunState) out += std::to_string(state) + ",";
-  return out + "\n";
+  out += "\ntFadeIn=" + std::to_string(r.tFadeIn) + "\ntFadeOut=" + std::to_string(r.tFadeOut) +
+         "\ntLinger=" + std::to_string(r.tLinger) + "\n";
+  percent("fShownOpacityPercent", r.fShownOpacityPercent);
+  percent("fHiddenOpacityPercent", r.fHiddenOpacityPercent);
+  return out;
 }
 
 }  // namespace OrlendiTest

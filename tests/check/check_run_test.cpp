@@ -29,22 +29,7 @@ std::string ReadBytes(const std::string& path) {
   return std::move(text).str();
 }
 
-// The shipped file without the fade, linger and opacity keys, which
-// orlendi-check does not know yet: remove this filter with the change that
-// teaches it those keys.
-std::string ShippedDefaults() {
-  std::istringstream in(ReadBytes(std::string(ORLENDI_DIST_PATH) + "\\Orlendi.ini"));
-  std::string kept;
-  for (std::string line; std::getline(in, line);) {
-    bool motionKey = false;
-    for (const char* key :
-         {"tFadeIn=", "tFadeOut=", "tLinger=", "fShownOpacityPercent=", "fHiddenOpacityPercent="})
-      if (line.rfind(key, 0) == 0) motionKey = true;
-    // A blank line keeps every other key on its line number.
-    kept.append(motionKey ? "" : line).append("\n");
-  }
-  return kept;
-}
+std::string ShippedDefaults() { return ReadBytes(std::string(ORLENDI_DIST_PATH) + "\\Orlendi.ini"); }
 
 TEST(ShippedDefaults, AreUsedAsWrittenAndAsThePluginLoadsThem) {
   const OrlendiTest::CheckFolder folder;
@@ -69,13 +54,14 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
   const std::string shipped = ShippedDefaults();
   folder.WriteIni("Orlendi", shipped);
   const CheckReport report = folder.Check();
-  // Global, nine element sections, SitWaitMenu.
-  ASSERT_EQ(report.settings.size(), 4u + 9u * 19u + 2u);
+  // Global, nine element sections, SitWaitMenu, the buttons' motion in SitWaitMenuSettings.
+  ASSERT_EQ(report.settings.size(), 7u + 9u * 24u + 2u + 5u);
   std::vector<std::string> lines;
   std::istringstream in(shipped);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   for (const auto& setting : report.settings) {
-    // Empty lists in the shipped file ("eShowInGunState=") count as not written.
+    // Empty lists in the shipped file ("eShowInGunState=") count as not written; an
+    // element's empty time ("tFadeIn=") is [Global]'s, and names [Global]'s line.
     if (setting.origins.empty()) continue;
     ASSERT_EQ(setting.origins.size(), 1u) << setting.key;
     EXPECT_EQ(setting.origins[0].source, Orlendi::Check::SettingSource::DefaultFile);
@@ -89,12 +75,45 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
 TEST(ShippedDefaults, CustomFileWinsAndSaysSo) {
   const OrlendiTest::CheckFolder folder;
   folder.WriteIni("Orlendi", ShippedDefaults());
-  folder.WriteIni("OrlendiCustom", "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x45\n");
+  folder.WriteIni("OrlendiCustom",
+                  "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x45\ntFadeOut=900\n"
+                  "[CenterGroup]\ntFadeIn=0\nfHiddenOpacityPercent=20\n[SitWaitMenuSettings]\ntLinger=250\n");
   const CheckReport report = folder.Check();
-  auto find = [&](const char* key) {
-    return *std::find_if(report.settings.begin(), report.settings.end(),
-                         [&](const auto& s) { return s.section == "Global" && s.key == key; });
+  auto find = [&](const char* key, const char* section = "Global") {
+    const auto found = std::find_if(report.settings.begin(), report.settings.end(),
+                                    [&](const auto& s) { return s.section == section && s.key == key; });
+    EXPECT_NE(found, report.settings.end()) << section << " " << key;
+    return found == report.settings.end() ? Orlendi::Check::EffectiveSetting{} : *found;
   };
+  // The times and opacities: each section's own, or [Global]'s where it sets none.
+  struct Row {
+    const char* section;
+    const char* key;
+    std::string value;
+    Orlendi::Check::SettingSource source;
+    int line;
+  };
+  using Orlendi::Check::SettingSource;
+  for (const Row& row : {
+           Row{"Global", "tFadeIn", "150 ms", SettingSource::DefaultFile, 64},
+           Row{"Global", "tFadeOut", "900 ms", SettingSource::CustomFile, 4},
+           Row{"TopCenterGroup", "tFadeOut", "900 ms (from [Global])", SettingSource::CustomFile, 4},
+           Row{"CenterGroup", "tFadeIn", "0 (at once)", SettingSource::CustomFile, 6},
+           Row{"CenterGroup", "tLinger", "1000 ms (from [Global])", SettingSource::DefaultFile, 72},
+           Row{"CenterGroup", "fHiddenOpacityPercent", "20", SettingSource::CustomFile, 7},
+           Row{"CenterGroup", "fShownOpacityPercent", "100", SettingSource::DefaultFile, 0},
+           Row{"RolloverWidget", "tLinger", "0 (at once)", SettingSource::DefaultFile, 0},
+           Row{"SitWaitMenuSettings", "tLinger", "250 ms", SettingSource::CustomFile, 9},
+           Row{"SitWaitMenuSettings", "tFadeIn", "150 ms (from [Global])", SettingSource::DefaultFile, 64},
+       }) {
+    const auto setting = find(row.key, row.section);
+    EXPECT_EQ(setting.value, row.value) << row.section << " " << row.key;
+    ASSERT_EQ(setting.origins.size(), 1u) << row.section << " " << row.key;
+    EXPECT_EQ(setting.origins[0].source, row.source) << row.section << " " << row.key;
+    if (row.line > 0) {
+      EXPECT_EQ(setting.origins[0].line, row.line) << row.section << " " << row.key;
+    }
+  }
   const auto toggle = find("iHUDToggle");
   EXPECT_EQ(toggle.value, "0x2D (Insert)");
   ASSERT_EQ(toggle.origins.size(), 1u);

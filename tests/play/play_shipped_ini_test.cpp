@@ -56,10 +56,7 @@ PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No) {
 }
 
 float AlphaAt(const Timeline& timeline, int element, std::int64_t time) {
-  float alpha = timeline.lanes[element].initialAlpha;
-  for (const AlphaChange& change : timeline.lanes[element].changes)
-    if (change.time <= time) alpha = change.alpha;
-  return alpha;
+  return Orlendi::Play::AlphaAt(timeline.lanes[element], time);
 }
 
 // The first change of the element at or after `from`.
@@ -146,11 +143,16 @@ TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
 }
 
 // Each change names its cause: the rule that started or stopped holding, a
-// timer running out, the toggle key, a menu that hides everything.
+// timer running out, the toggle key, a menu that hides everything, a linger
+// beginning and running out. The shipped file fades in over 150 ms, out over
+// 600 ms, and lingers 1 s (the rollover widget not at all).
+enum class Move { Fade, FadeCutShort, AtOnce, Linger };
+
 struct CauseRow {
   int element;
   std::int64_t from;  // the first change at or after this time
-  float alpha;
+  Move move;
+  float alpha;  // written at once, or the fade's target
   std::string cause;
   std::string state;                         // the rules that show the element then
   std::int64_t notBefore = 0, notAfter = 0;  // when set, the change falls in this stretch
@@ -166,30 +168,53 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
                                "at 64s world on\n"
                                "wait 2s\n";
   const std::vector<CauseRow> rows = {
-      {TopCenterGroup, 10 * S, 0.0f, "the start-up wait is over: the rules apply", "no rule"},
-      {TopCenterGroup, 11 * S, 1.0f, "combat", "combat"},
-      {TopCenterGroup, 13 * S, 0.0f, "combat ended", "no rule"},
-      {BottomLeftGroup, 14 * S, 1.0f, "health at or below 50%", "health at or below 50%"},
-      {BottomLeftGroup, 16 * S, 0.0f, "health above 50%", "no rule"},
-      {TopCenterGroup, 18 * S, 0.0f, "InventoryMenu hides all", "combat"},
-      {TopCenterGroup, 18 * S + FrameInterval, 1.0f, "back to the rules", "combat"},
-      {RolloverWidget, 20 * S, 1.0f, "by hand (toggle key 0x24)", "no rule"},
+      {TopCenterGroup, 10 * S, Move::Fade, 0.0f, "the start-up wait is over: the rules apply", "no rule"},
+      {TopCenterGroup, 11 * S, Move::Fade, 1.0f, "combat", "combat", 11 * S, 11100 * Ms},
+      {TopCenterGroup, 12 * S, Move::Linger, 1.0f, "lingers 1 s after combat ended", "no rule", 13 * S,
+       13 * S},
+      {TopCenterGroup, 13100 * Ms, Move::Fade, 0.0f, "the linger after combat ended is over", "no rule",
+       14 * S, 14100 * Ms},
+      // Low health from 14 s: the linger ran out just before the plugin saw it, so the fade turns back.
+      {BottomLeftGroup, 13100 * Ms, Move::FadeCutShort, 0.0f, "the linger after combat ended is over",
+       "health at or below 50%", 14 * S, 14100 * Ms},
+      {BottomLeftGroup, 14050 * Ms, Move::Fade, 1.0f, "back to the rules", "health at or below 50%"},
+      {BottomLeftGroup, 15 * S, Move::Linger, 1.0f, "lingers 1 s after health above 50%", "no rule", 16 * S,
+       16 * S},
+      {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
+       18 * S + FrameInterval},
+      {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},
+      {RolloverWidget, 20 * S, Move::Fade, 1.0f, "by hand (toggle key 0x24)", "no rule"},
       // A long press ends the manual setting; the rules hide it once the key is up.
-      {RolloverWidget, 21 * S, 0.0f, "back to the rules (toggle key 0x24 held)", "no rule", 23500 * Ms,
-       23700 * Ms},
-      {RightMeters, 31 * S, 1.0f, "weapon-key window", "weapon-key window"},
-      {RightMeters, 32 * S, 0.0f, "weapon-key window ended", "no rule", 34 * S, 34200 * Ms},
+      {RolloverWidget, 21 * S, Move::Fade, 0.0f, "back to the rules (toggle key 0x24 held)", "no rule",
+       23500 * Ms, 23700 * Ms},
+      {RightMeters, 31 * S, Move::Fade, 1.0f, "weapon-key window", "weapon-key window"},
+      {RightMeters, 32 * S, Move::Linger, 1.0f, "lingers 1 s after weapon-key window ended", "no rule",
+       34 * S, 34200 * Ms},
+      {RightMeters, 34500 * Ms, Move::Fade, 0.0f, "the linger after weapon-key window ended is over",
+       "no rule", 35 * S, 35200 * Ms},
       // Held for 20 s: the window runs from the last key sample before the release.
-      {RightMeters, 37 * S, 0.0f, "weapon-key window ended", "no rule", 59 * S, 59100 * Ms},
-      // Out of the world everything is decided shown, and applied when the player is back.
-      {RolloverWidget, 62 * S, 1.0f, "not in the world: all shown", "no rule", 64 * S, 64100 * Ms},
-      {RolloverWidget, 64 * S + 1, 0.0f, "back to the rules", "no rule"},
+      {RightMeters, 37 * S, Move::Linger, 1.0f, "lingers 1 s after weapon-key window ended", "no rule",
+       59 * S, 59100 * Ms},
+      {RightMeters, 59500 * Ms, Move::Fade, 0.0f, "the linger after weapon-key window ended is over",
+       "no rule", 60 * S, 60100 * Ms},
+      // Out of the world everything is decided shown, and applied when the player is back; that is no
+      // rule to linger after, so the rules' hide at once turns the fade back.
+      {RolloverWidget, 62 * S, Move::FadeCutShort, 1.0f, "not in the world: all shown", "no rule", 64 * S,
+       64100 * Ms},
+      {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back to the rules", "no rule"},
+      // Its linger ran out while everything was shown: it fades out once the player is back.
+      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "out of the land vehicle", "no rule", 64 * S, 64100 * Ms},
   };
   const PlayResult result = Play(scenario);
   for (const CauseRow& row : rows) {
     const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
     const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
     ASSERT_NE(change, nullptr) << label;
+    const Move move = change->kind == ChangeKind::Linger ? Move::Linger
+                      : change->kind == ChangeKind::Set  ? Move::AtOnce
+                      : change->Arrived()                ? Move::Fade
+                                                         : Move::FadeCutShort;
+    EXPECT_EQ(move, row.move) << label;
     EXPECT_EQ(change->alpha, row.alpha) << label;
     EXPECT_EQ(change->cause, row.cause) << label;
     EXPECT_EQ(change->state, row.state) << label;
@@ -197,7 +222,16 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       EXPECT_GE(change->time, row.notBefore) << label;
       EXPECT_LE(change->time, row.notAfter) << label;
     }
+    // A fade in runs 150 ms, one out 600 ms: its last step is its time after the first, less one update.
+    if (move == Move::Fade) {
+      const std::int64_t time = row.alpha == 1.0f ? 150 * Ms : 600 * Ms;
+      EXPECT_GE(change->lastStep - change->time, time - 25 * Ms - FrameInterval) << label;
+      EXPECT_LE(change->lastStep - change->time, time) << label;
+    }
   }
+  EXPECT_NE(RenderTimelineText(result.timeline)
+                .find("       13.000s  lingers no rule  (lingers 1 s after combat ended)\n"),
+            std::string::npos);
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {

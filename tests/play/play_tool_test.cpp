@@ -150,13 +150,20 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {
   for (const char* part :
        {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)", "  TopCenterGroup\n",
         "  ButtonBackground\n", "Scenario events\n", "Report boxes\n  none\n", "UIMenuGeneralOK",
-        "Chart written to chart.svg", "hidden  no rule  (the start-up wait is over: the rules apply)\n",
-        "shown   combat  (combat)\n", "hidden  no rule  (weapon-key window ended)\n",
+        "Chart written to chart.svg",
+        "hidden  no rule  (the start-up wait is over: the rules apply)  [fade 1 to 0, arrived 10.624s]\n",
+        "shown   combat  (combat)  [fade 0 to 1, arrived 11.200s]\n",
+        "lingers no rule  (lingers 1 s after weapon-key window ended)\n",
+        "hidden  no rule  (the linger after weapon-key window ended is over)  [fade 1 to 0, arrived ",
+        "       40.064s  hidden  no rule  (activate mode ended)  [fade 1 to 0, arrived 40.640s]\n",
         "            the plugin looks up its game objects\n"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   const std::string chart = ReadWhole(folder + "\\chart.svg");
   EXPECT_EQ(chart.rfind("<?xml", 0), 0u);
   EXPECT_NE(chart.find("</svg>"), std::string::npos);
+  // The fades are ramps.
+  EXPECT_NE(chart.find("<title>TopCenterGroup fades 1 to 0 from 10.048s to 10.624s</title></polygon>"),
+            std::string::npos);
 }
 
 TEST(PlayTool, AGameEndedByThePluginIsShownNotACrash) {

@@ -99,6 +99,90 @@ TEST(Timeline, AlphaWords) {
   EXPECT_EQ(AlphaWord(0.5f), "alpha 0.5");
 }
 
+// Writes as the player sees them, one element: how they group into changes.
+struct WriteRow {
+  const char* name;
+  ElementLevels levels;
+  std::int64_t fadeNs;                                 // the settings' fade time, for every new change
+  std::vector<std::pair<std::int64_t, float>> writes;  // ms, value
+  std::vector<std::string> rows;                       // the element's timeline rows after "at the start"
+};
+
+constexpr std::int64_t Ms = NsPerMs;
+
+std::vector<std::string> RowsAfterWrites(const WriteRow& row) {
+  Timeline timeline;
+  timeline.lanes[0].initialAlpha = 0.0f;
+  for (const auto& [ms, value] : row.writes) {
+    if (CurrentAlpha(timeline, 0) == value) continue;
+    if (ExtendFade(timeline, 0, ms * Ms, value, row.levels)) continue;
+    RecordMove(timeline, 0, ms * Ms, value, MoveTarget(CurrentAlpha(timeline, 0), value, row.levels),
+               row.fadeNs, "rules", "cause");
+  }
+  const std::string text = RenderTimelineText(timeline);
+  std::vector<std::string> rows;
+  std::size_t at = text.find("at the start\n") + 13;
+  for (std::size_t end = text.find('\n', at); !text.compare(at, 4, "    ") && text.compare(at, 3, "  B");
+       end = text.find('\n', at)) {
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
+TEST(Timeline, WritesGroupIntoFadesAndWritesAtOnce) {
+  const std::vector<WriteRow> table = {
+      {"a fade in, its steps one change, arriving with the exact level",
+       {1.0f, 0.0f},
+       150 * Ms,
+       {{1000, 0.2f}, {1032, 0.4f}, {1064, 0.6f}, {1096, 0.8f}, {1128, 1.0f}},
+       {"        1.000s  shown   rules  (cause)  [fade 0 to 1, arrived 1.128s]"}},
+      {"a write at once",
+       {1.0f, 0.0f},
+       0,
+       {{1000, 1.0f}, {2000, 0.0f}},
+       {"        1.000s  shown   rules  (cause)", "        2.000s  hidden  rules  (cause)"}},
+      {"a reversal mid-fade: cut short where it turned",
+       {1.0f, 0.0f},
+       0,
+       {{1000, 0.04f}, {1032, 0.1f}, {1064, 0.05f}, {1096, 0.0f}},
+       {"        1.000s  shown   rules  (cause)  [fade 0 to 1, cut short at 1.032s at 0.1]",
+        "        1.064s  hidden  rules  (cause)  [fade 0.1 to 0, arrived 1.096s]"}},
+      {"a hide at once long before the fade's time is up cuts it short",
+       {1.0f, 0.2f},
+       600 * Ms,
+       {{0, 1.0f}, {1000, 0.96f}, {1032, 0.92f}, {1048, 0.2f}},
+       {"        0.000s  shown   rules  (cause)",
+        "        1.000s  alpha 0.2 rules  (cause)  [fade 1 to 0.2, cut short at 1.032s at 0.92]",
+        "        1.048s  alpha 0.2 rules  (cause)"}},
+      {"a resting opacity: a level other than 0 and 1",
+       {0.9f, 0.2f},
+       50 * Ms,
+       {{1000, 0.55f}, {1032, 0.9f}, {3000, 0.55f}, {3032, 0.2f}},
+       {"        1.000s  alpha 0.9 rules  (cause)  [fade 0 to 0.9, arrived 1.032s]",
+        "        3.000s  alpha 0.2 rules  (cause)  [fade 0.9 to 0.2, arrived 3.032s]"}},
+      {"a fade past the nearer level goes on to the other",
+       {0.5f, 0.9f},
+       100 * Ms,
+       {{1000, 0.3f}, {1032, 0.6f}, {1064, 0.9f}},
+       {"        1.000s  alpha 0.9 rules  (cause)  [fade 0 to 0.9, arrived 1.064s]"}},
+  };
+  for (const WriteRow& row : table) EXPECT_EQ(RowsAfterWrites(row), row.rows) << row.name;
+}
+
+TEST(Timeline, ALingerRowKeepsTheAlphaAndNamesItsCause) {
+  Timeline timeline;
+  RecordMove(timeline, 2, 11 * S, 1.0f, 1.0f, 0, "combat", "combat");
+  RecordLinger(timeline, 2, 13 * S, "no rule", "lingers 1 s after combat ended");
+  EXPECT_EQ(CurrentAlpha(timeline, 2), 1.0f);
+  EXPECT_EQ(LastMove(timeline.lanes[2])->time, 11 * S);
+  const std::string text = RenderTimelineText(timeline);
+  EXPECT_NE(text.find("       13.000s  lingers no rule  (lingers 1 s after combat ended)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(AlphaAt(timeline.lanes[2], 14 * S), 1.0f);
+}
+
 Timeline SmallTimeline() {
   Timeline timeline;
   timeline.title = "fight.scenario";
@@ -201,6 +285,23 @@ TEST(TimelineSvg, ByHandLooksDifferentAndNearbyNumbersDoNotOverprint) {
     rows.insert(svg.substr(y, svg.find('"', y + 4) - y));
   }
   EXPECT_EQ(rows.size(), 4u);
+}
+
+TEST(TimelineSvg, FadesAreRampsAndARestingOpacityABand) {
+  Timeline timeline;
+  timeline.end = 10 * S;
+  const ElementLevels levels{0.9f, 0.2f};
+  RecordMove(timeline, 0, 1 * S, 0.5f, MoveTarget(1.0f, 0.5f, levels), 600 * Ms, "no rule", "rules");
+  ASSERT_TRUE(ExtendFade(timeline, 0, 1600 * Ms, 0.2f, levels));
+  RecordLinger(timeline, 1, 2 * S, "no rule", "lingers 1 s after combat ended");
+  const std::string svg = RenderTimelineSvg(timeline);
+  EXPECT_EQ(Count(svg, "<polygon "), 1);
+  EXPECT_EQ(Count(svg, "<title>TopCenterGroup fades 1 to 0.2 from 1.000s to 1.600s</title></polygon>"), 1);
+  // After the fade, a band a fifth of the lane high (22 px): 4.4 px.
+  EXPECT_NE(svg.find("height=\"4.4\" fill=\"#2e8b57\"><title>TopCenterGroup alpha 0.2 from 1.600s</title>"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(Count(svg, "<title>BottomLeftGroup lingers from 2.000s</title>"), 1);
 }
 
 TEST(TimelineSvg, AVeryLongPlayKeepsAChartThatOpens) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "closest_name.h"
 #include "config/ini_file.h"
@@ -33,13 +34,15 @@ constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
 constexpr std::string_view MenusThatLeaveTheHud[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
                                                      "EndGameCreditsMenu"};
 
-enum class ValueKind { Flag, KeyCode, KeyCodeList, Percent, MenuList, GunStateList };
+// An opacity is a percentage read as one of a pair (see Opacities).
+enum class ValueKind { Flag, KeyCode, KeyCodeList, Percent, MenuList, GunStateList, Time, Opacity };
 
 struct ElementKey {
   const char* key;
   ValueKind kind;
   bool ElementSettings::*flag;
   float ElementSettings::*percent;
+  std::int32_t ElementSettings::*time = nullptr;
 };
 
 // The element keys in the order the plugin reads them, without the button keys.
@@ -66,10 +69,21 @@ constexpr ElementKey ElementKeys[] = {
      &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect, nullptr},
     {"bShowIfHUDWatchShowsEnvironmentEffect", ValueKind::Flag,
      &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect, nullptr},
+    {"tFadeIn", ValueKind::Time, nullptr, nullptr, &ElementSettings::tFadeIn},
+    {"tFadeOut", ValueKind::Time, nullptr, nullptr, &ElementSettings::tFadeOut},
+    {"tLinger", ValueKind::Time, nullptr, nullptr, &ElementSettings::tLinger},
+    {"fShownOpacityPercent", ValueKind::Opacity, nullptr, &ElementSettings::fShownOpacityPercent},
+    {"fHiddenOpacityPercent", ValueKind::Opacity, nullptr, &ElementSettings::fHiddenOpacityPercent},
 };
+constexpr const char* ShownOpacityKey = "fShownOpacityPercent";
+constexpr const char* HiddenOpacityKey = "fHiddenOpacityPercent";
 
 // The same keys as the records list them, for the player: bShowAlways first.
-constexpr std::size_t ElementKeysShown[] = {1, 0, 2, 3, 6, 4, 5, 7, 8, 9, 10, 17, 18, 11, 12, 13, 14, 15, 16};
+constexpr std::size_t ElementKeysShown[] = {1,  0,  2,  3,  6,  4,  5,  7,  8,  9,  10, 17,
+                                            18, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23};
+// The keys that move an element rather than decide it: the only ones
+// [SitWaitMenuSettings] uses, for the sit-and-wait menu's buttons.
+constexpr std::size_t MotionKeys[] = {19, 20, 21, 22, 23};
 static_assert(std::size(ElementKeysShown) == std::size(ElementKeys));
 
 constexpr ElementKey ButtonKeys[] = {
@@ -86,6 +100,14 @@ constexpr GlobalKey GlobalKeys[] = {
     {"iVehicleAimKeyDown", ValueKind::KeyCode},
     {"bPlayUIFeedbackSounds", ValueKind::Flag},
     {"ePlayerWeaponUsageKeys", ValueKind::KeyCodeList},
+    {"tFadeIn", ValueKind::Time},
+    {"tFadeOut", ValueKind::Time},
+    {"tLinger", ValueKind::Time},
+};
+constexpr std::pair<const char*, std::int32_t GlobalSettings::*> GlobalTimes[] = {
+    {"tFadeIn", &GlobalSettings::tFadeIn},
+    {"tFadeOut", &GlobalSettings::tFadeOut},
+    {"tLinger", &GlobalSettings::tLinger},
 };
 
 std::vector<std::string_view> KnownSectionNames() {
@@ -115,6 +137,10 @@ bool IsButtonKey(std::string_view key) {
   return std::any_of(std::begin(ButtonKeys), std::end(ButtonKeys),
                      [&](const ElementKey& known) { return SameIniName(known.key, key); });
 }
+bool IsMotionKey(std::string_view key) {
+  return std::any_of(std::begin(MotionKeys), std::end(MotionKeys),
+                     [&](std::size_t at) { return SameIniName(ElementKeys[at].key, key); });
+}
 
 // A value quoted in a message, cut to a readable length.
 constexpr std::size_t LongestQuote = 60;
@@ -140,6 +166,7 @@ std::string FormatPercent(float value) {
 }
 
 std::string ShowFlag(bool on) { return on ? "1 (on)" : "0 (off)"; }
+std::string ShowTime(std::int32_t ms) { return ms == 0 ? "0 (at once)" : std::to_string(ms) + " ms"; }
 std::string ShowKeyCode(std::int32_t code) {
   return code == 0 ? "0 (none)" : DescribeKeyCode(static_cast<std::uint32_t>(code));
 }
@@ -245,6 +272,24 @@ struct Checker {
 
   std::string Keeps(std::string_view section, std::string_view key, const std::string& shown) {
     return "; " + std::string(key) + " keeps " + shown + " (" + FromWhere(section, key) + ")";
+  }
+
+  std::int32_t GlobalTime(std::string_view key) const {
+    for (const auto& [name, field] : GlobalTimes)
+      if (SameIniName(name, key)) return report.global.*field;
+    return 0;
+  }
+
+  // An element's time while its section sets none is [Global]'s.
+  std::string ShowSectionTime(std::string_view key, std::int32_t field) const {
+    if (field != UseGlobalTime) return ShowTime(field);
+    return ShowTime(GlobalTime(key)) + " (from [Global])";
+  }
+
+  std::string TimeKeeps(std::string_view section, std::string_view key, std::int32_t field) {
+    if (field != UseGlobalTime) return Keeps(section, key, ShowTime(field));
+    return "; [" + std::string(section) + "] keeps [Global]'s " + std::string(key) + ", " +
+           ShowTime(GlobalTime(key)) + " (" + FromWhere(GlobalSection, key) + ")";
   }
 
   // The value the plugin sees, by the plugin's own reader, and the line the
@@ -400,9 +445,50 @@ struct Checker {
     if (field.size() != before) AddOrigin(view, section, key, read.line);
   }
 
-  void Percent(const FileView& view, std::string_view section, const char* key, float& field) {
+  void Time(const FileView& view, std::string_view section, const char* key, std::int32_t& field) {
     const ReadValue read = Read(view, section, key);
     if (read.text.empty()) return;
+    const std::optional<std::int32_t> value = ParseIniTime(read.text);
+    if (!value) {
+      const auto bad = std::find_if_not(read.text.begin(), read.text.end(), IsDecimalDigit);
+      if (bad == read.text.end()) {
+        Add(DiagnosticKind::TimeOutOfRange, view, read.line, section, key, read.text,
+            Quoted(read.text) + " is over " + std::to_string(MaxIniTimeMs) +
+                " ms (10 seconds), the longest time accepted" + TimeKeeps(section, key, field));
+        return;
+      }
+      const char c = *bad;
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const std::string what = c == '-'   ? "a minus sign"
+                               : c == '+' ? "a plus sign"
+                               : c == '.' ? "a decimal point"
+                               : c == ' ' ? "a blank"
+                               : letter   ? "the letter " + Quoted(std::string(1, c))
+                                          : "the character " + Quoted(std::string(1, c));
+      // "150ms" or "150 ms": the number meant is there, in the unit the key takes.
+      std::string_view digits = read.text;
+      if (digits.size() > 2 && SameIniName(digits.substr(digits.size() - 2), "ms")) {
+        digits.remove_suffix(2);
+        if (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+      }
+      const bool unitOnly = !digits.empty() && digits.size() < read.text.size() &&
+                            std::all_of(digits.begin(), digits.end(), IsDecimalDigit);
+      Add(DiagnosticKind::TimeBadCharacter, view, read.line, section, key, read.text,
+          "a time is written in milliseconds with digits only; " + what + " makes the whole value ignored" +
+              (unitOnly ? " (write " + std::string(digits) + ")" : std::string()) + CommentHint(read.text) +
+              TimeKeeps(section, key, field));
+      return;
+    }
+    if (*value == field) RepeatNote(view, read, section, key, ShowTime(field));
+    field = *value;
+    SetOrigin(view, section, key, read.line);
+  }
+
+  // The value of a percentage the plugin can use, or nothing with the
+  // finding that says why. `partly`: a finding says it is read only in part.
+  std::optional<float> UsablePercent(const FileView& view, const ReadValue& read, std::string_view section,
+                                     const char* key, float field, bool& partly) {
+    partly = false;
     const std::optional<float> value = ParseIniPercent(read.text);
     if (!value) {
       const auto bad = std::find_if(read.text.begin(), read.text.end(),
@@ -416,7 +502,7 @@ struct Checker {
             "a percentage is written with digits and a decimal point only; " + what +
                 " makes the whole value ignored" + CommentHint(read.text) +
                 Keeps(section, key, FormatPercent(field)));
-        return;
+        return std::nullopt;
       }
       float number = 0.0f;
       const auto parsed = std::from_chars(read.text.data(), read.text.data() + read.text.size(), number,
@@ -428,17 +514,71 @@ struct Checker {
         Add(DiagnosticKind::PercentOutOfRange, view, read.line, section, key, read.text,
             Quoted(read.text) + " is outside 0 to 100" + Keeps(section, key, FormatPercent(field)));
       }
-      return;
+      return std::nullopt;
     }
     const std::size_t points = static_cast<std::size_t>(std::count(read.text.begin(), read.text.end(), '.'));
     if (points > 1 || read.text.find('-', 1) != std::string::npos) {
       Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, read.text,
           Quoted(read.text) + " is read only up to where it stops being a number: " + FormatPercent(*value));
-    } else if (*value == field) {
-      RepeatNote(view, read, section, key, FormatPercent(field));
+      partly = true;
     }
-    field = *value;
+    return value;
+  }
+
+  void TakePercent(const FileView& view, const ReadValue& read, std::string_view section, const char* key,
+                   float value, bool partly, float& field) {
+    if (!partly && value == field) RepeatNote(view, read, section, key, FormatPercent(field));
+    field = value;
     SetOrigin(view, section, key, read.line);
+  }
+
+  void Percent(const FileView& view, std::string_view section, const char* key, float& field) {
+    const ReadValue read = Read(view, section, key);
+    if (read.text.empty()) return;
+    bool partly = false;
+    if (const std::optional<float> value = UsablePercent(view, read, section, key, field, partly))
+      TakePercent(view, read, section, key, *value, partly, field);
+  }
+
+  // The plugin takes a file's two opacities together: a pair that would show
+  // the element fainter than it rests is ignored whole, each value judged with
+  // the one in effect where the file sets only one.
+  void Opacities(const FileView& view, ElementSettings& record) {
+    const std::string_view section = record.sectionName;
+    struct Half {
+      const char* key;
+      float& field;
+      ReadValue read;
+      std::optional<float> value;
+      bool partly = false;
+    };
+    Half halves[] = {
+        {ShownOpacityKey, record.fShownOpacityPercent, Read(view, section, ShownOpacityKey), {}},
+        {HiddenOpacityKey, record.fHiddenOpacityPercent, Read(view, section, HiddenOpacityKey), {}}};
+    for (Half& half : halves) {
+      if (!half.read.text.empty())
+        half.value = UsablePercent(view, half.read, section, half.key, half.field, half.partly);
+    }
+    const float shown = halves[0].value.value_or(record.fShownOpacityPercent);
+    const float hidden = halves[1].value.value_or(record.fHiddenOpacityPercent);
+    if (shown < hidden) {
+      const std::string keeps =
+          "; " + std::string(ShownOpacityKey) + " keeps " + FormatPercent(record.fShownOpacityPercent) +
+          " (" + FromWhere(section, ShownOpacityKey) + ") and " + HiddenOpacityKey + " keeps " +
+          FormatPercent(record.fHiddenOpacityPercent) + " (" + FromWhere(section, HiddenOpacityKey) + ")";
+      for (const Half& half : halves) {
+        if (!half.value) continue;
+        Add(DiagnosticKind::ShownBelowResting, view, half.read.line, section, half.key, half.read.text,
+            "with this value [" + std::string(section) + "] would show at " + FormatPercent(shown) +
+                " but rest at " + FormatPercent(hidden) +
+                ", fainter shown than hidden, so the plugin ignores both opacities " +
+                IniFileName(view.file) + " gives this section" + keeps);
+      }
+      return;
+    }
+    for (Half& half : halves) {
+      if (half.value) TakePercent(view, half.read, section, half.key, *half.value, half.partly, half.field);
+    }
   }
 
   void MenuList(const FileView& view, std::string_view section, const char* key,
@@ -534,6 +674,7 @@ struct Checker {
     KeyCode(view, GlobalSection, "iVehicleAimKeyDown", global.iVehicleAimKeyDown);
     Flag(view, GlobalSection, "bPlayUIFeedbackSounds", global.bPlayUIFeedbackSounds);
     KeyCodeList(view, GlobalSection, "ePlayerWeaponUsageKeys", global.ePlayerWeaponUsageKeys);
+    for (const auto& [key, field] : GlobalTimes) Time(view, GlobalSection, key, global.*field);
   }
 
   void ReadElement(const FileView& view, ElementSettings& record) {
@@ -551,11 +692,16 @@ struct Checker {
         case ValueKind::GunStateList:
           GunStateList(view, record.sectionName, key.key, record.eShowInGunState);
           break;
+        case ValueKind::Time:
+          Time(view, record.sectionName, key.key, record.*key.time);
+          break;
+        case ValueKind::Opacity:  // the pair, below
         case ValueKind::KeyCode:
         case ValueKind::KeyCodeList:
           break;
       }
     }
+    Opacities(view, record);
   }
 
   // Every record reads the same two button keys from "SitWaitMenu"; they are
@@ -571,9 +717,14 @@ struct Checker {
 
   // Where a key the plugin reads belongs, for a key found in another section.
   static std::string WhereKeyBelongs(std::string_view key) {
+    constexpr const char* Elements = "the element sections ([TopCenterGroup] to [SocialCommandIcons])";
+    if (IsGlobalKey(key) && IsMotionKey(key))
+      return "it is read only from [Global], " + std::string(Elements) + " and [SitWaitMenuSettings]";
     if (IsGlobalKey(key)) return "it is read only from [Global]";
     if (IsButtonKey(key)) return "it is read only from [SitWaitMenu]";
-    return "it is read only from the element sections ([TopCenterGroup] to [SocialCommandIcons])";
+    if (IsMotionKey(key))
+      return "it is read only from " + std::string(Elements) + " and [SitWaitMenuSettings]";
+    return "it is read only from " + std::string(Elements);
   }
 
   bool KeyBelongs(std::string_view section, std::string_view key) {
@@ -626,11 +777,12 @@ struct Checker {
           continue;
         }
         if (KeyBelongs(section.name, entry.key)) {
-          if (unused) {
+          if (unused && !IsMotionKey(entry.key)) {
             Add(DiagnosticKind::WrongSection, view, entry.line, section.name, entry.key, entry.value,
-                "no HUD element uses the settings of [" + section.name +
-                    "]; the sit-and-wait menu's button bar and background are set with bShowButtonBar and "
-                    "bShowButtonBackground in [SitWaitMenu]");
+                entry.key + " has no effect in [" + section.name +
+                    "]: the sit-and-wait menu's button bar and background are shown or not by bShowButtonBar "
+                    "and bShowButtonBackground in [SitWaitMenu]; here only tFadeIn, tFadeOut, tLinger, "
+                    "fShownOpacityPercent and fHiddenOpacityPercent are read, for how they move");
           }
           continue;
         }
@@ -655,40 +807,54 @@ struct Checker {
                                                origins[OriginKey(section, key)]});
   }
 
+  // A time the section does not set comes from [Global], and says so.
+  void AddTimeSetting(std::string_view section, std::string_view key, std::int32_t field) {
+    AddSetting(section, key, ShowSectionTime(key, field));
+    if (field == UseGlobalTime) report.settings.back().origins = origins[OriginKey(GlobalSection, key)];
+  }
+
+  std::string ShowElementValue(const ElementSettings& record, const ElementKey& key) const {
+    switch (key.kind) {
+      case ValueKind::Flag:
+        return ShowFlag(record.*key.flag);
+      case ValueKind::Percent:
+      case ValueKind::Opacity:
+        return FormatPercent(record.*key.percent);
+      case ValueKind::MenuList:
+        return ShowMenus(record.sShowWhileMenuOpen);
+      case ValueKind::GunStateList:
+        return ShowGunStates(record.eShowInGunState);
+      case ValueKind::Time:
+        return ShowSectionTime(key.key, record.*key.time);
+      case ValueKind::KeyCode:
+      case ValueKind::KeyCodeList:
+        break;
+    }
+    return {};
+  }
+
+  void AddElementSetting(const ElementSettings& record, const ElementKey& key) {
+    if (key.kind == ValueKind::Time)
+      AddTimeSetting(record.sectionName, key.key, record.*key.time);
+    else
+      AddSetting(record.sectionName, key.key, ShowElementValue(record, key));
+  }
+
   void ListSettings() {
     const GlobalSettings& global = report.global;
     AddSetting(GlobalSection, "iHUDToggle", ShowKeyCode(global.iHUDToggle));
     AddSetting(GlobalSection, "iVehicleAimKeyDown", ShowKeyCode(global.iVehicleAimKeyDown));
     AddSetting(GlobalSection, "bPlayUIFeedbackSounds", ShowFlag(global.bPlayUIFeedbackSounds));
     AddSetting(GlobalSection, "ePlayerWeaponUsageKeys", ShowKeyCodes(global.ePlayerWeaponUsageKeys));
+    for (const auto& [key, field] : GlobalTimes) AddTimeSetting(GlobalSection, key, global.*field);
     for (std::size_t index = 0; index < ShownElementSections; ++index) {
-      const ElementSettings& record = report.elements[index];
-      for (const std::size_t at : ElementKeysShown) {
-        const ElementKey& key = ElementKeys[at];
-        std::string shown;
-        switch (key.kind) {
-          case ValueKind::Flag:
-            shown = ShowFlag(record.*key.flag);
-            break;
-          case ValueKind::Percent:
-            shown = FormatPercent(record.*key.percent);
-            break;
-          case ValueKind::MenuList:
-            shown = ShowMenus(record.sShowWhileMenuOpen);
-            break;
-          case ValueKind::GunStateList:
-            shown = ShowGunStates(record.eShowInGunState);
-            break;
-          case ValueKind::KeyCode:
-          case ValueKind::KeyCodeList:
-            break;
-        }
-        AddSetting(record.sectionName, key.key, std::move(shown));
-      }
+      for (const std::size_t at : ElementKeysShown)
+        AddElementSetting(report.elements[index], ElementKeys[at]);
     }
     const ElementSettings& buttons = report.elements[SitWaitMenuSettingsRecord];
     for (const ElementKey& key : ButtonKeys)
       AddSetting(SitWaitMenuSection, key.key, ShowFlag(buttons.*key.flag));
+    for (const std::size_t at : MotionKeys) AddElementSetting(buttons, ElementKeys[at]);
   }
 };
 
@@ -879,6 +1045,12 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "percent-not-a-number";
     case DiagnosticKind::PercentOutOfRange:
       return "percent-out-of-range";
+    case DiagnosticKind::TimeBadCharacter:
+      return "time-bad-character";
+    case DiagnosticKind::TimeOutOfRange:
+      return "time-out-of-range";
+    case DiagnosticKind::ShownBelowResting:
+      return "shown-below-resting";
     case DiagnosticKind::ListItemSkipped:
       return "list-item-skipped";
     case DiagnosticKind::KeyCodePartlyRead:
@@ -939,6 +1111,9 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::PercentBadCharacter:
     case DiagnosticKind::PercentNotANumber:
     case DiagnosticKind::PercentOutOfRange:
+    case DiagnosticKind::TimeBadCharacter:
+    case DiagnosticKind::TimeOutOfRange:
+    case DiagnosticKind::ShownBelowResting:
     case DiagnosticKind::ListItemSkipped:
       return Severity::Ignored;
     case DiagnosticKind::CustomRepeatsDefault:

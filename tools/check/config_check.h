@@ -25,7 +25,6 @@ enum class Severity {
 };
 
 enum class DiagnosticKind {
-  // Values the plugin ignores.
   // A value the plugin reads as off.
   FlagNotOne,  // a flag other than "0" meaning on ("true", "yes", "on", "01"): it reads as off
   // Values the plugin ignores.
@@ -35,6 +34,9 @@ enum class DiagnosticKind {
   PercentBadCharacter,  // a sign, blank, percent sign or other character beside digits, "." and "-"
   PercentNotANumber,    // only digits, "." and "-", yet no number ("-", ".", "--5")
   PercentOutOfRange,    // a number outside 0 to 100
+  TimeBadCharacter,     // a time with a letter, sign, point, blank or other character beside digits
+  TimeOutOfRange,       // a time over 10000 milliseconds
+  ShownBelowResting,    // a file's opacities would show an element fainter than it rests: both ignored
   ListItemSkipped,      // a list item the plugin drops: 0, no digits, -1 in a gun-state list
   // Accepted silently, but likely not what was meant.
   KeyCodePartlyRead,   // text after the hexadecimal digits is dropped ("2D ; Insert")

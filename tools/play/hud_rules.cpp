@@ -34,14 +34,17 @@ std::vector<HoldingRule> HoldingRules(const RuleSettings& settings, int element,
   // The guards and overrides that show everything, whatever the rules say.
   if (!state.Flag(PlayerFlag::InWorld)) {
     Add(rules, "not in the world: all shown", "back in the world");
+    rules.back().allShown = true;
     return rules;
   }
   if (state.objectMissing[static_cast<int>(GameObject::Readiness)]) {
     Add(rules, "form readiness missing: all shown", "form readiness back");
+    rules.back().allShown = true;
     return rules;
   }
   if (state.objectMissing[static_cast<int>(GameObject::Activation)]) {
     Add(rules, "no activation holder: all shown", "activation holder back");
+    rules.back().allShown = true;
     return rules;
   }
   const ElementSettings& buttons = settings.elements[SitWaitMenuSettingsRecord];
@@ -101,6 +104,12 @@ std::vector<HoldingRule> HoldingRules(const RuleSettings& settings, int element,
   if (state.conditionHolds[static_cast<std::size_t>(element)])
     Add(rules, "condition list holds", "condition list no longer holds");
   return rules;
+}
+
+ElementMotion MotionIn(const RuleSettings& settings, int element) {
+  const auto index = static_cast<std::size_t>(element);
+  return MotionOf(settings.elements[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord],
+                  settings.global);
 }
 
 std::string RuleList(const std::vector<HoldingRule>& rules) {

@@ -99,6 +99,7 @@ class Player {
       if (now == eventTime) {
         Apply(scenario_.events[nextEvent++], now);
         eventSincePoll_ = true;
+        CheckLingers(now);
         Observe(now);
       } else if (now == nextPoll) {
         const std::int64_t following =
@@ -107,6 +108,11 @@ class Player {
         nextPoll += KeyPollInterval;
       } else {
         Frame();
+        // The weapon-key window ends by time, not by an event.
+        if (now >= windowEnds_) {
+          windowEnds_ = INT64_MAX;
+          CheckLingers(now);
+        }
         Observe(now);
         nextFrame += FrameInterval;
       }
@@ -288,6 +294,11 @@ class Player {
     if (toggled == ToggleEffect::ByHand) return "by hand (" + toggle + ")";
     if (toggled == ToggleEffect::BackToTheRules) return "back to the rules (" + toggle + " held)";
     if (manual_ && shown != rulesShow) return "by hand (" + toggle + ")";
+    // A new trigger the plugin had not seen yet when the linger ran out does not hold it.
+    const Linger& linger = lingers_[element];
+    if (!shown && linger.since >= 0 && now - linger.since <= linger.ns + CauseWindow &&
+        (linger.retriggered < 0 || now - linger.retriggered <= CauseWindow))
+      return "the linger after " + linger.ended + " is over";
     // Out of the world the plugin decides all shown, and applies it on the way back.
     if (shown && !rulesShow && backInWorld_ >= 0 && now - backInWorld_ <= CauseWindow)
       return "not in the world: all shown";
@@ -303,7 +314,7 @@ class Player {
     }
     if (!named.empty() && shown == rulesShow) return named;
     if (shown == rulesShow) {
-      if (timeline_.lanes[element].changes.empty()) return "the start-up wait is over: the rules apply";
+      if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
       return "back to the rules";
     }
     if (!timeline_.events.empty())
@@ -362,7 +373,10 @@ class Player {
     eventSincePoll_ = false;
     lastPoll_ = now;
     // The plugin stamps a weapon key seen down with the sample's time.
-    if (weaponKeyDown) lastWeaponKeyDown_ = now;
+    if (weaponKeyDown) {
+      lastWeaponKeyDown_ = now;
+      windowEnds_ = now + WeaponUsageWindow;
+    }
     if (!game_.pollKeys(1)) {
       keyThreadRuns_ = false;
       timeline_.notes.push_back("the plugin's key thread did not run, so no key press reached it");
@@ -371,24 +385,78 @@ class Player {
     lastPollSawKeys_ = anyDown;
   }
 
+  GameState SeenState() const {
+    GameState seen = state_;
+    seen.objectMissing = lookedUpMissing_;
+    return seen;
+  }
+
+  static ElementLevels LevelsOf(const ElementMotion& motion) {
+    return {motion.shownAlpha, motion.restingAlpha};
+  }
+
+  static std::string Duration(std::int32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  }
+
+  // After the game's state changed: an element the rules showed and no longer
+  // show stays up for its linger, which the timeline notes when it begins. A
+  // rule that holds again meanwhile keeps it up; one that stops again starts
+  // a new linger.
+  void CheckLingers(std::int64_t now) {
+    const GameState seen = SeenState();
+    for (int element = 0; element < ElementCount; ++element) {
+      std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
+      // What shows everything holds nothing up once it ends.
+      if (!rules.empty() && rules.front().allShown) rules.clear();
+      Linger& linger = lingers_[element];
+      const bool held = !rules.empty();
+      if (held && linger.since >= 0 && linger.retriggered < 0) linger.retriggered = now;
+      const ElementMotion motion = MotionIn(rules_, element);
+      const AlphaChange* last = LastMove(timeline_.lanes[element]);
+      const bool shownByRules = !manual_ && last != nullptr && last->alpha == motion.shownAlpha &&
+                                last->alpha > last->from && last->cause.rfind("by hand", 0) != 0;
+      if (!held && !lastRules_[element].empty() && shownByRules && motion.lingerMs > 0) {
+        std::string ended;
+        for (const HoldingRule& rule : lastRules_[element]) ended += (ended.empty() ? "" : ", ") + rule.ended;
+        linger = {ended, now, -1, motion.lingerMs * NsPerMs};
+        RecordLinger(timeline_, element, now, RuleList(rules),
+                     "lingers " + Duration(motion.lingerMs) + " after " + ended);
+      }
+      lastRules_[element] = std::move(rules);
+    }
+  }
+
   void Observe(std::int64_t now) {
     std::array<float, ElementCount> alphas;
-    bool changed = false;
+    std::array<bool, ElementCount> starts{};
+    bool anyStart = false;
     for (int element = 0; element < ElementCount; ++element) {
       alphas[element] = static_cast<float>(game_.alpha(static_cast<Orlendi::HudElement>(element)));
       const float current = CurrentAlpha(timeline_, element);
-      if (alphas[element] != current && !(std::isnan(alphas[element]) && std::isnan(current))) changed = true;
+      if (alphas[element] == current || (std::isnan(alphas[element]) && std::isnan(current))) continue;
+      // A fade's next step is part of the change that started it.
+      if (ExtendFade(timeline_, element, now, alphas[element], LevelsOf(MotionIn(rules_, element)))) continue;
+      starts[element] = true;
+      anyStart = true;
     }
-    if (changed) {
-      GameState seen = state_;
-      seen.objectMissing = lookedUpMissing_;
+    if (anyStart) {
+      const GameState seen = SeenState();
       const ToggleEffect toggled = TakeToggleEffect(now);
       for (int element = 0; element < ElementCount; ++element) {
+        if (!starts[element]) continue;
         const float current = CurrentAlpha(timeline_, element);
-        if (alphas[element] == current || (std::isnan(alphas[element]) && std::isnan(current))) continue;
+        const float written = alphas[element];
+        const ElementMotion motion = MotionIn(rules_, element);
+        const float target = MoveTarget(current, written, LevelsOf(motion));
+        const bool towardsShown =
+            std::isfinite(current) && std::isfinite(written) ? target > current : written > 0.0f;
         std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
-        std::string cause = Cause(element, alphas[element] > 0.0f, rules, now, toggled);
-        RecordAlpha(timeline_, element, now, alphas[element], RuleList(rules), std::move(cause));
+        std::string cause = Cause(element, towardsShown, rules, now, toggled);
+        const std::int64_t fadeNs = (towardsShown ? motion.fadeInMs : motion.fadeOutMs) * NsPerMs;
+        RecordMove(timeline_, element, now, written, target, fadeNs, RuleList(rules), std::move(cause));
+        lingers_[element] = {};
+        lastRules_[element] = rules;
         rulesAtChange_[element] = std::move(rules);
       }
     }
@@ -425,6 +493,16 @@ class Player {
   // For naming causes.
   RuleSettings rules_;  // the built-in defaults until the first load
   std::array<std::vector<HoldingRule>, ElementCount> rulesAtChange_;
+  // The rules at the last look (a change, an event, the weapon-key window's end).
+  std::array<std::vector<HoldingRule>, ElementCount> lastRules_;
+  struct Linger {
+    std::string ended;              // the rules that stopped holding
+    std::int64_t since = -1;        // when they stopped; -1: no linger
+    std::int64_t retriggered = -1;  // when a rule held again within it
+    std::int64_t ns = 0;            // its time
+  };
+  std::array<Linger, ElementCount> lingers_;
+  std::int64_t windowEnds_ = INT64_MAX;
   std::array<bool, GameObjectCount> lookedUpMissing_{};
   std::size_t lookupsSeen_ = 0;
   std::int64_t lastWeaponKeyDown_ = -1;

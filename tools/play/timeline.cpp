@@ -1,6 +1,8 @@
 #include "timeline.h"
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "scenario.h"
 
@@ -28,6 +30,33 @@ void AppendBoxText(std::string& out, const std::string& text) {
   }
 }
 
+// A fade's first step is written one player update (25 ms at the most
+// frequent) into its time; its last lands within a frame of the time's end.
+constexpr std::int64_t FirstStepNs = 25 * NsPerMs;
+constexpr std::int64_t StepSlackNs = 20 * NsPerMs;
+
+// The nearer of the two levels at or beyond `value` going up (or down), if any.
+std::optional<float> LevelAhead(float value, bool up, ElementLevels levels) {
+  std::optional<float> nearest;
+  for (const float level : {levels.shown, levels.resting}) {
+    if (up ? level < value : level > value) continue;
+    if (!nearest || (up ? level < *nearest : level > *nearest)) nearest = level;
+  }
+  return nearest;
+}
+
+AlphaChange* LastMoveOf(ElementLane& lane) {
+  for (auto change = lane.changes.rbegin(); change != lane.changes.rend(); ++change)
+    if (change->kind != ChangeKind::Linger) return &*change;
+  return nullptr;
+}
+
+std::string FadeNote(const AlphaChange& change) {
+  std::string note = "  [fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
+  if (change.Arrived()) return note + ", arrived " + FormatTime(change.lastStep) + "]";
+  return note + ", cut short at " + FormatTime(change.lastStep) + " at " + AlphaNumber(change.reached) + "]";
+}
+
 }  // namespace
 
 void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float, ElementCount>& alphas,
@@ -36,18 +65,101 @@ void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float,
     const float current = CurrentAlpha(timeline, element);
     // Compare bit for bit in spirit: a NaN never equals itself, so only record a real change.
     if (alphas[element] == current || (alphas[element] != alphas[element] && current != current)) continue;
-    timeline.lanes[element].changes.push_back({time, alphas[element], state, {}});
+    RecordAlpha(timeline, element, time, alphas[element], state, {});
   }
 }
 
 void RecordAlpha(Timeline& timeline, int element, std::int64_t time, float alpha, std::string state,
                  std::string cause) {
-  timeline.lanes[element].changes.push_back({time, alpha, std::move(state), std::move(cause)});
+  AlphaChange change;
+  change.time = time;
+  change.alpha = alpha;
+  change.state = std::move(state);
+  change.cause = std::move(cause);
+  timeline.lanes[element].changes.push_back(std::move(change));
 }
+
+const AlphaChange* LastMove(const ElementLane& lane) { return LastMoveOf(const_cast<ElementLane&>(lane)); }
 
 float CurrentAlpha(const Timeline& timeline, int element) {
   const ElementLane& lane = timeline.lanes[element];
-  return lane.changes.empty() ? lane.initialAlpha : lane.changes.back().alpha;
+  const AlphaChange* last = LastMove(lane);
+  return last == nullptr ? lane.initialAlpha : last->Written();
+}
+
+float AlphaAt(const ElementLane& lane, std::int64_t time) {
+  float alpha = lane.initialAlpha;
+  for (const AlphaChange& change : lane.changes) {
+    if (change.time > time) break;
+    if (change.kind == ChangeKind::Linger) continue;
+    alpha = change.Written();
+    if (change.kind == ChangeKind::Fade && time < change.lastStep) {
+      const double part =
+          static_cast<double>(time - change.time) / static_cast<double>(change.lastStep - change.time);
+      alpha = static_cast<float>(change.from + (change.reached - change.from) * part);
+    }
+  }
+  return alpha;
+}
+
+float MoveTarget(float from, float written, ElementLevels levels) {
+  if (!std::isfinite(from) || !std::isfinite(written) || written == from) return written;
+  return LevelAhead(written, written > from, levels).value_or(written);
+}
+
+bool ExtendFade(Timeline& timeline, int element, std::int64_t time, float written, ElementLevels levels) {
+  AlphaChange* fade = LastMoveOf(timeline.lanes[element]);
+  if (fade == nullptr || fade->kind != ChangeKind::Fade || fade->Arrived() || !std::isfinite(written))
+    return false;
+  const bool up = fade->alpha > fade->from;
+  if (up ? written <= fade->reached : written >= fade->reached) return false;
+  float target = fade->alpha;
+  if (up ? written > target : written < target) {
+    const std::optional<float> ahead = LevelAhead(written, up, levels);
+    if (!ahead) return false;
+    target = *ahead;
+  }
+  if (written == target && fade->durationNs > 0 &&
+      time - fade->time + FirstStepNs + StepSlackNs < fade->durationNs)
+    return false;
+  fade->alpha = target;
+  fade->lastStep = time;
+  fade->reached = written;
+  return true;
+}
+
+void RecordMove(Timeline& timeline, int element, std::int64_t time, float written, float target,
+                std::int64_t durationNs, std::string state, std::string cause) {
+  AlphaChange change;
+  change.time = time;
+  change.state = std::move(state);
+  change.cause = std::move(cause);
+  change.alpha = written;
+  if (std::isfinite(written) && written != target) {
+    change.kind = ChangeKind::Fade;
+    change.from = CurrentAlpha(timeline, element);
+    change.alpha = target;
+    change.lastStep = time;
+    change.reached = written;
+    change.durationNs = durationNs;
+  }
+  timeline.lanes[element].changes.push_back(std::move(change));
+}
+
+void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
+  AlphaChange change;
+  change.kind = ChangeKind::Linger;
+  change.time = time;
+  change.alpha = CurrentAlpha(timeline, element);
+  change.state = std::move(state);
+  change.cause = std::move(cause);
+  timeline.lanes[element].changes.push_back(std::move(change));
+}
+
+std::string AlphaNumber(float alpha) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
+  return text;
 }
 
 std::string AlphaWord(float alpha) {
@@ -70,7 +182,9 @@ std::string RenderTimelineText(const Timeline& timeline) {
   }
   out += '\n';
   AppendLine(
-      out, "HUD elements (when each was shown or hidden, the rules that showed it then, and why it changed)");
+      out,
+      "HUD elements (when each was shown, hidden or began to fade, the rules that showed it then, and why "
+      "it changed)");
   for (int element = 0; element < ElementCount; ++element) {
     const ElementLane& lane = timeline.lanes[element];
     AppendLine(out, "  %s", ElementNames[element]);
@@ -78,8 +192,10 @@ std::string RenderTimelineText(const Timeline& timeline) {
                lane.changes.empty() ? "at the start, and never changed" : "at the start");
     for (const AlphaChange& change : lane.changes) {
       const std::string cause = change.cause.empty() ? std::string() : "  (" + change.cause + ")";
-      AppendLine(out, "    %10s  %-7s %s%s", FormatTime(change.time).c_str(), AlphaWord(change.alpha).c_str(),
-                 change.state.c_str(), cause.c_str());
+      const std::string word = change.kind == ChangeKind::Linger ? "lingers" : AlphaWord(change.alpha);
+      const std::string fade = change.kind == ChangeKind::Fade ? FadeNote(change) : std::string();
+      AppendLine(out, "    %10s  %-7s %s%s%s", FormatTime(change.time).c_str(), word.c_str(),
+                 change.state.c_str(), cause.c_str(), fade.c_str());
     }
   }
   out += '\n';

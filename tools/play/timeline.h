@@ -18,11 +18,27 @@ inline constexpr std::array<const char*, ElementCount> ElementNames = {
     "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
     "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
 
+enum class ChangeKind {
+  Set,     // the alpha written at once
+  Fade,    // alpha steps from `from` towards `alpha`, one write per accepted player update
+  Linger,  // no write: the rules stopped showing the element, which stays shown a while
+};
+
 struct AlphaChange {
-  std::int64_t time = 0;  // ns since the game's data was loaded
-  float alpha = 0.0f;
-  std::string state;  // the rules that show the element at that moment, or the game's state
+  std::int64_t time = 0;  // ns since the game's data was loaded; a fade's first step
+  float alpha = 0.0f;     // the value written; a fade's target; a linger's unchanged alpha
+  std::string state;      // the rules that show the element at that moment, or the game's state
   std::string cause;  // why it changed, e.g. "combat", "weapon-key window ended", "by hand (toggle key 0x24)"
+  ChangeKind kind = ChangeKind::Set;
+  // A fade: the alpha before its first step, and its last step so far: the
+  // target once it arrived, or where the next change cut it short.
+  float from = 0.0f;
+  std::int64_t lastStep = 0;
+  float reached = 0.0f;
+  std::int64_t durationNs = 0;  // a fade: its time as the settings give it (0: not known)
+  bool Arrived() const { return kind != ChangeKind::Fade || reached == alpha; }
+  // The alpha the movie holds after this change.
+  float Written() const { return kind == ChangeKind::Fade ? reached : alpha; }
 };
 
 struct ElementLane {
@@ -71,13 +87,44 @@ struct Timeline {
 // Appends a change for every element whose alpha differs from its last one.
 void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float, ElementCount>& alphas,
                   const std::string& state);
+// The alpha last written to the element.
 float CurrentAlpha(const Timeline& timeline, int element);
+// The alpha the element had at `time`: a fade's steps lie on its line from
+// the first step's `from` to its last step.
+float AlphaAt(const ElementLane& lane, std::int64_t time);
 // One element's change, with the rules showing it and the cause.
 void RecordAlpha(Timeline& timeline, int element, std::int64_t time, float alpha, std::string state,
                  std::string cause);
 
+// The two levels an element moves between (its shown and resting opacity).
+struct ElementLevels {
+  float shown = 1.0f;
+  float resting = 0.0f;
+};
+// Where a write from `from` to `written` is heading: the level in its
+// direction while the write is still on the way there, else the write itself
+// (a write at once, or a value no level explains).
+float MoveTarget(float from, float written, ElementLevels levels);
+// A write that continues the element's running fade (the same direction, not
+// past its target) becomes that fade's next step: true. Otherwise nothing.
+// A step that passes the target on its way to the other level (both levels
+// lie ahead of the first step) turns the fade towards that one. A write of
+// the target well before the fade's time is up is no step: a write at once
+// cutting the fade short.
+bool ExtendFade(Timeline& timeline, int element, std::int64_t time, float written, ElementLevels levels);
+// A new change from the element's current alpha: at once when `written` is
+// `target`, else a fade of `durationNs` towards it with `written` as its first step.
+void RecordMove(Timeline& timeline, int element, std::int64_t time, float written, float target,
+                std::int64_t durationNs, std::string state, std::string cause);
+// The rules stopped showing the element at `time`; it stays shown for its linger.
+void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
+// The element's last change that wrote an alpha, or null.
+const AlphaChange* LastMove(const ElementLane& lane);
+
 // "shown", "hidden", or the alpha itself for any other value.
 std::string AlphaWord(float alpha);
+// An alpha with up to three digits: 0.852, not 0.851667.
+std::string AlphaNumber(float alpha);
 
 std::string RenderTimelineText(const Timeline& timeline);
 std::string RenderTimelineSvg(const Timeline& timeline);

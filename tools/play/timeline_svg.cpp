@@ -2,6 +2,7 @@
 // marked and listed below. Plain SVG 1.1 with no script, so any browser and the
 // README can show it; the same timeline always gives the same bytes.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ constexpr const char* SoundColour = "#8e44ad";
 // Set by hand with the toggle key: the same meaning, another colour.
 constexpr const char* ShownByHandColour = "#d68910";
 constexpr const char* HiddenByHandColour = "#b8b8b8";
+// Still shown after its rules let it go.
+constexpr const char* LingerColour = "#82c99f";
 // A chart taller than this is hard to open; the text timeline lists everything.
 constexpr std::size_t LongestLegend = 300;
 
@@ -122,37 +125,70 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
   Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
       Escape("Orlendi play: " + timeline.title).c_str());
   Add(out,
-      "<text x=\"10\" y=\"38\" fill=\"#555555\">green: shown (alpha 1), light grey: hidden (alpha 0); orange "
-      "and darker grey: shown and hidden by hand; numbered marks: the events listed below</text>");
+      "<text x=\"10\" y=\"38\" fill=\"#555555\">the height of the green is the alpha (full: shown, a slope: "
+      "a "
+      "fade, a low band: a resting opacity), light green: lingering, light grey: hidden; orange and darker "
+      "grey: "
+      "shown and hidden by hand; numbered marks: the events listed below</text>");
 
   for (int element = 0; element < ElementCount; ++element) {
     const double top = Top + element * (LaneHeight + LaneGap);
     Add(out, "<text x=\"10\" y=\"%.1f\">%s</text>", top + LaneHeight * 0.7, ElementNames[element]);
     const ElementLane& lane = timeline.lanes[element];
+    const double bottom = top + LaneHeight;
+    auto level = [&](float alpha) {
+      return bottom -
+             LaneHeight * std::clamp(std::isfinite(alpha) ? static_cast<double>(alpha) : 0.0, 0.0, 1.0);
+    };
+    Add(out, "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\"/>", x(0), top,
+        x(end) - x(0), LaneHeight, HiddenColour);
+    const std::string name = ElementNames[element];
     std::int64_t from = 0;
     float alpha = lane.initialAlpha;
     bool byHand = false;
-    auto segment = [&](std::int64_t to) {
+    bool lingering = false;
+    // A stretch at one level: as high as its alpha; hidden, the lane's whole height in grey.
+    auto stretch = [&](std::int64_t to) {
       if (to <= from) return;
-      const bool shown = alpha > 0.0f;
-      const char* colour =
-          shown ? (byHand ? ShownByHandColour : ShownColour) : (byHand ? HiddenByHandColour : HiddenColour);
+      const bool shown = std::isfinite(alpha) && alpha > 0.0f;
+      const char* colour = shown ? (byHand      ? ShownByHandColour
+                                    : lingering ? LingerColour
+                                                : ShownColour)
+                                 : (byHand ? HiddenByHandColour : HiddenColour);
+      const double y = shown ? level(alpha) : top;
       Add(out,
-          "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"%.2f\">"
+          "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\">"
           "<title>%s from %s</title></rect>",
-          x(from), top, std::max(0.0, x(to) - x(from)), LaneHeight, colour,
-          shown ? std::clamp(static_cast<double>(alpha), 0.15, 1.0) : 1.0,
-          Escape(std::string(ElementNames[element]) + " " + AlphaWord(alpha) + (byHand ? " by hand" : ""))
+          x(from), y, std::max(0.0, x(to) - x(from)), bottom - y, colour,
+          Escape(name + " " + (lingering && shown ? std::string("lingers") : AlphaWord(alpha)) +
+                 (byHand ? " by hand" : ""))
               .c_str(),
           FormatTime(from).c_str());
     };
     for (const AlphaChange& change : lane.changes) {
-      segment(change.time);
+      stretch(change.time);
       from = change.time;
-      alpha = change.alpha;
+      if (change.kind == ChangeKind::Linger) {
+        lingering = true;
+        continue;
+      }
+      lingering = false;
       byHand = change.cause.rfind("by hand", 0) == 0;
+      if (change.kind == ChangeKind::Fade) {
+        // A ramp from the alpha before the first step to the last step.
+        Add(out,
+            "<polygon points=\"%.2f,%.1f %.2f,%.2f %.2f,%.2f %.2f,%.1f\" fill=\"%s\">"
+            "<title>%s fades %s from %s to %s</title></polygon>",
+            x(change.time), bottom, x(change.time), level(change.from), x(change.lastStep),
+            level(change.reached), x(change.lastStep), bottom, byHand ? ShownByHandColour : ShownColour,
+            Escape(name + (byHand ? " by hand" : "")).c_str(),
+            (AlphaNumber(change.from) + " to " + AlphaNumber(change.reached)).c_str(),
+            FormatTime(change.time).c_str(), FormatTime(change.lastStep).c_str());
+        from = change.lastStep;
+      }
+      alpha = change.Written();
     }
-    segment(end);
+    stretch(end);
   }
 
   // The time axis.
