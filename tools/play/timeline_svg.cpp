@@ -18,7 +18,7 @@ constexpr double ChartWidth = 900;  // time across
 constexpr double Right = 30;
 constexpr double NumberRows = 4;  // event numbers close in time go to the next row up
 constexpr double NumberRowHeight = 10;
-constexpr double Top = 52 + NumberRows * NumberRowHeight;  // title, legend and the rows of event numbers
+constexpr double Top = 64 + NumberRows * NumberRowHeight;  // title, legend and the rows of event numbers
 constexpr double LaneHeight = 22;
 constexpr double LaneGap = 6;
 constexpr double LegendLine = 16;
@@ -124,12 +124,14 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
   Add(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>");
   Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
       Escape("Orlendi play: " + timeline.title).c_str());
+  // Two lines, so the legend fits the chart's width.
   Add(out,
-      "<text x=\"10\" y=\"38\" fill=\"#555555\">the height of the green is the alpha (full: shown, a slope: "
+      "<text x=\"10\" y=\"36\" fill=\"#555555\">the height of the green is the alpha (full: shown, a slope: "
       "a "
-      "fade, a low band: a resting opacity), light green: lingering, light grey: hidden; orange and darker "
-      "grey: "
-      "shown and hidden by hand; numbered marks: the events listed below</text>");
+      "fade, a low band: a resting opacity), light green: lingering, light grey: hidden;</text>");
+  Add(out,
+      "<text x=\"10\" y=\"50\" fill=\"#555555\">orange and darker grey: shown and hidden by hand; numbered "
+      "marks: the events listed below</text>");
 
   for (int element = 0; element < ElementCount; ++element) {
     const double top = Top + element * (LaneHeight + LaneGap);
