@@ -57,10 +57,12 @@ struct ScanLine {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   const Orlendi::Check::IniScan scan = Orlendi::Check::ScanIniText(text);
-  const std::vector<ReaderLine> reader = ReaderLines(text);
+  // The reader skips one UTF-8 mark at the start; a second one is text.
+  std::string_view readerText = text;
+  if (readerText.substr(0, 3) == "\xEF\xBB\xBF") readerText.remove_prefix(3);
+  const std::vector<ReaderLine> reader = ReaderLines(readerText);
 
   std::vector<ScanLine> seen;
   for (const int line : scan.commentLines) seen.push_back({line, 'c', nullptr});
