@@ -43,7 +43,7 @@ struct ElementSettings {
   // The alpha of Show and of Hide, in percent; never shown below resting.
   float fShownOpacityPercent = 100.0f;
   float fHiddenOpacityPercent = 0.0f;
-  void* conditionForm = nullptr;  // written only by LoadStaticVariables
+  void* conditionForm = nullptr;  // written only by the adoption of a complete forms lookup
 };
 
 inline constexpr std::size_t ElementSettingsCount = 10;

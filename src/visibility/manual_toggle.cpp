@@ -37,9 +37,8 @@ ToggleOutcome AllElements(bool show) { return show ? ToggleOutcome::EndAllShow :
 
 // iHUDToggle and bPlayUIFeedbackSounds are read here without KeyPollLock,
 // which the evaluation has already released. The evaluation calls this step
-// while it holds StateLock, and every settings load runs under StateLock too
-// (the save/load sink and the evaluation's own reset step), so the read never
-// overlaps a write.
+// while it holds PassLock, and settings are only ever adopted under PassLock,
+// so the read never overlaps a write.
 ToggleOutcome ApplyManualToggle(bool toggleDown, std::int64_t now) {
   ManualToggleState& state = manualToggleState;
   if (globalSettings.iHUDToggle > 0) {
