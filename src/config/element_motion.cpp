@@ -29,19 +29,25 @@ ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& glob
 }
 
 namespace {
+// Written only by an adoption, under PassLock, and read under it.
+std::array<ElementMotion, HudElementCount> adoptedMotions{};
 // One value per element, each read and written whole; a reader that meets an
 // adoption half done writes one element with the old level or the new.
 std::array<std::atomic<float>, HudElementCount> restingAlphas{};
 }  // namespace
 
+const ElementMotion& AdoptedMotion(HudElement element) {
+  return adoptedMotions[static_cast<std::size_t>(element)];
+}
+
 float PublishedRestingAlpha(HudElement element) {
   return restingAlphas[static_cast<std::size_t>(element)].load(std::memory_order_relaxed);
 }
 
-void PublishRestingAlphas() {
+void PublishMotions() {
   for (std::size_t element = 0; element < HudElementCount; ++element) {
-    restingAlphas[element].store(MotionOf(static_cast<HudElement>(element)).restingAlpha,
-                                 std::memory_order_relaxed);
+    adoptedMotions[element] = MotionOf(static_cast<HudElement>(element));
+    restingAlphas[element].store(adoptedMotions[element].restingAlpha, std::memory_order_relaxed);
   }
 }
 

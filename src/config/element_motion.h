@@ -30,11 +30,13 @@ ElementMotion MotionOf(HudElement element);
 // theirs): no lock.
 ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& global);
 
-// The resting alpha of each element as the settings last adopted give it, for
-// an alpha writer that runs without PassLock (a hide-all served on a
-// menu-tracking thread). Published by every adoption; read without waiting.
+// The motion of each element as the settings last adopted give it, worked out
+// once per adoption rather than on every pass. For the holder of PassLock.
+const ElementMotion& AdoptedMotion(HudElement element);
+// The resting alpha of the same, for an alpha writer that runs without
+// PassLock (a hide-all served on a menu-tracking thread). Read without waiting.
 float PublishedRestingAlpha(HudElement element);
-// For the holder of PassLock, after the settings changed.
-void PublishRestingAlphas();
+// For the holder of PassLock, after the settings changed: works both out anew.
+void PublishMotions();
 
 }  // namespace Orlendi

@@ -177,7 +177,7 @@ bool AdoptStagedSettings() {
   }
   std::swap(globalSettings, staged->global);
   keys.unlock();
-  PublishRestingAlphas();
+  PublishMotions();
   return true;
 }
 

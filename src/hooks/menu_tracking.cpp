@@ -71,26 +71,19 @@ bool HudReady() {
 
 }  // namespace
 
-// These run on the game's threads: a failed lock must not unwind into the
-// game, so it costs the one action instead.
-void MarkAllDecisionsLocked(VisibilityState state) {
-  try {
-    UnderStateLock([state] { MarkAllDecisions(state); });
-  } catch (...) {
-  }
-}
-
 // Hidden at once, without a fade, and with nothing lingering that the next
-// evaluation could show again. The hidden set is written under StateLock and
-// applied with it released; an apply running meanwhile serves it before it
-// ends, so it is never undone.
+// evaluation could show again. The at-once hide is asked for first, so no
+// fade can be written after it; the hidden set is written under StateLock
+// and the alphas with it released. This runs on the game's threads: a failed
+// lock must not unwind into the game, so it costs the marking instead.
 void HideAllDecisionsAtOnce(bool apply) {
+  RequestHideAtOnce(false);
   try {
-    UnderStateLock([] { MarkAllDecisionsAtOnce(VisibilityState::Hide); });
-    EndLingers();
-    if (apply) RequestHideAllApply();
+    UnderStateLock([] { MarkAllDecisions(VisibilityState::Hide); });
   } catch (...) {
   }
+  EndLingers();
+  if (apply) RequestHideAtOnce(true);
 }
 
 void HideAllDecisionsAndApply() { HideAllDecisionsAtOnce(true); }

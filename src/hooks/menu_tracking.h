@@ -16,15 +16,15 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
 void TrackMenuTransitions();
 void HandleMenuTransition(std::int32_t menuIndex, bool opening);
 
-// Menu tracking's writers of the decisions: each takes StateLock, waiting
-// (unless this thread holds it already). HideAllDecisionsAndApply applies the
-// hidden set at once under the same lock, so no evaluation can discard or
-// overwrite it in between.
-void MarkAllDecisionsLocked(VisibilityState state);
-void HideAllDecisionsAndApply();
-// Every decision Hide, to be written at once (no fade, no linger); applied in
-// the same call when `apply`, else by the evaluation's next apply phase.
+// Every decision Hide, and every alpha to its resting level at once (no fade,
+// no linger): the decisions under StateLock, taken waiting (unless this
+// thread holds it already); the alphas written in the same call when `apply`
+// (or by the apply under way before it ends), else by the next update. The
+// at-once hide stays pending until it is written: no evaluation can discard
+// it, only delay it while the HUD cannot be written.
 void HideAllDecisionsAtOnce(bool apply);
+// The hide-all menus' action: HideAllDecisionsAtOnce(true).
+void HideAllDecisionsAndApply();
 
 // The game's function the site called; null until installed. Game
 // threads read it while a later installation writes it.

@@ -2,21 +2,19 @@
 
 #include "host/game_layout.h"
 #include "state/evaluation_state.h"
-#include "state/locks.h"
 
 namespace Orlendi {
 
 std::atomic<std::uintptr_t> savedVehicleBoostTarget{0};
 static_assert(sizeof(savedVehicleBoostTarget) == 8 && std::atomic<std::uintptr_t>::is_always_lock_free);
+static_assert(std::atomic<float>::is_always_lock_free);
 
 void CaptureVehicleBoostValue(void* first) noexcept {
-  // Never wait here: the game calls this on its own threads, and a lost
-  // capture is made good by the next call.
-  if (!StateLock.try_lock()) return;
-  if (first != nullptr) {
-    evaluationState.vehicleBoostValue = ReadField<float>(first, VehicleBoostArgField::BoostValue);
-  }
-  StateLock.unlock();
+  // One store and no lock: the game calls this on its hot path, on its own
+  // threads, and a lock held here could make an evaluation's tries fail.
+  if (first == nullptr) return;
+  evaluationState.vehicleBoostValue.store(ReadField<float>(first, VehicleBoostArgField::BoostValue),
+                                          std::memory_order_relaxed);
 }
 
 }  // namespace Orlendi

@@ -15,8 +15,8 @@ namespace Orlendi {
 void CaptureVehicleBoost();
 
 // The capture after the game's function has run: copies the land vehicle's
-// boost value out of the function's first argument into vehicleBoostValue,
-// unless StateLock is busy. Never waits and never throws.
+// boost value out of the function's first argument into vehicleBoostValue.
+// Never waits and never throws.
 void CaptureVehicleBoostValue(void* first) noexcept;
 
 // The game's function the two sites called; null until installed. Game

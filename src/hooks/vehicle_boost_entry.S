@@ -10,8 +10,7 @@
 //     which is mapped and only read.
 //   - RAX, RDX, XMM0 and XMM1 (an integer result or a pair of them, a
 //     floating-point result or a pair) are kept across the capture, which is a
-//     plain C++ function free to change every volatile register (its unlock may
-//     call the system).
+//     plain C++ function free to change every volatile register.
 // Without a saved target (never the case once the site points here: the slot is
 // filled first) it returns zero in RAX, RDX, XMM0 and XMM1, and still captures.
 // The unwind information lets the game's exception handling and debuggers walk

@@ -1,13 +1,11 @@
 #include "hud/element_alpha.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #include "config/element_motion.h"
-#include "host/addresses.h"
 #include "host/clock.h"
-#include "host/game_functions.h"
-#include "host/host_module.h"
 #include "hud/element_fade.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
@@ -50,188 +48,200 @@ constexpr HudElement SitWaitApplyOrder[] = {HudElement::ButtonBar, HudElement::B
 static_assert(std::size(HudMenuApplyOrder) == HudMenuElementCount);
 static_assert(std::size(HudMenuApplyOrder) + std::size(SitWaitApplyOrder) == HudElementCount);
 
-bool HudMayBeWritten() {
-  if (Game::HudBlockingQuery()) return false;
-  return ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) == 0;
+// The at-once hide not yet written (who sets and clears it: state/locks.h).
+// Release on the set and acquire on the exchange: a holder that takes it sees
+// the decisions the requester marked before it.
+std::atomic<bool> hideAtOncePending{false};
+
+// What one motion pass does to the elements.
+struct MotionPass {
+  const Decisions* decisions = nullptr;  // the apply phase's set, not stale
+  bool hideNow = false;                  // the at-once hide: every element to its resting level
+  std::int64_t now = 0;
+};
+
+float RestingAlphaFor(HudElement element, bool underPassLock) {
+  // A hide-all served outside a pass has no PassLock: it reads the levels
+  // every adoption publishes for it.
+  return underPassLock ? AdoptedMotion(element).restingAlpha : PublishedRestingAlpha(element);
 }
 
-// Starts the element towards its decision's level. Without a fade time (the
-// built-in default) or when the decisions are to be written at once, the level
-// is written now; otherwise a fade starts from the value read back, counted
-// from the evaluation that decided it, and writes its first step now. A fade
-// already heading there is left to run; one heading elsewhere (already stepped
-// on this update) turns from where it is, its first new step on the next.
-void ApplyElement(HudElement element, VisibilityState decision, void* menu, bool atOnce,
-                  const ElementMotion& motion) {
+// One element, one step: at most one read of its alpha and one write. A
+// decision starts it towards its level (a fade already heading there runs
+// on; one heading elsewhere turns from where it is, in this same step); a
+// running fade moves on. The game's -1.0 and a variable that cannot be read
+// stop its fade and leave it alone.
+void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool underPassLock) {
   const auto index = static_cast<std::size_t>(element);
-  if (decision == VisibilityState::Undecided) return;
+  const VisibilityState decision =
+      pass.decisions != nullptr ? (*pass.decisions)[index] : VisibilityState::Undecided;
+  ElementFade& fade = fadeState.elements[index];
+  if (!pass.hideNow && decision == VisibilityState::Undecided && !fade.running) return;
 
   const ElementDisplay& display = ElementDisplayPath[index];
   float current = -1.0f;
-  if (!GetMovieNumber(display.menu, display.path, &current, menu)) return;
-  // -1.0 is left alone whatever the decision.
-  if (current == -1.0f) return StopFade(element);
-  const bool show = decision == VisibilityState::Show;
-  const float target = show ? motion.shownAlpha : motion.restingAlpha;
-  const ElementFade& fade = fadeState.elements[index];
-  if (fade.running && fade.to == target) return;
-  // Written only when it would change; a NaN never compares equal, so it is replaced.
-  if (current == target) return StopFade(element);
-  const std::int32_t fadeMs = atOnce ? 0 : (show ? motion.fadeInMs : motion.fadeOutMs);
-  // A NaN has no way to the target: it is replaced at once.
-  if (fadeMs <= 0 || std::isnan(current)) {
-    StopFade(element);
-    // A refused write is left to a later call.
-    SetMovieNumber(display.menu, display.path, target, menu);
+  if (!GetMovieNumber(display.menu, display.path, &current, menu) || current == -1.0f) {
+    return StopFade(element);
+  }
+  if (pass.hideNow) {
+    // Written only when it would change; a NaN never compares equal, so it is replaced.
+    const float resting = RestingAlphaFor(element, underPassLock);
+    if (current != resting) SetMovieNumber(display.menu, display.path, resting, menu);
     return;
   }
-  const std::int64_t now = MonotonicNow();
-  if (fade.running) return StartFade(element, current, target, fadeMs, now);
-  StartFade(element, current, target, fadeMs, now - FadeStepNs);
-  SetMovieNumber(display.menu, display.path, AdvanceFade(element, now), menu);
+  if (decision != VisibilityState::Undecided) {
+    const ElementMotion& motion = AdoptedMotion(element);
+    const bool show = decision == VisibilityState::Show;
+    const float target = show ? motion.shownAlpha : motion.restingAlpha;
+    if (!fade.running || fade.to != target) {
+      if (current == target) return StopFade(element);
+      const std::int32_t fadeMs = show ? motion.fadeInMs : motion.fadeOutMs;
+      // A NaN has no way to the target: it is replaced at once. A refused
+      // write is left to a later call.
+      if (fadeMs <= 0 || std::isnan(current)) {
+        StopFade(element);
+        SetMovieNumber(display.menu, display.path, target, menu);
+        return;
+      }
+      StartFade(element, current, target,
+                FadeDurationNs(fadeMs, current, target, motion.shownAlpha, motion.restingAlpha), pass.now);
+    }
+  }
+  // The fade moves on before the write: a game call may reach menu tracking,
+  // which leaves its hide for this holder to serve after the step.
+  const float value = AdvanceFade(element, pass.now);
+  if (value != current) SetMovieNumber(display.menu, display.path, value, menu);
 }
 
-// One step of the element's running fade. A value that cannot be read, or the
-// game's -1.0, ends the fade and leaves the element as it is.
-void StepElement(HudElement element, void* menu, std::int64_t now) {
-  const auto index = static_cast<std::size_t>(element);
-  if (!fadeState.elements[index].running) return;
-  const ElementDisplay& display = ElementDisplayPath[index];
-  float current = -1.0f;
-  if (!GetMovieNumber(display.menu, display.path, &current, menu) || current == -1.0f)
-    return StopFade(element);
-  // The state moves on before the write: a game call may reach menu tracking,
-  // which can end this fade meanwhile.
-  const float value = AdvanceFade(element, now);
-  SetMovieNumber(display.menu, display.path, value, menu);
-}
-
-bool SitWaitFadeRunning() {
-  for (HudElement element : SitWaitApplyOrder) {
+bool AnyFadeRunningIn(const HudElement (&order)[2]) {
+  for (HudElement element : order) {
     if (fadeState.elements[static_cast<std::size_t>(element)].running) return true;
   }
   return false;
 }
 
-// Every decided element of `decisions` towards its level. Decisions to be
-// written at once are all Hide (the hide-all menus, photo mode): no fade may go
-// on under them, also when nothing can be written now. The caller holds ApplyLock.
-using Motions = std::array<ElementMotion, HudElementCount>;
-
-void ApplyDecisionSet(const Decisions& decisions, bool atOnce, const Motions& motions) {
-  if (atOnce) StopAllFades();
-  if (!HudMayBeWritten()) return;
-  if (!IsMenuOpenByName(HudMenuName)) return;
-  void* hudMenu = FindMenuByName(HudMenuName);
-  if (hudMenu == nullptr) return;
-  for (HudElement element : HudMenuApplyOrder) {
-    const auto index = static_cast<std::size_t>(element);
-    ApplyElement(element, decisions[index], hudMenu, atOnce, motions[index]);
+// The holder of ApplyLock moves the elements. An at-once hide is taken first
+// and stops every fade before anything else is written; it goes back to
+// pending when nothing can be written. A closed menu ends its elements' fades:
+// the next decision starts afresh from whatever the movie holds then.
+void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool underPassLock) {
+  MotionPass pass;
+  pass.now = now;
+  pass.hideNow = hideAtOncePending.exchange(false, std::memory_order_acq_rel);
+  if (pass.hideNow) StopAllFades();
+  const auto keepHidePending = [&pass] {
+    if (pass.hideNow) hideAtOncePending.store(true, std::memory_order_release);
+  };
+  if (!gate.mayWrite()) {
+    keepHidePending();
+    return PauseFades();
   }
-
-  if (!IsMenuOpenByName(SitWaitMenuName)) return;
-  void* sitWaitMenu = FindMenuByName(SitWaitMenuName);
-  if (sitWaitMenu == nullptr) return;
-  for (HudElement element : SitWaitApplyOrder) {
-    const auto index = static_cast<std::size_t>(element);
-    ApplyElement(element, decisions[index], sitWaitMenu, atOnce, motions[index]);
-  }
-}
-
-// One step of every running fade. The caller holds ApplyLock.
-void StepFades() {
-  if (!HudMayBeWritten()) return;
-  // A closed menu ends its elements' fades: the next decision starts afresh
-  // from whatever the movie holds then.
   void* hudMenu = IsMenuOpenByName(HudMenuName) ? FindMenuByName(HudMenuName) : nullptr;
-  if (hudMenu == nullptr) return StopAllFades();
-  const std::int64_t now = MonotonicNow();
-  for (HudElement element : HudMenuApplyOrder) StepElement(element, hudMenu, now);
-
-  if (!SitWaitFadeRunning()) return;
+  if (hudMenu == nullptr) {
+    keepHidePending();
+    return StopAllFades();
+  }
+  // A set written after this one was taken wins; so does the at-once hide,
+  // which came after it or is older than nothing the set says.
+  if (taken.taken && !pass.hideNow &&
+      evaluationState.decisionGeneration.load(std::memory_order_acquire) == taken.generation) {
+    pass.decisions = &taken.decisions;
+  }
+  for (HudElement element : HudMenuApplyOrder) {
+    // A hide asked for meanwhile (from inside a game call of this pass) is
+    // served before anything more is written.
+    if (!pass.hideNow && hideAtOncePending.load(std::memory_order_acquire)) return;
+    MoveElement(element, hudMenu, pass, underPassLock);
+  }
+  // The buttons' menu is asked whenever something is applied, and for a step
+  // only while one of them fades.
+  const bool applying = pass.hideNow || pass.decisions != nullptr;
+  if (!applying && !AnyFadeRunningIn(SitWaitApplyOrder)) return;
   void* sitWaitMenu = IsMenuOpenByName(SitWaitMenuName) ? FindMenuByName(SitWaitMenuName) : nullptr;
   for (HudElement element : SitWaitApplyOrder) {
     if (sitWaitMenu == nullptr) {
       StopFade(element);
     } else {
-      StepElement(element, sitWaitMenu, now);
+      MoveElement(element, sitWaitMenu, pass, underPassLock);
     }
   }
 }
 
-constexpr Decisions AllHidden = [] {
-  Decisions decisions{};
-  decisions.fill(VisibilityState::Hide);
-  return decisions;
-}();
+// Holds ApplyLock for a scope; before it lets go it serves every request left
+// on the lock meanwhile (an at-once hide asked for on another thread, or from
+// inside one of this holder's game calls).
+class ApplyLockScope {
+ public:
+  ApplyLockScope() : held_(ApplyLock.try_lock()) {}
+  // For a requester that found the lock free and took it.
+  struct Taken {};
+  explicit ApplyLockScope(Taken) : held_(true) {}
+  ~ApplyLockScope() {
+    if (!held_) return;
+    while (ApplyLock.unlockOrTakeRequest()) ServeRequest();
+  }
+  ApplyLockScope(const ApplyLockScope&) = delete;
+  ApplyLockScope& operator=(const ApplyLockScope&) = delete;
+  explicit operator bool() const { return held_; }
 
-// The holder of ApplyLock serves the hide-all applies that others left, at
-// once, to the resting levels published for writers without PassLock.
-void ServeHideAllRequests() {
-  while (evaluationState.hideAllRequested.exchange(false)) {
-    Motions motions;
-    for (std::size_t element = 0; element < HudElementCount; ++element) {
-      motions[element].restingAlpha = PublishedRestingAlpha(static_cast<HudElement>(element));
+  // A request is an at-once hide, served with the levels every adoption
+  // publishes: the holder may be a menu-tracking thread without PassLock.
+  static void ServeRequest() {
+    if (!hideAtOncePending.load(std::memory_order_acquire)) return;  // written already
+    try {
+      HudGate gate = HudGate::OutsideAnUpdate();
+      Move(gate, TakenDecisions{}, MonotonicNow(), false);
+    } catch (...) {
+      // Only the game's calls run here; nothing of ours throws, and nothing
+      // may unwind out of a scope's end.
     }
-    ApplyDecisionSet(AllHidden, true, motions);
   }
-}
 
-// The motions the settings give; the caller holds PassLock.
-Motions CurrentMotions() {
-  Motions motions;
-  for (std::size_t element = 0; element < HudElementCount; ++element) {
-    motions[element] = MotionOf(static_cast<HudElement>(element));
-  }
-  return motions;
-}
+ private:
+  bool held_;
+};
 
-void ReleaseApplyLock() {
-  ServeHideAllRequests();
-  ApplyLock.unlock();
-  // A request made after the last serve found the lock still held: serve it
-  // now, unless another thread has taken the lock and will.
-  while (evaluationState.hideAllRequested.load() && TryLockUnlessHeld(ApplyLock)) {
-    ServeHideAllRequests();
-    ApplyLock.unlock();
-  }
+bool NothingToMove(const TakenDecisions& taken) {
+  return !taken.taken && !AnyFadeRunning() && !hideAtOncePending.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-bool ApplyDecisions(const Decisions& decisions, std::uint64_t generation, bool atOnce) {
-  if (!TryLockUnlessHeld(ApplyLock)) return false;
-  // A set written after this one was taken (a hide-all, a save/load) wins.
-  const bool current = evaluationState.decisionGeneration.load(std::memory_order_acquire) == generation;
-  if (current) ApplyDecisionSet(decisions, atOnce, CurrentMotions());
-  ReleaseApplyLock();
-  return current;
+void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now) {
+  if (NothingToMove(taken)) return;
+  // A busy lock belongs to a writer that moves the elements itself; an at-once
+  // hide stays pending for it or for the next update.
+  ApplyLockScope lock;
+  if (!lock) return;
+  Move(gate, taken, now, true);
 }
 
-void RequestHideAllApply() {
-  evaluationState.hideAllRequested.store(true);
-  if (!TryLockUnlessHeld(ApplyLock)) return;  // the holder serves it before it lets go
-  ReleaseApplyLock();
+void RequestHideAtOnce(bool writeNow) {
+  hideAtOncePending.store(true, std::memory_order_release);
+  if (!writeNow) return;
+  // Never waits: a holder, on any thread (this one included), takes the
+  // request before it lets go.
+  if (!ApplyLock.requestOrLock()) return;
+  ApplyLockScope lock{ApplyLockScope::Taken{}};
+  ApplyLockScope::ServeRequest();
 }
+
+bool HideAtOncePending() { return hideAtOncePending.load(std::memory_order_acquire); }
 
 void ApplyElementAlphas() {
-  Decisions decisions;
-  std::uint64_t generation = 0;
-  bool atOnce = false;
+  TakenDecisions taken;
+  taken.taken = true;
   UnderStateLock([&] {
-    decisions = PendingDecisions();
-    generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
-    atOnce = evaluationState.decisionsAtOnce.load(std::memory_order_relaxed);
+    taken.decisions = PendingDecisions();
+    taken.generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
   });
-  ApplyDecisions(decisions, generation, atOnce);
+  HudGate gate = HudGate::OutsideAnUpdate();
+  RunMotionStage(gate, taken, MonotonicNow());
 }
 
 void StepElementFades() {
-  if (!AnyFadeRunning()) return;
-  // A busy lock belongs to an apply, which moves the elements itself.
-  if (!TryLockUnlessHeld(ApplyLock)) return;
-  StepFades();
-  ReleaseApplyLock();
+  HudGate gate = HudGate::OutsideAnUpdate();
+  RunMotionStage(gate, TakenDecisions{}, MonotonicNow());
 }
 
 }  // namespace Orlendi

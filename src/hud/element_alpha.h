@@ -1,9 +1,14 @@
-// Turns the pending decisions into alpha values on the eleven display objects.
+// The motion stage: the only writer of the eleven alphas and the only owner of
+// their fades. Each accepted player update runs it once, whatever the rules
+// pass decided: it writes a pending at-once hide first, then takes the set the
+// apply phase handed it (if any) and moves every element one step towards its
+// level, with at most one read and one write per element.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "hud/hud_gate.h"
 #include "state/evaluation_state.h"
 
 namespace Orlendi {
@@ -18,21 +23,36 @@ extern const std::array<ElementDisplay, HudElementCount> ElementDisplayPath;
 // (state/locks.h); none holds another lock while it calls the game. Each
 // decided element goes towards its level: the shown opacity for Show, the
 // resting one for Hide; faded when its settings give a fade time, at once
-// otherwise or when the decisions are marked to be written at once.
+// otherwise.
 
-// Applies `decisions`, taken from the pending set when the set's generation
-// was `generation`, unless the set has been written since (a hide-all or a
-// save/load came in between) or another apply runs. True when applied. The
-// caller holds PassLock (the levels and fade times come from the settings).
-bool ApplyDecisions(const Decisions& decisions, std::uint64_t generation, bool atOnce);
-// Applies all Hide at once, or leaves it to the apply that runs now, which
-// serves it before it ends.
-void RequestHideAllApply();
-// Applies the pending set as it stands. The caller holds PassLock or runs
+// The set the apply phase took from the pending decisions, and the set's
+// generation then: a set written since (a hide-all, a save/load) makes it
+// stale, and it is not applied.
+struct TakenDecisions {
+  bool taken = false;
+  Decisions decisions{};
+  std::uint64_t generation = 0;
+};
+
+// One update's motion. `gate` holds what the update's pass found out about
+// writing the HUD; the rest is asked only when something is to be written.
+// Where the HUD may not be written, the fades' clock stands still and an
+// at-once hide waits. The caller holds PassLock (the levels come from the
+// adopted settings). Costs two counter reads when nothing moves.
+void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now);
+
+// Every alpha to its resting level at once, every fade stopped: for the
+// hide-all menus and leaving photo mode. It stays pending until a writer has
+// written it. `writeNow`: written in this call, or by the apply under way on
+// any thread before it ends; otherwise by the next update's motion stage.
+void RequestHideAtOnce(bool writeNow);
+bool HideAtOncePending();
+
+// Applies the pending set as it stands, outside an update: the HUD's own
+// states decide whether it may be written. The caller holds PassLock or runs
 // alone (a test).
 void ApplyElementAlphas();
-// One step of every running fade; called on each accepted player update that
-// may drive the HUD. Costs one counter read when no fade runs.
+// One motion step of every running fade, outside an update, as above.
 void StepElementFades();
 
 }  // namespace Orlendi

@@ -1,5 +1,6 @@
 #include "hud/element_fade.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace Orlendi {
@@ -21,25 +22,49 @@ float FadeValue(float from, float to, std::int64_t elapsedNs, std::int64_t durat
   return static_cast<float>(static_cast<double>(from) + (static_cast<double>(to) - from) * fraction);
 }
 
-void StartFade(HudElement element, float from, float to, std::int32_t fadeMs, std::int64_t start) {
+std::int64_t FadeDurationNs(std::int32_t fadeMs, float from, float to, float shownAlpha, float restingAlpha) {
+  const double full = static_cast<double>(fadeMs) * NsPerMs;
+  const double way = std::fabs(static_cast<double>(shownAlpha) - restingAlpha);
+  const double distance = std::fabs(static_cast<double>(to) - from);
+  // Levels that coincide leave no way to share: such a move takes the whole time.
+  const double share = way > 0.0 && distance < way ? distance / way : 1.0;
+  const auto duration = static_cast<std::int64_t>(full * share);
+  return duration > 0 ? duration : 1;
+}
+
+void StartFade(HudElement element, float from, float to, std::int64_t durationNs, std::int64_t now) {
   ElementFade& fade = FadeOf(element);
-  if (!fade.running) ++fadeState.running;
-  fade = ElementFade{true, from, to, start, static_cast<std::int64_t>(fadeMs) * NsPerMs};
+  if (!fade.running) fadeState.running.fetch_add(1, std::memory_order_relaxed);
+  fade = ElementFade{true, false, from, to, 0, durationNs > 0 ? durationNs : 1, now - FadeStepNs};
 }
 
 float AdvanceFade(HudElement element, std::int64_t now) {
-  const ElementFade& fade = FadeOf(element);
+  ElementFade& fade = FadeOf(element);
   if (!fade.running) return fade.to;
-  const float value = FadeValue(fade.from, fade.to, now - fade.start, fade.durationNs);
-  if (now - fade.start >= fade.durationNs) StopFade(element);
+  // After the clock stood still the fade goes on from where it was: one step,
+  // never the time it stood.
+  const std::int64_t tick = fade.paused ? FadeStepNs : now - fade.lastTick;
+  if (tick > 0) fade.elapsedNs += tick;
+  fade.paused = false;
+  fade.lastTick = now;
+  const float value = FadeValue(fade.from, fade.to, fade.elapsedNs, fade.durationNs);
+  // Arrived once the time is up or the value, rounded to a float, is there.
+  if (fade.elapsedNs >= fade.durationNs || value == fade.to) StopFade(element);
   return value;
+}
+
+void PauseFades() {
+  for (ElementFade& fade : fadeState.elements) {
+    if (fade.running) fade.paused = true;
+  }
 }
 
 void StopFade(HudElement element) {
   ElementFade& fade = FadeOf(element);
   if (!fade.running) return;
   fade.running = false;
-  --fadeState.running;
+  fade.paused = false;
+  fadeState.running.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void StopAllFades() {

@@ -86,8 +86,9 @@ void HandleOnPostDataLoad(LoaderMessage* message) {
     // Before the first sink can deliver an event.
     evaluationState.holdOffStart.store(MonotonicNow());
     RegisterSinks();
-    // The sinks are live: a pass that runs now adopts the forms when it ends.
-    // Its box, if any, is answered before the polling thread starts.
+    // The sinks are live: the forms are adopted at once, or, when a pass runs
+    // now, left staged for the next pass to adopt before it reads anything.
+    // Their box, if any, is answered before the polling thread starts.
     LoadStaticVariables();
     StartKeyPollThread();
   } catch (...) {

@@ -6,20 +6,13 @@ EvaluationState evaluationState;
 
 void MarkAllDecisions(VisibilityState state) {
   for (auto& decision : evaluationState.decisions) decision.store(state, std::memory_order_relaxed);
-  evaluationState.decisionsAtOnce.store(false, std::memory_order_relaxed);
   evaluationState.decisionGeneration.fetch_add(1, std::memory_order_release);
-}
-
-void MarkAllDecisionsAtOnce(VisibilityState state) {
-  MarkAllDecisions(state);
-  evaluationState.decisionsAtOnce.store(true, std::memory_order_relaxed);
 }
 
 void StoreDecisions(const Decisions& decisions) {
   for (std::size_t element = 0; element < HudElementCount; ++element) {
     evaluationState.decisions[element].store(decisions[element], std::memory_order_relaxed);
   }
-  evaluationState.decisionsAtOnce.store(false, std::memory_order_relaxed);
   evaluationState.decisionGeneration.fetch_add(1, std::memory_order_release);
 }
 

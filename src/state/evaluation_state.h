@@ -20,21 +20,18 @@ namespace Orlendi {
 //   decisionGeneration counted up under StateLock at every write of the set,
 //                      read without it: an apply of an older set sees that
 //                      it is stale.
-//   hideAllRequested   a hide-all apply left for the holder of ApplyLock.
+//   vehicleBoostValue  stored by the hooked vehicle-boost call on the game's
+//                      hot path, loaded by the evaluation: one value, so no
+//                      lock; FLT_MIN: the game gives none.
 struct EvaluationState {
   std::array<std::atomic<VisibilityState>, HudElementCount> decisions;
   std::atomic<std::uint64_t> decisionGeneration{0};
-  std::atomic<bool> hideAllRequested{false};
-  // The pending decisions are written at once, without a fade: set with the
-  // Hide of the hide-all menus and of photo mode, cleared by every other
-  // marking. Guarded as the decisions are.
-  std::atomic<bool> decisionsAtOnce{false};
   std::atomic<std::int64_t> lastEvaluationTime{0};
   bool graceActive = false;
   std::int64_t graceStart = 0;
   std::atomic<std::int64_t> holdOffStart{0};
   bool resetPending = false;
-  float vehicleBoostValue = 0.0f;
+  std::atomic<float> vehicleBoostValue{0.0f};
 
   EvaluationState() {
     for (auto& decision : decisions) decision.store(VisibilityState::Undecided, std::memory_order_relaxed);
@@ -48,8 +45,6 @@ using Decisions = std::array<VisibilityState, HudElementCount>;
 // Sets every pending decision to one value, to be faded in or out as each
 // element's settings say. The caller holds StateLock.
 void MarkAllDecisions(VisibilityState state);
-// The same, to be written at once. The caller holds StateLock.
-void MarkAllDecisionsAtOnce(VisibilityState state);
 // Stores a whole set, to be faded. The caller holds StateLock.
 void StoreDecisions(const Decisions& decisions);
 // The pending set as it stands. The caller holds StateLock.

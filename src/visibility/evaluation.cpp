@@ -11,6 +11,7 @@
 #include "host/game_layout.h"
 #include "host/host_module.h"
 #include "hud/element_alpha.h"
+#include "hud/hud_gate.h"
 #include "hud/key_poll.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
@@ -26,10 +27,6 @@ constexpr std::int64_t GracePeriodMs = 500;
 constexpr std::int64_t HoldOffMs = 10000;
 constexpr std::int32_t OverrideFormNumber = 2000;
 constexpr std::int32_t ReadinessFormNumber = 0;
-
-// Asked in this order in step 10; the first open one suspends the evaluation.
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 
 struct KeySnapshot {
   bool toggleKeyDown = false;
@@ -208,7 +205,6 @@ struct PassStart {
   bool obtained = false;
   bool inGrace = false;
   bool resetPending = false;
-  float vehicleBoost = 0.0f;
   // The set's generation: a writer that came during the pass (a save/load, a
   // hide-all menu) came after it, as if the pass had ended before.
   std::uint64_t generation = 0;
@@ -248,7 +244,6 @@ PassStart BeginPass(std::int64_t now) {
     }
     evaluationState.graceActive = false;
   }
-  start.vehicleBoost = evaluationState.vehicleBoostValue;
   start.resetPending = evaluationState.resetPending;
   start.generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
   return start;
@@ -274,8 +269,9 @@ void ServeReset(FormsLookup& report) {
 
 // Steps 1 to 14, with PassLock held. Game calls are made only while no short
 // lock is held: each copy in or out of the shared state is a try of StateLock
-// of its own.
-void RunPass(std::int64_t now, void* player, FormsLookup& report) {
+// of its own. What the guards find out about writing the HUD goes into
+// `gate`, and the apply phase hands its set to the motion stage in `taken`.
+void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate, TakenDecisions& taken) {
   // 2 to 4.
   const PassStart start = BeginPass(now);
   if (!start.obtained || start.inGrace) return;
@@ -293,10 +289,8 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   }
 
   // 6.
-  if (Game::HudBlockingQuery() || ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0 ||
-      ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) == 0) {
-    return EndAll(start, VisibilityState::Undecided);
-  }
+  gate.writable = HudGate::Of(HudWritableNow());
+  if (gate.writable == HudGate::Answer::No) return EndAll(start, VisibilityState::Undecided);
 
   // 7.
   if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
@@ -310,36 +304,25 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   if (player == nullptr) return EndAll(start, VisibilityState::Undecided);
 
   // 9.
-  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0) return EndAll(start, VisibilityState::Show);
+  if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
+    return EndAll(start, VisibilityState::Show);
 
   // 10.
-  for (const char* menu : SuspendingMenus) {
-    if (IsMenuOpenByName(menu)) return EndAll(start, VisibilityState::Undecided);
-  }
+  gate.suspendingMenuOpen = HudGate::Of(SuspendingMenuOpen());
+  if (gate.suspendingMenuOpen == HudGate::Answer::Yes) return EndAll(start, VisibilityState::Undecided);
 
-  // Fades move on every update that may drive the HUD, between the phases too.
-  StepElementFades();
-
-  // 11. The apply phase: the pending set is taken (all Undecided again) and
-  // applied with the lock released; a set written meanwhile makes it stale.
-  Decisions pending;
-  std::uint64_t generation = 0;
-  bool applyPhase = false;
-  bool atOnce = false;
+  // 11. The apply phase: the pending set is taken (all Undecided again) for
+  // the motion stage; a set written meanwhile makes it stale.
   {
     std::unique_lock guard(StateLock, std::try_to_lock);
     if (!guard.owns_lock()) return;
-    applyPhase = AnyDecided();
-    if (applyPhase) {
-      pending = PendingDecisions();
-      atOnce = evaluationState.decisionsAtOnce.load(std::memory_order_relaxed);
+    if (AnyDecided()) {
+      taken.taken = true;
+      taken.decisions = PendingDecisions();
       MarkAllDecisions(VisibilityState::Undecided);
-      generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
+      taken.generation = evaluationState.decisionGeneration.load(std::memory_order_relaxed);
+      return;
     }
-  }
-  if (applyPhase) {
-    ApplyDecisions(pending, generation, atOnce);
-    return;
   }
 
   // 12.
@@ -357,7 +340,8 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report) {
   // 13.
   Decisions decisions;
   decisions.fill(VisibilityState::Undecided);
-  if (!RunRules(decisions, player, start.vehicleBoost, keys)) return EndAll(start, VisibilityState::Show);
+  const float vehicleBoost = evaluationState.vehicleBoostValue.load(std::memory_order_relaxed);
+  if (!RunRules(decisions, player, vehicleBoost, keys)) return EndAll(start, VisibilityState::Show);
   HoldLingering(decisions, now);
 
   // 14.
@@ -372,14 +356,6 @@ bool AnyDecided() {
     if (decision.load(std::memory_order_relaxed) != VisibilityState::Undecided) return true;
   }
   return false;
-}
-
-void NormalizeDecisions() {
-  for (auto& decision : evaluationState.decisions) {
-    if (decision.load(std::memory_order_relaxed) != VisibilityState::Show) {
-      decision.store(VisibilityState::Hide, std::memory_order_relaxed);
-    }
-  }
 }
 
 bool VehicleBoostBelow(float value, HudElement element) {
@@ -405,20 +381,21 @@ void AdoptStagedReloads() {
 // The pass holds PassLock, which nobody waits for: the settings, the forms
 // and the manual toggle cannot change under it (a reload that comes meanwhile
 // is staged and adopted by the next pass). The short locks are only tried,
-// each for one copy.
+// each for one copy. The motion stage runs after the pass, whatever it
+// decided: fades move on through the waits that hold the rules.
 void EvaluateVisibility(std::int64_t now) {
   // 1.
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
-  if (!TryLockUnlessHeld(PassLock)) return;  // another pass runs: it owns this update's work
   FormsLookup report;
-  try {
+  {
+    TryLockGuard pass(PassLock);
+    if (!pass) return;  // another pass runs: it owns this update's work
     AdoptStagedReloads();
-    RunPass(now, player, report);
-  } catch (...) {
-    PassLock.unlock();
-    throw;
+    HudGate gate;
+    TakenDecisions taken;
+    RunPass(now, player, report, gate, taken);
+    RunMotionStage(gate, taken, now);
   }
-  PassLock.unlock();
   ReportMissingForms(report);
 }
 

@@ -13,7 +13,6 @@ void EvaluateVisibility(std::int64_t now);
 // For the holder of PassLock: makes staged settings and forms current.
 void AdoptStagedReloads();
 bool AnyDecided();
-void NormalizeDecisions();
 bool VehicleBoostBelow(float value, HudElement element);
 bool AnyConditionFormPresent();
 

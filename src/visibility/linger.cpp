@@ -36,7 +36,7 @@ void HoldLingering(ElementDecisions& decisions, std::int64_t now) {
   if (lingersEnded.exchange(false)) lingerState.holding.fill(false);
   ElementLingerMs lingerMs{};
   for (std::size_t element = 0; element < HudElementCount; ++element) {
-    lingerMs[element] = MotionOf(static_cast<HudElement>(element)).lingerMs;
+    lingerMs[element] = AdoptedMotion(static_cast<HudElement>(element)).lingerMs;
   }
   HoldLingering(decisions, lingerMs, now, lingerState);
 }

@@ -149,7 +149,7 @@ TEST_F(HookedFunctions, HudNotReadyOnlyCallsThroughAndKeepsWhatItSaw) {
 TEST_F(HookedFunctions, MenusThatHideAllHideAndApplyInTheCallThatSeesThemOpen) {
   for (const char* menu : HideAllMenus) {
     SCOPED_TRACE(menu);
-    Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+    Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
     for (const char* path : Standin::HudMenuAlphaPaths) hud_->movie().setNumber(path, 1.0);
     track();
 
@@ -159,7 +159,7 @@ TEST_F(HookedFunctions, MenusThatHideAllHideAndApplyInTheCallThatSeesThemOpen) {
     EXPECT_TRUE(hudAllAlpha(0.0));
 
     // Still open: nothing new happens.
-    Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+    Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
     track();
     EXPECT_TRUE(allDecisions(VisibilityState::Undecided));
 
@@ -316,7 +316,7 @@ TEST_F(HookedFunctions, WithoutTheUiEveryListedMenuCloses) {
   EXPECT_TRUE(allDecisions(VisibilityState::Hide));
 
   // The UI back, photo mode still open: it is seen opening again.
-  Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+  Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
   ui_->setPresent(true);
   track();
   ui_->setOpen("PhotoModeMenu", false);
@@ -328,13 +328,13 @@ TEST_F(HookedFunctions, EveryMenuOpenAtOnceAndClosedAgain) {
   for (const auto& entry : Orlendi::MenuNameTable) ui_->setOpen(entry.first, true);
   track();
   EXPECT_TRUE(allDecisions(VisibilityState::Hide));
-  Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+  Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
   for (const auto& entry : Orlendi::MenuNameTable) ui_->setOpen(entry.first, false);
   track();
   // Photo mode closed among them.
   EXPECT_TRUE(allDecisions(VisibilityState::Hide));
   // And they all open again: the list was emptied in order.
-  Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+  Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
   for (const auto& entry : Orlendi::MenuNameTable) ui_->setOpen(entry.first, true);
   for (const char* path : Standin::HudMenuAlphaPaths) hud_->movie().setNumber(path, 1.0);
   track();
@@ -346,7 +346,7 @@ TEST_F(HookedFunctions, ClosingOneMenuKeepsTheOthersOpenInTheList) {
   ui_->setOpen("BarterMenu", true);
   ui_->setOpen("InventoryMenu", true);
   track();
-  Orlendi::MarkAllDecisionsLocked(VisibilityState::Undecided);
+  Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Undecided); });
   ui_->setOpen("BarterMenu", false);
   track();
   EXPECT_TRUE(allDecisions(VisibilityState::Undecided));  // photo mode and inventory still known open
@@ -406,7 +406,7 @@ TEST_F(HookedFunctions, VehicleBoostWithoutAnObjectCapturesNothing) {
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 17.0f);
 }
 
-TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
+TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyStillCaptures) {
   Standin::VehicleObject vehicle;
   vehicle.setBoost(10.0f);
   Orlendi::evaluationState.vehicleBoostValue = 55.0f;
@@ -418,10 +418,6 @@ TEST_F(HookedFunctions, VehicleBoostWithTheStateLockBusyLosesOneCapture) {
 
   EXPECT_EQ(result, 99u);
   EXPECT_EQ(Standin::VehicleBoostCalls(), 1);
-  EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 55.0f);
-
-  // The next call captures again.
-  Standin::CallVehicleBoostSite(SecondBoostSite, vehicle.bytes);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 10.0f);
 }
 

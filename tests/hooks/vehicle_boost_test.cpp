@@ -132,64 +132,48 @@ TEST_F(VehicleBoost, ArgumentsAndResultsPassThroughUnchanged) {
   }
 }
 
-TEST_F(VehicleBoost, StateLockHeldByAnotherThreadSkipsTheCaptureAndKeepsTheResults) {
+// The capture is one store: a lock held elsewhere (the evaluation's, a
+// sink's) neither delays the game's call nor costs the capture.
+TEST_F(VehicleBoost, LocksHeldByAnotherThreadNeitherDelayNorLoseTheCapture) {
   Standin::VehicleObject vehicle;
   vehicle.setBoost(10.0f);
   Orlendi::evaluationState.vehicleBoostValue = 55.0f;
 
   const RegisterArguments arguments = Arguments(vehicle.bytes);
   RegisterResults received;
-  Standin::WhileHeldByAnotherThread(Orlendi::StateLock,
-                                    [&] { received = call(VehicleBoostFirstSite, arguments); });
+  Standin::WhileHeldByAnotherThread(Orlendi::StateLock, [&] {
+    Standin::WhileHeldByAnotherThread(Orlendi::PassLock,
+                                      [&] { received = call(VehicleBoostFirstSite, arguments); });
+  });
 
   ExpectSameArguments(Standin::LastRegisterGameFunctionCall().arguments, arguments);
   ExpectSameResults(received, Results);
-  EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 55.0f);
-
-  // The next call captures again.
-  ExpectSameResults(call(VehicleBoostSecondSite, arguments), Results);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 10.0f);
 }
 
-// Another thread starts waiting for StateLock while the capture holds it, so
-// the capture's unlock has to wake it through the system (SetEvent), which
-// leaves the volatile registers as it likes.
-TEST_F(VehicleBoost, AContendedUnlockThatCallsTheSystemKeepsTheResults) {
+// In the middle of the capture's read of the boost value (a guard page), the
+// capture holds no lock of the plugin's: another thread takes each at once.
+TEST_F(VehicleBoost, TheCaptureHoldsNoLockWhileItReads) {
   Standin::TrippedVehicleObject vehicle;
   vehicle.setBoost(63.5f);
   Orlendi::evaluationState.vehicleBoostValue = 0.0f;
 
-  std::atomic<DWORD> waiterId{0};
-  std::atomic<bool> go{false};
-  std::atomic<bool> waiterGotTheLock{false};
-  std::thread waiter([&] {
-    waiterId = GetCurrentThreadId();
-    while (!go) std::this_thread::yield();
-    Orlendi::StateLock.lock();
-    waiterGotTheLock = true;
-    Orlendi::StateLock.unlock();
-  });
-  while (waiterId == 0) std::this_thread::yield();
-  bool captureHeldTheLock = false;
-  bool waiterWaited = false;
+  bool heldHere = true;
+  bool freeElsewhere = false;
   vehicle.arm([&] {
-    captureHeldTheLock = Orlendi::StateLock.heldByThisThread();
-    go = true;
-    waiterWaited = Standin::WaitUntilThreadWaits(waiterId);
+    heldHere = Orlendi::StateLock.heldByThisThread() || Orlendi::PassLock.heldByThisThread();
+    std::thread([&] {
+      freeElsewhere = Orlendi::StateLock.try_lock();
+      if (freeElsewhere) Orlendi::StateLock.unlock();
+    }).join();
   });
-  const int wakeUpsBefore = Standin::SetEventCalls();
   const RegisterArguments arguments = Arguments(vehicle.object());
 
   const RegisterResults received = call(VehicleBoostFirstSite, arguments);
-  const int wakeUps = Standin::SetEventCalls() - wakeUpsBefore;
-  go = true;  // should the trap not have run
-  waiter.join();
 
   ASSERT_TRUE(vehicle.tripped());
-  EXPECT_TRUE(captureHeldTheLock);
-  EXPECT_TRUE(waiterWaited);
-  EXPECT_GE(wakeUps, 1);
-  EXPECT_TRUE(waiterGotTheLock);
+  EXPECT_FALSE(heldHere);
+  EXPECT_TRUE(freeElsewhere);
   ExpectSameArguments(Standin::LastRegisterGameFunctionCall().arguments, arguments);
   ExpectSameResults(received, Results);
   EXPECT_EQ(Orlendi::evaluationState.vehicleBoostValue, 63.5f);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/element_motion.h"
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "hud/element_alpha.h"
@@ -39,6 +40,7 @@ class ElementFades : public ::testing::Test {
     Orlendi::MarkAllDecisions(VisibilityState::Undecided);
     Orlendi::globalSettings = Orlendi::GlobalSettings{};
     for (auto& record : Orlendi::elementSettings) record = Orlendi::ElementSettings{};
+    Orlendi::PublishMotions();
     hudMovie().setNumber(TopCenter, 0.0);
   }
   void TearDown() override {
@@ -50,6 +52,7 @@ class ElementFades : public ::testing::Test {
   static void SetFades(std::int32_t inMs, std::int32_t outMs) {
     Orlendi::globalSettings.tFadeIn = inMs;
     Orlendi::globalSettings.tFadeOut = outMs;
+    Orlendi::PublishMotions();  // as an adoption of settings does
   }
   Standin::Movie& hudMovie() { return hud.hud.movie(); }
   std::vector<double> topCenterWrites() {
@@ -152,55 +155,77 @@ TEST_F(ElementFades, AFadeTakesAWritePerUpdateOverItsTime) {
   }
 }
 
+// Half the way takes half the time: the fade keeps the speed of the whole way.
 TEST_F(ElementFades, TheFirstWriteIsOneStepInFromTheValueReadBack) {
   SetFades(250, 0);
   hudMovie().setNumber(TopCenter, 0.5);
   apply(VisibilityState::Show);
-  // 25 of 250 ms from 0.5 to 1.0.
+  // 25 of 125 ms from 0.5 to 1.0.
   ASSERT_EQ(topCenterWrites().size(), 1u);
-  EXPECT_FLOAT_EQ(static_cast<float>(topCenterWrites()[0]), 0.55f);
+  EXPECT_FLOAT_EQ(static_cast<float>(topCenterWrites()[0]), 0.6f);
   step();
-  EXPECT_FLOAT_EQ(static_cast<float>(topCenterWrites()[1]), 0.6f);
+  EXPECT_FLOAT_EQ(static_cast<float>(topCenterWrites()[1]), 0.7f);
+  EXPECT_EQ(stepUntilArrived(), 3);
 }
 
 TEST_F(ElementFades, ARepeatedDecisionLetsTheFadeRunOn) {
   SetFades(250, 0);
   apply(VisibilityState::Show);
   step();
-  apply(VisibilityState::Show);  // the next apply phase: same target
+  Standin::AdvanceClockMs(25);
+  apply(VisibilityState::Show);  // the next apply phase: same target, one more step
   step();
   const std::vector<double> writes = topCenterWrites();
-  ASSERT_EQ(writes.size(), 3u);
-  EXPECT_NEAR(writes[2], 0.3, 1e-6);
+  ASSERT_EQ(writes.size(), 4u);
+  for (std::size_t at = 0; at < writes.size(); ++at) EXPECT_NEAR(writes[at], 0.1 * (at + 1), 1e-6) << at;
 }
 
-TEST_F(ElementFades, AReversalStartsFromWhereTheFadeIs) {
-  SetFades(1000, 500);
-  apply(VisibilityState::Show);
-  for (int update = 0; update < 9; ++update) step();  // 10 of 40 steps in: 0.25
-  const double reached = topCenterWrites().back();
-  EXPECT_NEAR(reached, 0.25, 1e-6);
-  // Reading back what the fade wrote, the turn writes nothing on its update...
-  apply(VisibilityState::Hide);
-  EXPECT_EQ(topCenterWrites().size(), 10u);
-  // ...and heads down from there over the fade-out time: 0.25 in 500 ms.
-  step();
-  EXPECT_NEAR(topCenterWrites().back(), 0.25 - 0.25 * 25.0 / 500.0, 1e-6);
-  EXPECT_EQ(stepUntilArrived(), 19);
-  const std::vector<double> writes = topCenterWrites();
-  for (std::size_t at = 11; at < writes.size(); ++at) EXPECT_LT(writes[at], writes[at - 1]) << at;
-  EXPECT_EQ(writes.back(), 0.0);
+// A fade turned part-way moves the other way in the update that turns it, and
+// takes the share of its time that the way back is of the whole way.
+TEST_F(ElementFades, AReversalTurnsAtOnceAndTakesItsShareOfTheTime) {
+  const struct {
+    const char* name;
+    std::int32_t inMs, outMs;
+    bool firstIn;     // the fade that is turned
+    int stepsBefore;  // its updates before the turn
+    double reached;   // where it is then
+    double firstBack;
+    int stepsBack;  // the updates of the way back, its first included
+  } rows[] = {
+      // In over 1000 ms, turned at 0.25: back over 500 ms x 0.25 = 125 ms.
+      {"InTurnedOut", 1000, 500, true, 10, 0.25, 0.2, 5},
+      // Out over 1000 ms, turned at 0.95: back in over 1000 ms x 0.05 = 50 ms.
+      {"OutTurnedInNearTheTop", 1000, 1000, false, 2, 0.95, 0.975, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetFades(row.inMs, row.outMs);
+    hudMovie().setNumber(TopCenter, row.firstIn ? 0.0 : 1.0);
+    hudMovie().clearLog();
+    apply(row.firstIn ? VisibilityState::Show : VisibilityState::Hide);
+    for (int update = 1; update < row.stepsBefore; ++update) step();
+    ASSERT_NEAR(topCenterWrites().back(), row.reached, 1e-6);
+    apply(row.firstIn ? VisibilityState::Hide : VisibilityState::Show);
+    ASSERT_EQ(topCenterWrites().size(), static_cast<std::size_t>(row.stepsBefore + 1)) << "moved on the turn";
+    EXPECT_NEAR(topCenterWrites().back(), row.firstBack, 1e-6);
+    EXPECT_EQ(stepUntilArrived(), row.stepsBack - 1);
+    const std::vector<double> writes = topCenterWrites();
+    for (std::size_t at = row.stepsBefore + 1; at < writes.size(); ++at) {
+      EXPECT_TRUE(row.firstIn ? writes[at] < writes[at - 1] : writes[at] > writes[at - 1]) << at;
+    }
+    EXPECT_EQ(writes.back(), row.firstIn ? 0.0 : 1.0);
+  }
 }
 
-TEST_F(ElementFades, DecisionsMarkedAtOnceCutEveryFadeShort) {
+TEST_F(ElementFades, AnAtOnceHideCutsEveryFadeShort) {
   SetFades(1000, 1000);
   hud.sitWait.setOpen(true);
   apply(VisibilityState::Show);
   step();
   hudMovie().clearLog();
   // What a hide-all menu does: all Hide, applied at once.
-  Orlendi::MarkAllDecisionsAtOnce(VisibilityState::Hide);
-  Orlendi::ApplyElementAlphas();
+  Orlendi::MarkAllDecisions(VisibilityState::Hide);
+  Orlendi::RequestHideAtOnce(true);
   EXPECT_EQ(topCenterWrites(), std::vector<double>{0.0});
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   step();
@@ -216,10 +241,14 @@ TEST_F(ElementFades, ABlockedHudStillEndsTheFadesOfAnAtOnceHide) {
   SetFades(1000, 1000);
   apply(VisibilityState::Show);
   ui.setHudBlocked(true);
-  Orlendi::MarkAllDecisionsAtOnce(VisibilityState::Hide);
-  Orlendi::ApplyElementAlphas();
+  Orlendi::MarkAllDecisions(VisibilityState::Hide);
+  Orlendi::RequestHideAtOnce(true);
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
+  EXPECT_TRUE(Orlendi::HideAtOncePending()) << "nothing could be written: it waits";
   ui.setHudBlocked(false);
+  step();
+  EXPECT_FALSE(Orlendi::HideAtOncePending());
+  EXPECT_EQ(hudMovie().number(TopCenter), 0.0);
 }
 
 TEST_F(ElementFades, MinusOneIsLeftAloneBeforeAndDuringAFade) {
@@ -258,6 +287,7 @@ TEST_F(ElementFades, OpacityPairsAreTheLevelsOfShowAndHide) {
                  std::to_string(row.current));
     Orlendi::elementSettings[0].fShownOpacityPercent = row.shownPercent;
     Orlendi::elementSettings[0].fHiddenOpacityPercent = row.restingPercent;
+    Orlendi::PublishMotions();
     hudMovie().setNumber(TopCenter, row.current);
     hudMovie().clearLog();
     apply(row.decision);
@@ -266,7 +296,7 @@ TEST_F(ElementFades, OpacityPairsAreTheLevelsOfShowAndHide) {
   // A fade between the two levels ends at the level exactly.
   Orlendi::elementSettings[0].fShownOpacityPercent = 80;
   Orlendi::elementSettings[0].fHiddenOpacityPercent = 20;
-  SetFades(100, 100);
+  SetFades(100, 100);  // publishes the levels too
   hudMovie().setNumber(TopCenter, 0.2f);
   hudMovie().clearLog();
   apply(VisibilityState::Show);
@@ -291,6 +321,7 @@ TEST_F(ElementFades, NaNAndClosedMenusEndInsteadOfFading) {
   EXPECT_EQ(topCenterWrites().size(), 2u);
 
   // The sit-and-wait menu closing ends only its own elements' fades.
+  hudMovie().setNumber(TopCenter, 0.0);
   hud.sitWait.setOpen(true);
   hud.sitWait.movie().setNumber("root1.ButtonBar_mc.alpha", 0.0);
   Decide(HudElement::ButtonBar, VisibilityState::Show);

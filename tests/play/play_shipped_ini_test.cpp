@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "hud/element_fade.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -177,7 +178,8 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       // Low health from 14 s: the linger ran out just before the plugin saw it, so the fade turns back.
       {BottomLeftGroup, 13100 * Ms, Move::FadeCutShort, 0.0f, "the linger after combat ended is over",
        "health at or below 50%", 14 * S, 14100 * Ms},
-      {BottomLeftGroup, 14050 * Ms, Move::Fade, 1.0f, "back to the rules", "health at or below 50%"},
+      // From 0.905 the way back up is under a tenth of the fade's way: one step.
+      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f, "back to the rules", "health at or below 50%"},
       {BottomLeftGroup, 15 * S, Move::Linger, 1.0f, "lingers 1 s after health above 50%", "no rule", 16 * S,
        16 * S},
       {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
@@ -222,9 +224,11 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       EXPECT_GE(change->time, row.notBefore) << label;
       EXPECT_LE(change->time, row.notAfter) << label;
     }
-    // A fade in runs 150 ms, one out 600 ms: its last step is its time after the first, less one update.
+    // A fade in runs 150 ms, one out 600 ms, over the whole way; a shorter way its share of
+    // that: its last step is its time after the first, less one update.
     if (move == Move::Fade) {
-      const std::int64_t time = row.alpha == 1.0f ? 150 * Ms : 600 * Ms;
+      const std::int64_t time =
+          Orlendi::FadeDurationNs(row.alpha == 1.0f ? 150 : 600, change->from, row.alpha, 1.0f, 0.0f);
       EXPECT_GE(change->lastStep - change->time, time - 25 * Ms - FrameInterval) << label;
       EXPECT_LE(change->lastStep - change->time, time) << label;
     }

@@ -62,8 +62,8 @@ TEST(StateLock, KnowsWhichThreadHoldsIt) {
 }
 
 TEST(StateLock, MarkingFromTheHoldingThreadDoesNotWaitForItself) {
-  EXPECT_TRUE(
-      ReturnsWhileThisThreadHoldsTheLock([] { Orlendi::MarkAllDecisionsLocked(VisibilityState::Hide); }));
+  EXPECT_TRUE(ReturnsWhileThisThreadHoldsTheLock(
+      [] { Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Hide); }); }));
   EXPECT_TRUE(AllDecisionsAre(VisibilityState::Hide));
 }
 
@@ -79,7 +79,7 @@ TEST(StateLock, AnotherThreadsWriterWaitsForTheHolder) {
   std::unique_lock guard(StateLock);
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    Orlendi::MarkAllDecisionsLocked(VisibilityState::Show);
+    Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Show); });
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -482,13 +482,10 @@ TEST_F(EvaluationTest, CombatIsAskedOfThePlayerTheSingletonHoldsNow) {
 // ---------------------------------------------------------------------------
 // The helpers of the evaluation.
 
-TEST_F(EvaluationTest, AnyDecidedAndNormalize) {
+TEST_F(EvaluationTest, AnyDecidedSeesEachElement) {
   EXPECT_FALSE(Orlendi::AnyDecided());
   Orlendi::evaluationState.decisions[10] = VisibilityState::Hide;
   EXPECT_TRUE(Orlendi::AnyDecided());
-  Orlendi::evaluationState.decisions[3] = VisibilityState::Show;
-  Orlendi::NormalizeDecisions();
-  EXPECT_EQ(Decisions(), ShownOnly(Bit(HudElement::CenterGroup)));
 }
 
 TEST_F(EvaluationTest, VehicleBoostBelowCompares) {

@@ -460,16 +460,13 @@ TEST_F(SinkTest, ConcurrentSinksEvaluationsAndMenuTrackingStayWhole) {
   // Menu tracking: an inventory opening hides and applies; photo mode closing marks.
   threads.push_back(loop([&] {
     Orlendi::HideAllDecisionsAndApply();
-    Orlendi::MarkAllDecisionsLocked(VisibilityState::Hide);
+    Orlendi::UnderStateLock([] { Orlendi::MarkAllDecisions(VisibilityState::Hide); });
     ++hides;
     Sleep(1);
   }));
-  // The vehicle-boost capture and the key thread only try their locks.
+  // The vehicle-boost capture stores its value; the key thread only tries its lock.
   threads.push_back(loop([&] {
-    if (Orlendi::StateLock.try_lock()) {
-      Orlendi::evaluationState.vehicleBoostValue = 20.0f;
-      Orlendi::StateLock.unlock();
-    }
+    Orlendi::evaluationState.vehicleBoostValue = 20.0f;
     if (Orlendi::KeyPollLock.try_lock()) {
       Orlendi::keyPollState.lastWeaponUsageTime = Orlendi::MonotonicNow();
       Orlendi::KeyPollLock.unlock();

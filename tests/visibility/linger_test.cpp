@@ -234,7 +234,7 @@ TEST_F(LingerScene, FadesWaitWhileTheEvaluationIsSuspended) {
   EXPECT_EQ(Alpha(Top), 0.25) << "the HUD is left as it is";
   ui->setOpen("PhotoModeMenu", false);
   Update();
-  EXPECT_EQ(Alpha(Top), 1.0) << "its time has passed meanwhile";
+  EXPECT_EQ(Alpha(Top), 0.5) << "its clock stood still: one step on from there";
 }
 
 }  // namespace

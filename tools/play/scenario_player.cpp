@@ -11,6 +11,7 @@
 #include "forms.h"
 #include "game.h"
 #include "game_state.h"
+#include "hud/element_fade.h"
 #include "hud_rules.h"
 #include "platform.h"
 #include "player.h"
@@ -453,7 +454,11 @@ class Player {
             std::isfinite(current) && std::isfinite(written) ? target > current : written > 0.0f;
         std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
         std::string cause = Cause(element, towardsShown, rules, now, toggled);
-        const std::int64_t fadeNs = (towardsShown ? motion.fadeInMs : motion.fadeOutMs) * NsPerMs;
+        // The plugin's own rule: a fade takes its share of the time by the distance it covers.
+        const std::int64_t fadeNs =
+            std::isfinite(current) ? FadeDurationNs(towardsShown ? motion.fadeInMs : motion.fadeOutMs,
+                                                    current, target, motion.shownAlpha, motion.restingAlpha)
+                                   : 0;
         RecordMove(timeline_, element, now, written, target, fadeNs, RuleList(rules), std::move(cause));
         lingers_[element] = {};
         lastRules_[element] = rules;

@@ -1,0 +1,36 @@
+#include "hud/hud_gate.h"
+
+#include "host/addresses.h"
+#include "host/game_functions.h"
+#include "host/host_module.h"
+#include "hud/movie_access.h"
+
+namespace Orlendi {
+
+namespace {
+// The first open one suspends the evaluation and stops the fades' clock.
+constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
+                                           "EndGameCreditsMenu"};
+}  // namespace
+
+bool HudWritableNow() {
+  if (Game::HudBlockingQuery()) return false;
+  if (ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag) != 0) return false;
+  return ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag) != 0;
+}
+
+bool SuspendingMenuOpen() {
+  for (const char* menu : SuspendingMenus) {
+    if (IsMenuOpenByName(menu)) return true;
+  }
+  return false;
+}
+
+bool HudGate::mayWrite() {
+  if (writable == Answer::NotAsked) writable = Of(HudWritableNow());
+  if (writable == Answer::No) return false;
+  if (suspendingMenuOpen == Answer::NotAsked) suspendingMenuOpen = Of(SuspendingMenuOpen());
+  return suspendingMenuOpen == Answer::No;
+}
+
+}  // namespace Orlendi

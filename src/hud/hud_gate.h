@@ -1,0 +1,32 @@
+// Whether the HUD may be written now: the game's own states that forbid it
+// and the menus while which the plugin leaves the HUD alone. The evaluation
+// asks these as its guards; the motion stage takes what the pass found out
+// and asks only what it did not.
+#pragma once
+
+#include <cstdint>
+
+namespace Orlendi {
+
+// Not blocked (HudBlockingQuery), not suspended (HudSuspendFlag) and ready
+// (HudReadyFlag), asked in that order until one says no.
+bool HudWritableNow();
+// "PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu", "EndGameCreditsMenu", asked
+// in that order until one is open.
+bool SuspendingMenuOpen();
+
+// What one update knows about writing the HUD, each asked at most once.
+struct HudGate {
+  enum class Answer : std::uint8_t { NotAsked, Yes, No };
+  Answer writable = Answer::NotAsked;
+  Answer suspendingMenuOpen = Answer::NotAsked;
+
+  // A gate for an alpha writer outside an update (a hide-all served at once):
+  // the suspending menus are an update's guard, not the writer's.
+  static HudGate OutsideAnUpdate() { return HudGate{Answer::NotAsked, Answer::No}; }
+  static Answer Of(bool yes) { return yes ? Answer::Yes : Answer::No; }
+  // Asks what is not known yet.
+  bool mayWrite();
+};
+
+}  // namespace Orlendi
