@@ -28,8 +28,10 @@ std::int64_t FadeDurationNs(std::int32_t fadeMs, float from, float to, float sho
   const double distance = std::fabs(static_cast<double>(to) - from);
   // Levels that coincide leave no way to share: such a move takes the whole time.
   const double share = way > 0.0 && distance < way ? distance / way : 1.0;
-  const auto duration = static_cast<std::int64_t>(full * share);
-  return duration > 0 ? duration : 1;
+  // Whole microseconds: a float's last bits (0.3f is 0.30000001) must not add
+  // a step of nothing at the end.
+  const auto micros = static_cast<std::int64_t>(std::llround(full * share / 1000.0));
+  return micros > 0 ? micros * 1000 : 1;
 }
 
 void StartFade(HudElement element, float from, float to, std::int64_t durationNs, std::int64_t now) {

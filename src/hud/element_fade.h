@@ -50,7 +50,8 @@ float FadeValue(float from, float to, std::int64_t elapsedNs, std::int64_t durat
 // How long a fade from `from` to `to` takes when the whole way between the
 // element's two levels takes `fadeMs`: the share of that time its distance is
 // of the way, so that a fade turned part-way keeps its speed. Never more than
-// `fadeMs` (a value read back outside the two levels), never under 1 ns.
+// `fadeMs` (a value read back outside the two levels); in whole microseconds,
+// and never nothing.
 std::int64_t FadeDurationNs(std::int32_t fadeMs, float from, float to, float shownAlpha, float restingAlpha);
 
 // Starts a fade whose first step comes at `now`: its clock is set one update

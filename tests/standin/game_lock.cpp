@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace Standin {
 namespace {
@@ -20,10 +21,23 @@ CRITICAL_SECTION* GameSection() {
 
 std::atomic<bool> enabled{false};
 std::atomic<int> waiters{0};
+std::mutex limitLock;
+std::string& LimitedMenu() {
+  static auto* menu = new std::string;  // never destroyed, as the section
+  return *menu;
+}
 
 }  // namespace
 
-void EnableGameLock(bool on) { enabled = on; }
+void EnableGameLock(bool on) {
+  enabled = on;
+  if (!on) LimitGameLockToMenu("");
+}
+
+void LimitGameLockToMenu(const std::string& menuName) {
+  std::lock_guard guard(limitLock);
+  LimitedMenu() = menuName;
+}
 
 void LockGameLock() {
   ++waiters;
@@ -36,6 +50,15 @@ void UnlockGameLock() { LeaveCriticalSection(GameSection()); }
 int GameLockWaiters() { return waiters.load(); }
 
 GameLockScope::GameLockScope() : taken_(enabled.load()) {
+  if (taken_) LockGameLock();
+}
+
+GameLockScope::GameLockScope(const std::string& menuName) : taken_(false) {
+  if (!enabled.load()) return;
+  {
+    std::lock_guard guard(limitLock);
+    taken_ = LimitedMenu().empty() || LimitedMenu() == menuName;
+  }
   if (taken_) LockGameLock();
 }
 

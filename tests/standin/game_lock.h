@@ -4,19 +4,26 @@
 // enabled, the stand-in's UiIsMenuOpen and ActorValuePercentQuery take it.
 #pragma once
 
+#include <string>
+
 namespace Standin {
 
 void EnableGameLock(bool enabled);
+// Only the UiIsMenuOpen queries of this menu take it (empty: every query), so
+// a test can pick the very query at which a pass meets the game's lock.
+void LimitGameLockToMenu(const std::string& menuName);
 // The game's threads hold it as the game does: recursively.
 void LockGameLock();
 void UnlockGameLock();
 // How many threads wait for it right now (real threads, counted in real time).
 int GameLockWaiters();
 
-// Taken by the fakes for the length of one game function.
+// Taken by the fakes for the length of one game function; by UiIsMenuOpen
+// with the menu it is asked about.
 class GameLockScope {
  public:
   GameLockScope();
+  explicit GameLockScope(const std::string& menuName);
   ~GameLockScope();
   GameLockScope(const GameLockScope&) = delete;
   GameLockScope& operator=(const GameLockScope&) = delete;

@@ -139,6 +139,8 @@ struct UiState {
   std::set<std::string> openNames;  // lower-cased
   std::vector<std::string> openQueries;
   int openQueryCount = 0;
+  std::string actionMenu;  // lower-cased
+  std::function<void()> openQueryAction;
   bool detailedLog = true;
   bool hudBlocked = false;
   int hudBlockingQueries = 0;
@@ -265,12 +267,21 @@ void FakeReleaseManagedValue(void* objectInterface, UiValueRecord* value, std::u
 }
 
 std::uint64_t FakeUiIsMenuOpen(void* uiObject, const std::uint64_t* handle) {
-  const GameLockScope gameLock;
   if (ui == nullptr || uiObject != &ui->raw)
     Fail("UiIsMenuOpen called with something that is not the UI object");
   if (handle == nullptr) Fail("UiIsMenuOpen called without a fixed-string handle");
   const std::string name = FixedStringText(*handle);
   if (name.empty()) Fail("UiIsMenuOpen called with a handle that is not a live fixed string");
+  const GameLockScope gameLock(name);
+  std::function<void()> action;
+  {
+    std::lock_guard guard(uiLock);
+    if (ui->openQueryAction && ui->actionMenu == Lowered(name)) {
+      action = std::move(ui->openQueryAction);
+      ui->openQueryAction = nullptr;
+    }
+  }
+  if (action) action();
   std::lock_guard guard(uiLock);
   ++ui->openQueryCount;
   if (ui->detailedLog) ui->openQueries.push_back(name);
@@ -465,6 +476,12 @@ bool Ui::isOpen(const std::string& menuName) const {
   std::lock_guard guard(uiLock);
   return ui->openNames.count(Lowered(menuName)) != 0;
 }
+void Ui::onOpenQuery(const std::string& menuName, std::function<void()> action) {
+  std::lock_guard guard(uiLock);
+  ui->actionMenu = Lowered(menuName);
+  ui->openQueryAction = std::move(action);
+}
+
 std::vector<std::string> Ui::openQueries() const {
   std::lock_guard guard(uiLock);
   return ui->openQueries;

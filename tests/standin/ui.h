@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,10 @@ class Ui {
   void setOpen(const std::string& menuName, bool open);
   bool isOpen(const std::string& menuName) const;
   std::vector<std::string> openQueries() const;  // every UiIsMenuOpen name, in order
+  // Runs `action` once, inside the next UiIsMenuOpen query about `menuName`
+  // (before it answers, with no lock of the stand-in held): what the game may
+  // do on the plugin's thread, or let another thread do, during that call.
+  void onOpenQuery(const std::string& menuName, std::function<void()> action);
   int openQueryCount() const;
   // Off: queries, reads and writes are still counted but their texts not kept.
   void setDetailedLog(bool keep);
