@@ -1,7 +1,8 @@
 // Writers of the decisions outside the evaluation, called on a thread that
 // already holds StateLock (the game reaching a hooked function from inside a
 // query the evaluation makes), act under that lock instead of waiting for
-// themselves; on any other thread they wait for it.
+// themselves; on any other thread they wait for it. The holder's mark they go
+// by belongs to the holder alone, also as the lock changes hands.
 #include <gtest/gtest.h>
 #include <windows.h>
 

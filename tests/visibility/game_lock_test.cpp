@@ -129,9 +129,11 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
   void WriteDefaultIni(std::string_view text) { folder.WriteIni("Orlendi", text); }
   using VisibilityScene::SetAllAlphas;
 
-  // What the delivery's own call returned to the game.
+  // What the delivery's own call returned to the game, and the game's own
+  // function behind the site, called on the way.
   std::uint64_t second = 0xFFFFFFFF;
   bool secondReturned = false;
+  int secondGameCalls = -1;
 };
 
 TEST_P(GameLockTest, ADeliveryUnderTheGamesLockDuringAPassCompletes) {
@@ -207,10 +209,12 @@ std::vector<GameLockCase> Cases() {
          const int gameCalls = Standin::MenuTrackingCalls();
          Standin::SetMenuTrackingResult(0x5A5A);
          test.second = GameLockTest::TrackMenus();
-         test.secondReturned = Standin::MenuTrackingCalls() == gameCalls + 1;
+         test.secondReturned = true;
+         test.secondGameCalls = Standin::MenuTrackingCalls() - gameCalls;
        },
        [](GameLockTest& test) {
          EXPECT_TRUE(test.secondReturned);
+         EXPECT_EQ(test.secondGameCalls, 1);
          EXPECT_EQ(test.second, 0x5A5Au);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 0.0);
