@@ -98,11 +98,12 @@ void WriteCallDisplacement(std::uintptr_t site, std::int32_t displacement) {
     return;
   }
   // The field crosses a cache line, so no single store is atomic. The opcode
-  // and the field's first byte share the site's line: park any thread that
-  // arrives on a jump to itself, write the three bytes in the next line, then
-  // put back the call with its new first byte. Flushing the write buffers
-  // interrupts every core running this process, so none still holds a fetch
-  // of the previous step.
+  // and the field's first byte share the site's line: one two-byte store parks
+  // any thread that arrives on a jump to itself, byte stores then write the
+  // field's other three bytes (in either line), and a last two-byte store puts
+  // back the call with its new first byte. Flushing the write buffers between
+  // the steps interrupts every core running this process, so none still holds
+  // a fetch of the previous step.
   StoreTwoBytes(site, JumpToItself);
   FlushProcessWriteBuffers();
   for (std::uintptr_t byte = 1; byte < sizeof(value); ++byte)
@@ -218,6 +219,16 @@ void* AllocateTrampolineSlot(std::size_t byteCount) {
 
 bool RedirectCall(std::uintptr_t site, std::uintptr_t destination) {
   TrampolineCheck(trampolineBlock.blockBase != 0, BlockCheckLine, "m_base");
+  // Only the displacement of a call is ever changed, so a thread entering the
+  // site meanwhile runs a whole call, old or new; a site without one is
+  // refused before it costs a slot.
+  if (*reinterpret_cast<const volatile std::uint8_t*>(site) != CallInstruction{}.opcode) return false;
+  auto* at = reinterpret_cast<void*>(site);
+  DWORD previousProtection = 0;
+  // The game's code is read-only: a page the system will not open for writing
+  // fails the redirection (its hook's report says so) instead of faulting.
+  if (!VirtualProtect(at, sizeof(CallInstruction), PAGE_EXECUTE_READWRITE, &previousProtection)) return false;
+
   void* slot = AllocateTrampolineSlot(sizeof(JumpSlot));
   JumpSlot jump;
   jump.target = destination;
@@ -228,14 +239,9 @@ bool RedirectCall(std::uintptr_t site, std::uintptr_t destination) {
   TrampolineCheck(displacement >= INT32_MIN && displacement <= INT32_MAX, DisplacementCheckLine,
                   "(trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX)");
 
-  // Only the displacement changes, so a thread entering the site meanwhile
-  // runs a whole call, old or new. InstallCallHook read the call already.
-  if (*reinterpret_cast<const volatile std::uint8_t*>(site) != CallInstruction{}.opcode) return false;
   PinPluginModule();
-  auto* at = reinterpret_cast<void*>(site);
-  DWORD previousProtection = 0;
-  VirtualProtect(at, sizeof(CallInstruction), PAGE_EXECUTE_READWRITE, &previousProtection);
   WriteCallDisplacement(site, static_cast<std::int32_t>(displacement));
+  // The call is in place: a page that stays writable changes nothing it does.
   VirtualProtect(at, sizeof(CallInstruction), previousProtection, &previousProtection);
   // Windows asks this of every program that changes code it may run.
   FlushInstructionCache(GetCurrentProcess(), at, sizeof(CallInstruction));

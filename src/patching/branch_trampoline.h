@@ -25,8 +25,9 @@ bool CreateTrampoline();
 // The next byteCount bytes of the block; ends the process when they do not fit.
 void* AllocateTrampolineSlot(std::size_t byteCount);
 // Rewrites the 5-byte call at `site` to reach `destination` through a new jump
-// slot; false when the site holds no E8 call. From the first rewritten site on,
-// this module is pinned: it can never be unmapped.
+// slot; false, with the site untouched and no slot taken, when the site holds
+// no E8 call or the system refuses to make it writable. From the first
+// rewritten site on, this module is pinned: it can never be unmapped.
 bool RedirectCall(std::uintptr_t site, std::uintptr_t destination);
 // Frees the block, unless a slot was handed out: a call site may reach the
 // block up to the process's last instruction. Run by the library's static

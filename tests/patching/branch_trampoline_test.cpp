@@ -554,6 +554,7 @@ TEST(RedirectCall, RestoresTheProtectionOfTheSite) {
 
 using VirtualProtectFn = BOOL(WINAPI*)(LPVOID, SIZE_T, DWORD, PDWORD);
 using FlushInstructionCacheFn = BOOL(WINAPI*)(HANDLE, LPCVOID, SIZE_T);
+using FlushProcessWriteBuffersFn = VOID(WINAPI*)();
 using SiteBytes = std::array<std::uint8_t, 5>;
 
 SiteBytes ReadSite(std::uintptr_t site) {
@@ -573,9 +574,10 @@ struct StoreTrace {
   std::uintptr_t site = 0;
   SiteBytes before{};
   bool stepping = false;
-  std::vector<SiteBytes> after;                   // the site after each store
-  std::vector<std::uintptr_t> cacheLinesTouched;  // lines whose bytes each store changed
-  std::vector<std::size_t> flushesAfterStores;    // stores done when each flush came
+  std::vector<SiteBytes> after;                            // the site after each store
+  std::vector<std::uintptr_t> cacheLinesTouched;           // lines whose bytes each store changed
+  std::vector<std::size_t> flushesAfterStores;             // stores done when each flush came
+  std::vector<std::size_t> writeBufferFlushesAfterStores;  // the same for FlushProcessWriteBuffers
   std::vector<std::uintptr_t> flushedFrom;
   std::vector<SIZE_T> flushedSizes;
   std::vector<HANDLE> flushedProcesses;
@@ -583,6 +585,7 @@ struct StoreTrace {
 StoreTrace storeTrace;
 VirtualProtectFn systemVirtualProtect = nullptr;
 FlushInstructionCacheFn systemFlushInstructionCache = nullptr;
+FlushProcessWriteBuffersFn systemFlushProcessWriteBuffers = nullptr;
 
 BOOL WINAPI KeepSiteReadOnly(LPVOID address, SIZE_T size, DWORD protect, PDWORD previous) {
   if (PageOf(reinterpret_cast<std::uintptr_t>(address)) == PageOf(storeTrace.site) &&
@@ -597,6 +600,11 @@ BOOL WINAPI RecordingFlushInstructionCache(HANDLE process, LPCVOID address, SIZE
   storeTrace.flushedSizes.push_back(size);
   storeTrace.flushedProcesses.push_back(process);
   return systemFlushInstructionCache(process, address, size);
+}
+
+VOID WINAPI RecordingFlushProcessWriteBuffers() {
+  storeTrace.writeBufferFlushesAfterStores.push_back(storeTrace.after.size());
+  systemFlushProcessWriteBuffers();
 }
 
 LONG WINAPI StepThroughSiteStores(EXCEPTION_POINTERS* pointers) {
@@ -664,9 +672,12 @@ TEST_P(RedirectCallStores, NoOtherCoreCanFetchAHalfWrittenCall) {
       SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(&KeepSiteReadOnly)));
   systemFlushInstructionCache = reinterpret_cast<FlushInstructionCacheFn>(SwapKernelImport(
       "FlushInstructionCache", reinterpret_cast<const void*>(&RecordingFlushInstructionCache)));
+  systemFlushProcessWriteBuffers = reinterpret_cast<FlushProcessWriteBuffersFn>(SwapKernelImport(
+      "FlushProcessWriteBuffers", reinterpret_cast<const void*>(&RecordingFlushProcessWriteBuffers)));
   void* handler = AddVectoredExceptionHandler(1, &StepThroughSiteStores);
   const bool redirected = Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination));
   RemoveVectoredExceptionHandler(handler);
+  SwapKernelImport("FlushProcessWriteBuffers", reinterpret_cast<const void*>(systemFlushProcessWriteBuffers));
   SwapKernelImport("FlushInstructionCache", reinterpret_cast<const void*>(systemFlushInstructionCache));
   SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(systemVirtualProtect));
 
@@ -680,6 +691,25 @@ TEST_P(RedirectCallStores, NoOtherCoreCanFetchAHalfWrittenCall) {
         << "store " << store << " changed bytes in two cache lines";
     const bool parked = state[0] == 0xEB && state[1] == 0xFE;  // jmp $: a thread waits there
     EXPECT_TRUE(state == oldCall || state == newCall || parked) << "store " << store << " left a mixed call";
+  }
+  // A displacement across two lines is written while the site is parked. A
+  // core may still run the old call from a fetch made before the park: every
+  // core must be past the park before the tail changes, and past the tail
+  // before the call comes back.
+  const bool straddles = (site + 1) % 64 > 60;
+  const auto parkedAt = [](const SiteBytes& state) { return state[0] == 0xEB && state[1] == 0xFE; };
+  const auto park = std::find_if(storeTrace.after.begin(), storeTrace.after.end(), parkedAt);
+  ASSERT_EQ(park != storeTrace.after.end(), straddles) << "the site was parked only if its field straddles";
+  if (straddles) {
+    const auto parkStores = static_cast<std::size_t>(park - storeTrace.after.begin()) + 1;
+    const auto unpark = std::find_if_not(park, storeTrace.after.end(), parkedAt);
+    ASSERT_NE(unpark, storeTrace.after.end()) << "the site stays parked";
+    const auto tailStores = static_cast<std::size_t>(unpark - storeTrace.after.begin());
+    const std::vector<std::size_t>& flushes = storeTrace.writeBufferFlushesAfterStores;
+    EXPECT_THAT(flushes, testing::Contains(parkStores))
+        << "no FlushProcessWriteBuffers between parking the site and writing its tail";
+    EXPECT_THAT(flushes, testing::Contains(tailStores))
+        << "no FlushProcessWriteBuffers between writing the tail and putting the call back";
   }
   // Windows asks for a flush of the changed code once it is written.
   ASSERT_FALSE(storeTrace.flushedFrom.empty()) << "no FlushInstructionCache";
@@ -709,6 +739,53 @@ TEST(RedirectCall, LeavesASiteWithoutACallAlone) {
   const std::uintptr_t site = Standin::HostAddressOf(0x700000);
   EXPECT_FALSE(Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
   EXPECT_EQ(BytesAt(site, 5), std::vector<std::uint8_t>(jump, jump + 5));
+  // No slot was used: the next redirection gets the block's first.
+  EXPECT_EQ(trampolineBlock.blockUsed, 0u);
+  const std::uintptr_t call = Standin::HostAddressOf(Orlendi::HostOffset::MenuTrackingSite);
+  EXPECT_TRUE(Orlendi::RedirectCall(call, reinterpret_cast<std::uintptr_t>(&FirstDestination)));
+  EXPECT_EQ(BytesAt(call, 5), CallBytes(call, trampolineBlock.blockBase));
+}
+
+// The system may refuse to make the game's code writable (a protected or
+// locked page): the site stays as it was, read-only, and is never written.
+struct ProtectionRequest {
+  std::uintptr_t address;
+  DWORD protect;
+};
+std::vector<ProtectionRequest> protectionRequests;
+std::uintptr_t refusedPage = 0;
+
+BOOL WINAPI RefusingVirtualProtect(LPVOID address, SIZE_T size, DWORD protect, PDWORD previous) {
+  // Other pages pass: putting the import back opens the import table with it.
+  if (PageOf(reinterpret_cast<std::uintptr_t>(address)) == refusedPage) {
+    protectionRequests.push_back({reinterpret_cast<std::uintptr_t>(address), protect});
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return systemVirtualProtect(address, size, protect, previous);
+}
+
+TEST(RedirectCall, ASiteTheSystemWillNotMakeWritableFailsUnwritten) {
+  Standin::InstallHostImage();
+  ASSERT_TRUE(Orlendi::CreateTrampoline());
+  const std::uintptr_t site = Standin::HostAddressOf(Orlendi::HostOffset::VehicleBoostSecondSite);
+  const SiteBytes before = ReadSite(site);
+  DWORD previous = 0;
+  // Read-only, as the game's code is: a write into it would fault.
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<void*>(site), 5, PAGE_EXECUTE_READ, &previous));
+  refusedPage = PageOf(site);
+  systemVirtualProtect = reinterpret_cast<VirtualProtectFn>(
+      SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(&RefusingVirtualProtect)));
+  const bool redirected = Orlendi::RedirectCall(site, reinterpret_cast<std::uintptr_t>(&FirstDestination));
+  SwapKernelImport("VirtualProtect", reinterpret_cast<const void*>(systemVirtualProtect));
+
+  EXPECT_FALSE(redirected);
+  ASSERT_EQ(protectionRequests.size(), 1u);
+  EXPECT_EQ(protectionRequests[0].address, site);
+  EXPECT_EQ(protectionRequests[0].protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+  EXPECT_EQ(ReadSite(site), before);
+  EXPECT_EQ(Query(site).Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
+  EXPECT_EQ(trampolineBlock.blockUsed, 0u);
 }
 
 // --- what stays once a call site reaches the block ---
@@ -888,6 +965,8 @@ TEST(TrampolineChecksDeathTest, SiteOutOfReachOfTheBlock) {
   ASSERT_NE(farPage, nullptr);
   const auto site = reinterpret_cast<std::uintptr_t>(farPage);
   ASSERT_GT(site - trampolineBlock.blockBase, 0x80000000u);
+  const std::uint8_t call[5] = {0xE8, 0x00, 0x00, 0x00, 0x00};  // a site that is a call
+  std::memcpy(farPage, call, sizeof(call));
   EXPECT_DEATH(
       {
         StdoutToStderr();

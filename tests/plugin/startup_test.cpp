@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "config/global_settings.h"
 #include "hooks/menu_tracking.h"
 #include "hooks/vehicle_boost.h"
-#include "config/global_settings.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
 #include "patching/branch_trampoline.h"
@@ -209,45 +209,95 @@ TEST_F(Startup, AMissingEventSourceGetsNoSinkAndTheOthersStillDo) {
   EXPECT_TRUE(KeyThreadRuns());
 }
 
+// How a hook's site fails: it holds no call (code 5), or the system will not
+// make its read-only page writable (code 8: the trampoline refused).
+enum class Breakage { NotACall, PageRefused };
+
+using VirtualProtectFn = BOOL(WINAPI*)(LPVOID, SIZE_T, DWORD, PDWORD);
+VirtualProtectFn systemVirtualProtect = nullptr;
+std::uintptr_t refusedPage = 0;
+
+std::uintptr_t PageOf(std::uintptr_t address) { return address & ~std::uintptr_t{0xFFF}; }
+
+BOOL WINAPI RefusingVirtualProtect(LPVOID address, SIZE_T size, DWORD protect, PDWORD previous) {
+  if (PageOf(reinterpret_cast<std::uintptr_t>(address)) == refusedPage) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return systemVirtualProtect(address, size, protect, previous);
+}
+
 struct HookFailure {
   const char* name;
   std::uintptr_t brokenSite;
+  Breakage breakage;
   std::int32_t reportLine;
   int hooksInPlace;  // the hooks installed before the failing one
 };
 
-class StartupHookFailure : public Startup, public ::testing::WithParamInterface<HookFailure> {};
+void PrintTo(const HookFailure& row, std::ostream* out) { *out << row.name; }
+
+class StartupHookFailure : public Startup, public ::testing::WithParamInterface<HookFailure> {
+ protected:
+  void TearDown() override {
+    if (systemVirtualProtect != nullptr) {
+      Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "VirtualProtect",
+                          reinterpret_cast<const void*>(systemVirtualProtect));
+    }
+  }
+};
 
 TEST_P(StartupHookFailure, ReportsAndStopsBeforeAnySink) {
   const HookFailure& row = GetParam();
-  Standin::WriteSiteBytes(row.brokenSite, NotACall);
+  const std::uintptr_t site = Standin::HostAddressOf(row.brokenSite);
+  if (row.breakage == Breakage::NotACall) {
+    Standin::WriteSiteBytes(row.brokenSite, NotACall);
+  } else {
+    // Read-only, as the game's code is: a write into it would fault.
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(reinterpret_cast<void*>(site), 5, PAGE_EXECUTE_READ, &previous));
+    refusedPage = PageOf(site);
+    systemVirtualProtect = reinterpret_cast<VirtualProtectFn>(
+        Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "VirtualProtect",
+                            reinterpret_cast<const void*>(&RefusingVirtualProtect)));
+    ASSERT_NE(systemVirtualProtect, nullptr) << "the test executable does not import VirtualProtect";
+  }
+  std::uint8_t before[5];
+  std::memcpy(before, reinterpret_cast<const void*>(site), sizeof(before));
   DeliverMessage(2);
 
+  const int code = row.breakage == Breakage::NotACall ? 5 : 8;
   const auto boxes = Standin::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, HookReport(row.reportLine, 5));
+  EXPECT_EQ(boxes[0].text, HookReport(row.reportLine, code));
   ASSERT_EQ(Standin::Terminations().size(), 1u);
   EXPECT_EQ(Standin::Terminations()[0].exitCode, 0u);
 
   EXPECT_EQ(Orlendi::trampolineBlock.blockUsed, static_cast<std::uint64_t>(row.hooksInPlace) * 14u);
-  EXPECT_EQ(Orlendi::savedMenuTrackingTarget,
-            row.hooksInPlace >= 1 ? Standin::MenuTrackingTriggerAddress() : 0u);
-  EXPECT_EQ(Orlendi::savedVehicleBoostTarget,
-            row.hooksInPlace >= 2 ? reinterpret_cast<std::uintptr_t>(&OtherVehicleBoostSource) : 0u);
-  const auto broken = reinterpret_cast<const std::uint8_t*>(Standin::HostAddressOf(row.brokenSite));
-  EXPECT_EQ(std::memcmp(broken, NotACall, 5), 0);
+  // A site whose call was read has its target saved, even when its rewrite was refused.
+  const int hooksRead = row.hooksInPlace + (code == 8 ? 1 : 0);
+  EXPECT_EQ(Orlendi::savedMenuTrackingTarget, hooksRead >= 1 ? Standin::MenuTrackingTriggerAddress() : 0u);
+  EXPECT_EQ(Orlendi::savedVehicleBoostTarget, hooksRead >= 3 ? Standin::VehicleBoostSourceAddress()
+                                              : hooksRead >= 2
+                                                  ? reinterpret_cast<std::uintptr_t>(&OtherVehicleBoostSource)
+                                                  : 0u);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(site), before, 5), 0);
   EXPECT_TRUE(Standin::SinkRegistrations().empty());
   EXPECT_EQ(Orlendi::evaluationState.holdOffStart.load(), 123);
   EXPECT_TRUE(Standin::LookedUpFormIds().empty());
   EXPECT_FALSE(KeyThreadRuns());
 }
 
-INSTANTIATE_TEST_SUITE_P(EachHook, StartupHookFailure,
-                         ::testing::Values(HookFailure{"MenuTracking", MenuTrackingSite, 2813, 0},
-                                           HookFailure{"FirstVehicleBoost", VehicleBoostFirstSite, 2828, 1},
-                                           HookFailure{"SecondVehicleBoost", VehicleBoostSecondSite, 2839,
-                                                       2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EachHook, StartupHookFailure,
+    ::testing::Values(
+        HookFailure{"MenuTracking", MenuTrackingSite, Breakage::NotACall, 2813, 0},
+        HookFailure{"FirstVehicleBoost", VehicleBoostFirstSite, Breakage::NotACall, 2828, 1},
+        HookFailure{"SecondVehicleBoost", VehicleBoostSecondSite, Breakage::NotACall, 2839, 2},
+        HookFailure{"MenuTrackingPageRefused", MenuTrackingSite, Breakage::PageRefused, 2813, 0},
+        HookFailure{"FirstVehicleBoostPageRefused", VehicleBoostFirstSite, Breakage::PageRefused, 2828, 1},
+        HookFailure{"SecondVehicleBoostPageRefused", VehicleBoostSecondSite, Breakage::PageRefused, 2839, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Startup, NoModuleBaseReportsCodeThreeAtTheFirstHook) {
   const std::uintptr_t base = Orlendi::hostModuleBase;

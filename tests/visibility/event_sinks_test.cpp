@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "hooks/menu_tracking.h"
 #include "hud/key_poll.h"
 #include "standin/iat.h"
+#include "state/key_poll_state.h"
 #include "visibility/manual_toggle.h"
 #include "visibility_scene.h"
 
@@ -408,6 +410,107 @@ TEST_F(SinkTest, NullResetEventIsIgnored) {
   EXPECT_EQ(static_cast<std::uint32_t>(Standin::DeliverToSink(&gameResetSink, nullptr, nullptr)), 0u);
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
 }
+
+// ---------------------------------------------------------------------------
+// A manual override and the forms lookups published after it: only a complete
+// lookup from a save/load in a menu ends it, and nothing published later undoes
+// that end.
+
+class OverrideAndLookups : public VisibilityScene {
+ protected:
+  void SetUp() override {
+    VisibilityScene::SetUp();
+    LoadIni("[Global]\niHUDToggle=2D\n");  // and read again by every save/load
+  }
+  // Past a save's grace and the toggle's debounce: the key down for one
+  // evaluation, then up.
+  static void ShortPress() {
+    Standin::AdvanceClockMs(600);
+    SetToggleKey(true);
+    PlayerUpdate();
+    Standin::AdvanceClockMs(25);
+    SetToggleKey(false);
+    PlayerUpdate();
+  }
+  static void SetToggleKey(bool down) {
+    std::lock_guard guard(Orlendi::KeyPollLock);
+    Orlendi::keyPollState.toggleKeyDown = down;
+  }
+  void SaveLoadFromMainMenu() {
+    ui->setOpen("MainMenu", true);
+    SaveLoad();
+    ui->setOpen("MainMenu", false);
+  }
+};
+
+TEST_F(OverrideAndLookups, AFailedLookupFromAMenuKeepsTheOverrideAPressSetAfterAnEndedOne) {
+  SaveLoadFromMainMenu();  // a complete lookup: its end of the override is served at once
+  ShortPress();
+  ASSERT_TRUE(Orlendi::manualToggleState.manualOverride);
+  const std::int64_t pressed = Orlendi::manualToggleState.lastToggleTime;
+
+  Standin::RemoveGameForm(OxygenFormId);
+  SaveLoadFromMainMenu();  // its box is answered no
+
+  EXPECT_EQ(Standin::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(Orlendi::manualToggleState.manualOverride);
+  EXPECT_TRUE(Orlendi::manualToggleState.manualShow);
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, pressed);
+  Standin::AdvanceClockMs(600);
+  PlayerUpdate();  // the hand still decides
+  EXPECT_EQ(Decisions(), AllDecisions(1));
+}
+
+// While a pass runs, lookups are staged for the next one; a later lookup that
+// ends nothing replaces the forms staged before it, never the end they carry.
+struct LaterPublish {
+  const char* name;
+  std::function<void(OverrideAndLookups&)> publish;
+};
+void PrintTo(const LaterPublish& row, std::ostream* out) { *out << row.name; }
+
+class OverrideEndStagedDuringAPass : public OverrideAndLookups,
+                                     public ::testing::WithParamInterface<LaterPublish> {
+ public:
+  void FailedSaveLoadFromMainMenu() {
+    Standin::RemoveGameForm(OxygenFormId);
+    SaveLoadFromMainMenu();
+  }
+};
+
+TEST_P(OverrideEndStagedDuringAPass, IsServedByTheNextPass) {
+  ShortPress();
+  ASSERT_TRUE(Orlendi::manualToggleState.manualOverride);
+  std::int64_t ended = 0;
+  {
+    LockHeldElsewhere pass(Orlendi::PassLock);
+    SaveLoadFromMainMenu();  // complete: the override ends once adopted
+    ended = Orlendi::MonotonicNow();
+    Standin::AdvanceClockMs(100);
+    GetParam().publish(*this);
+    EXPECT_TRUE(Orlendi::manualToggleState.manualOverride);  // nothing adopted under a running pass
+  }
+  Standin::AdvanceClockMs(600);
+  PlayerUpdate();  // adopts what was staged
+
+  EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
+  EXPECT_FALSE(Orlendi::manualToggleState.manualShow);
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveLoad, OverrideEndStagedDuringAPass,
+                         ::testing::Values(LaterPublish{"SaveLoadFromAMenuWithAFailedLookup",
+                                                        [](OverrideAndLookups& test) {
+                                                          static_cast<OverrideEndStagedDuringAPass&>(test)
+                                                              .FailedSaveLoadFromMainMenu();
+                                                        }},
+                                           LaterPublish{"CreditsClosing",
+                                                        [](OverrideAndLookups&) {
+                                                          constexpr std::int32_t EndGameCreditsMenuIndex = 18;
+                                                          Orlendi::HandleMenuTransition(
+                                                              EndGameCreditsMenuIndex, false);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Every writer at once, from threads of their own, for a bounded time.

@@ -1,8 +1,9 @@
 // The game's own locks against the plugin's. The game takes a lock of its own
 // around its UI and actor queries, and its threads may hold that lock while
 // they call into the plugin: through the hooked menu-tracking site, or while
-// they deliver a save/load or reset event. An evaluation that is waiting for
-// the game's lock inside such a query must hold nothing those calls wait for.
+// they deliver a save/load or reset event. An evaluation or a menu-tracking
+// pass that is waiting for the game's lock inside such a query must hold
+// nothing those calls wait for.
 #include "standin/game_lock.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,13 +46,20 @@ bool Within(int ms, const std::function<bool()>& done) {
   std::_Exit(3);
 }
 
+// The game call a first game thread makes, and in which it waits for the
+// game's lock inside its first menu query.
+enum class FirstCall { PlayerUpdate, MenuTracking };
+
 struct GameLockCase {
   const char* name;
+  FirstCall first;
   // What a second game thread does while it holds the game's lock.
   std::function<void(class GameLockTest&)> delivery;
   // What holds once both threads are through and the game plays on.
   std::function<void(class GameLockTest&)> outcome;
 };
+
+void PrintTo(const GameLockCase& row, std::ostream* out) { *out << row.name; }
 
 class GameLockTest : public VisibilityScene, public ::testing::WithParamInterface<GameLockCase> {
  protected:
@@ -71,15 +80,16 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
   void TearDown() override { Standin::EnableGameLock(false); }
 
  public:
-  static void TrackMenus() { Standin::CallMenuTrackingSite(nullptr, 0, 0); }
+  static std::uint64_t TrackMenus() { return Standin::CallMenuTrackingSite(nullptr, 0, 0); }
 
-  // The player-update thread evaluates; it stops inside its first menu query,
-  // waiting for the game's lock, which a second game thread holds while it
-  // makes `delivery`. Both must get through.
-  void EvaluateAgainst(const std::function<void(GameLockTest&)>& delivery) {
+  // A first game thread makes `first` (a player update evaluates, or a menu-
+  // tracking pass runs); it stops inside its first menu query, waiting for the
+  // game's lock, which a second game thread holds while it makes `delivery`.
+  // Both must get through.
+  void CallAgainst(FirstCall first, const std::function<void(GameLockTest&)>& delivery) {
     std::atomic<bool> holding{false};
     std::atomic<bool> delivered{false};
-    std::atomic<bool> evaluated{false};
+    std::atomic<bool> firstDone{false};
     std::thread game([&] {
       Standin::LockGameLock();
       holding = true;
@@ -89,16 +99,22 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
       Standin::UnlockGameLock();
     });
     if (!Within(5000, [&] { return holding.load(); })) Hang("the game thread did not take its lock");
-    std::thread player([&] {
-      PlayerUpdate();
-      evaluated = true;
+    std::thread firstThread([&] {
+      if (first == FirstCall::PlayerUpdate) {
+        PlayerUpdate();
+      } else {
+        TrackMenus();
+      }
+      firstDone = true;
     });
     if (!Within(5000, [&] { return delivered.load(); })) {
-      Hang("the delivery made under the game's lock waited for the evaluation");
+      Hang(first == FirstCall::PlayerUpdate
+               ? "the delivery made under the game's lock waited for the evaluation"
+               : "the delivery made under the game's lock waited for the tracking pass");
     }
-    if (!Within(5000, [&] { return evaluated.load(); })) Hang("the evaluation never got the game's lock");
+    if (!Within(5000, [&] { return firstDone.load(); })) Hang("the first call never got the game's lock");
     game.join();
-    player.join();
+    firstThread.join();
   }
   // The game plays on: past the grace of a save, one update after another.
   void PlayOn(int updates) {
@@ -111,17 +127,24 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
   void OpenMenu(const char* name) { ui->setOpen(name, true); }
   static DecisionValues Pending() { return Decisions(); }
   void WriteDefaultIni(std::string_view text) { folder.WriteIni("Orlendi", text); }
+  using VisibilityScene::SetAllAlphas;
+
+  // What the delivery's own call returned to the game, and the game's own
+  // function behind the site, called on the way.
+  std::uint64_t second = 0xFFFFFFFF;
+  bool secondReturned = false;
+  int secondGameCalls = -1;
 };
 
-TEST_P(GameLockTest, ADeliveryUnderTheGamesLockDuringAnEvaluationCompletes) {
+TEST_P(GameLockTest, ADeliveryUnderTheGamesLockDuringAPassCompletes) {
   const GameLockCase& row = GetParam();
-  EvaluateAgainst(row.delivery);
+  CallAgainst(row.first, row.delivery);
   row.outcome(*this);
 }
 
 std::vector<GameLockCase> Cases() {
   return {
-      {"MenuTrackingWithAHideAllMenuOpening",
+      {"MenuTrackingWithAHideAllMenuOpening", FirstCall::PlayerUpdate,
        [](GameLockTest& test) {
          test.OpenMenu("InventoryMenu");
          GameLockTest::TrackMenus();
@@ -136,7 +159,7 @@ std::vector<GameLockCase> Cases() {
          test.PlayOn(1);  // the rules again: stored, not yet applied
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
        }},
-      {"SaveLoad",
+      {"SaveLoad", FirstCall::PlayerUpdate,
        [](GameLockTest& test) {
          // The save/load reads the new settings while the evaluation is held up.
          test.WriteDefaultIni("[RightMeters]\nbShowAlways=1\n");
@@ -148,7 +171,7 @@ std::vector<GameLockCase> Cases() {
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 1.0);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
        }},
-      {"GameReset",
+      {"GameReset", FirstCall::PlayerUpdate,
        [](GameLockTest& test) {
          test.WriteDefaultIni("[RightMeters]\nbShowAlways=1\n");
          GameReset();
@@ -162,6 +185,43 @@ std::vector<GameLockCase> Cases() {
          test.PlayOn(2);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 1.0);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
+       }},
+      // A second pass skips the update the running one owns, and returns.
+      {"ASecondPlayerUpdate", FirstCall::PlayerUpdate,
+       [](GameLockTest& test) {
+         test.second = PlayerUpdate();
+         test.secondReturned = true;
+       },
+       [](GameLockTest& test) {
+         EXPECT_TRUE(test.secondReturned);
+         EXPECT_EQ(test.second, 0u);
+         // The first pass decided alone: its rules' outcome, not disturbed.
+         EXPECT_EQ(GameLockTest::Pending(), ShownOnly(Bit(Orlendi::HudElement::TopCenterGroup)));
+         test.PlayOn(1);  // applied
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 1.0);
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 0.0);
+       }},
+      // The running pass sees the menu the second call found busy: that call
+      // only calls through to the game.
+      {"ASecondMenuTrackingPass", FirstCall::MenuTracking,
+       [](GameLockTest& test) {
+         test.OpenMenu("InventoryMenu");
+         const int gameCalls = Standin::MenuTrackingCalls();
+         Standin::SetMenuTrackingResult(0x5A5A);
+         test.second = GameLockTest::TrackMenus();
+         test.secondReturned = true;
+         test.secondGameCalls = Standin::MenuTrackingCalls() - gameCalls;
+       },
+       [](GameLockTest& test) {
+         EXPECT_TRUE(test.secondReturned);
+         EXPECT_EQ(test.secondGameCalls, 1);
+         EXPECT_EQ(test.second, 0x5A5Au);
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 0.0);
+         // Seen open once: the next pass hides nothing again.
+         test.SetAllAlphas(1.0);
+         GameLockTest::TrackMenus();
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 1.0);
        }},
   };
 }
