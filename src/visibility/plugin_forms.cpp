@@ -89,10 +89,7 @@ void PublishForms(const FormsLookup& lookup, bool endManualOverride, std::int64_
       stagedForms.endManualOverride = endManualOverride || ended;
       if (endManualOverride) stagedForms.now = now;
     });
-    if (TryLockUnlessHeld(PassLock)) {
-      AdoptStagedForms();
-      PassLock.unlock();
-    }
+    if (const TryLockGuard pass(PassLock); pass) AdoptStagedForms();
   } catch (...) {
     // Only a lock can throw; the lookup is lost and the next one makes it good.
   }

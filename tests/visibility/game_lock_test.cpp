@@ -22,6 +22,7 @@
 #include "hooks/menu_tracking.h"
 #include "host/addresses.h"
 #include "host/host_module.h"
+#include "hud/element_alpha.h"
 #include "patching/branch_trampoline.h"
 #include "patching/hook_install.h"
 #include "standin/game_calls.h"
@@ -47,8 +48,10 @@ bool Within(int ms, const std::function<bool()>& done) {
 }
 
 // The game call a first game thread makes, and in which it waits for the
-// game's lock inside its first menu query.
-enum class FirstCall { PlayerUpdate, MenuTracking };
+// game's lock inside its first menu query. ApplyingPlayerUpdate: the update
+// after the rules, waiting in its query of "HUDMenu", which it makes holding
+// ApplyLock.
+enum class FirstCall { PlayerUpdate, MenuTracking, ApplyingPlayerUpdate };
 
 struct GameLockCase {
   const char* name;
@@ -87,6 +90,13 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
   // game's lock, which a second game thread holds while it makes `delivery`.
   // Both must get through.
   void CallAgainst(FirstCall first, const std::function<void(GameLockTest&)>& delivery) {
+    if (first == FirstCall::ApplyingPlayerUpdate) {
+      Standin::EnableGameLock(false);
+      PlayerUpdate();  // the rules: decisions pending
+      Standin::AdvanceClockMs(25);
+      Standin::EnableGameLock(true);
+      Standin::LimitGameLockToMenu("HUDMenu");
+    }
     std::atomic<bool> holding{false};
     std::atomic<bool> delivered{false};
     std::atomic<bool> firstDone{false};
@@ -100,17 +110,17 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
     });
     if (!Within(5000, [&] { return holding.load(); })) Hang("the game thread did not take its lock");
     std::thread firstThread([&] {
-      if (first == FirstCall::PlayerUpdate) {
-        PlayerUpdate();
-      } else {
+      if (first == FirstCall::MenuTracking) {
         TrackMenus();
+      } else {
+        PlayerUpdate();
       }
       firstDone = true;
     });
     if (!Within(5000, [&] { return delivered.load(); })) {
-      Hang(first == FirstCall::PlayerUpdate
-               ? "the delivery made under the game's lock waited for the evaluation"
-               : "the delivery made under the game's lock waited for the tracking pass");
+      Hang(first == FirstCall::MenuTracking
+               ? "the delivery made under the game's lock waited for the tracking pass"
+               : "the delivery made under the game's lock waited for the evaluation");
     }
     if (!Within(5000, [&] { return firstDone.load(); })) Hang("the first call never got the game's lock");
     game.join();
@@ -185,6 +195,18 @@ std::vector<GameLockCase> Cases() {
          test.PlayOn(2);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 1.0);
          EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0);
+       }},
+      // The hide-all request finds ApplyLock held by the apply under way: it
+      // leaves the request and returns; the holder serves it before it lets go.
+      {"AHideAllMenuOpeningDuringTheApply", FirstCall::ApplyingPlayerUpdate,
+       [](GameLockTest& test) {
+         test.OpenMenu("InventoryMenu");
+         GameLockTest::TrackMenus();
+       },
+       [](GameLockTest& test) {
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::TopCenterGroup), 0.0) << "the apply's Show is stale";
+         EXPECT_EQ(test.HudAlpha(Orlendi::HudElement::RightMeters), 0.0);
+         EXPECT_FALSE(Orlendi::HideAtOncePending());
        }},
       // A second pass skips the update the running one owns, and returns.
       {"ASecondPlayerUpdate", FirstCall::PlayerUpdate,
