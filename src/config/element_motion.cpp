@@ -11,8 +11,7 @@ namespace Orlendi {
 
 ElementMotion MotionOf(HudElement element) {
   const auto index = static_cast<std::size_t>(element);
-  return MotionOf(elementSettings[index < HudMenuElementCount ? index : SitWaitMenuSettingsRecord],
-                  globalSettings);
+  return MotionOf(elementSettings[HudElements[index].settingsRecord], globalSettings);
 }
 
 ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& global) {

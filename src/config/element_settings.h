@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/global_settings.h"
+#include "state/hud_element.h"
 
 namespace Orlendi {
 
@@ -46,13 +47,8 @@ struct ElementSettings {
   void* conditionForm = nullptr;  // written only by the adoption of a complete forms lookup
 };
 
-inline constexpr std::size_t ElementSettingsCount = 10;
-// Records 0 to 8 configure HudElement 0 to 8; record 9 is "SitWaitMenuSettings".
-inline constexpr std::size_t SitWaitMenuSettingsRecord = 9;
-inline constexpr std::array<const char*, ElementSettingsCount> ElementSectionNames{
-    "TopCenterGroup",      "BottomLeftGroup",    "RightMeters",       "CenterGroup",
-    "HitAndKillIndicator", "RolloverWidget",     "EnemyHealthHolder", "FloatingQuestMarkerBase",
-    "SocialCommandIcons",  "SitWaitMenuSettings"};
+// One record per section of ElementSectionNames (state/hud_element.h): the
+// nine HUD elements' own and the sit-and-wait buttons' record.
 
 // The settings passes read (with globalSettings), under PassLock.
 extern std::array<ElementSettings, ElementSettingsCount> elementSettings;

@@ -14,39 +14,12 @@
 namespace Orlendi {
 
 namespace {
-constexpr const char* HudMenuName = "HUDMenu";
-constexpr const char* SitWaitMenuName = "SitWaitMenu";
+// The HUD's nine elements share one menu, the sit-and-wait buttons another.
+constexpr const char* HudMenuName = InfoOf(HudElement::TopCenterGroup).menu;
+constexpr const char* SitWaitMenuName = InfoOf(HudElement::ButtonBar).menu;
 }  // namespace
 
-// In HudElement order. The quest marker's display object is the only one named
-// without "_mc" in the game's movie.
-const std::array<ElementDisplay, HudElementCount> ElementDisplayPath = {{
-    {HudMenuName, "root1.TopCenterGroup_mc.alpha"},
-    {HudMenuName, "root1.BottomLeftGroup_mc.alpha"},
-    {HudMenuName, "root1.RightMeters_mc.alpha"},
-    {HudMenuName, "root1.CenterGroup_mc.alpha"},
-    {HudMenuName, "root1.HitAndKillIndicator_mc.alpha"},
-    {HudMenuName, "root1.RolloverWidget_mc.alpha"},
-    {HudMenuName, "root1.EnemyHealthHolder_mc.alpha"},
-    {HudMenuName, "root1.FloatingQuestMarkerBase.alpha"},
-    {HudMenuName, "root1.SocialCommandIcons_mc.alpha"},
-    {SitWaitMenuName, "root1.ButtonBar_mc.alpha"},
-    {SitWaitMenuName, "root1.ButtonBackground_mc.alpha"},
-}};
-
 namespace {
-
-// RightMeters is written before BottomLeftGroup, unlike the HudElement order.
-constexpr HudElement HudMenuApplyOrder[] = {
-    HudElement::TopCenterGroup,      HudElement::RightMeters,
-    HudElement::BottomLeftGroup,     HudElement::CenterGroup,
-    HudElement::HitAndKillIndicator, HudElement::RolloverWidget,
-    HudElement::EnemyHealthHolder,   HudElement::FloatingQuestMarkerBase,
-    HudElement::SocialCommandIcons,
-};
-constexpr HudElement SitWaitApplyOrder[] = {HudElement::ButtonBar, HudElement::ButtonBackground};
-static_assert(std::size(HudMenuApplyOrder) == HudMenuElementCount);
-static_assert(std::size(HudMenuApplyOrder) + std::size(SitWaitApplyOrder) == HudElementCount);
 
 // The at-once hide not yet written (who sets and clears it: state/locks.h).
 // Release on the set and acquire on the exchange: a holder that takes it sees
@@ -78,15 +51,15 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
   ElementFade& fade = fadeState.elements[index];
   if (!pass.hideNow && decision == VisibilityState::Undecided && !fade.running) return;
 
-  const ElementDisplay& display = ElementDisplayPath[index];
+  const HudElementInfo& display = HudElements[index];
   float current = -1.0f;
-  if (!GetMovieNumber(display.menu, display.path, &current, menu) || current == -1.0f) {
+  if (!GetMovieNumber(display.menu, display.alphaPath, &current, menu) || current == -1.0f) {
     return StopFade(element);
   }
   if (pass.hideNow) {
     // Written only when it would change; a NaN never compares equal, so it is replaced.
     const float resting = RestingAlphaFor(element, underPassLock);
-    if (current != resting) SetMovieNumber(display.menu, display.path, resting, menu);
+    if (current != resting) SetMovieNumber(display.menu, display.alphaPath, resting, menu);
     return;
   }
   if (decision != VisibilityState::Undecided) {
@@ -100,7 +73,7 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
       // write is left to a later call.
       if (fadeMs <= 0 || std::isnan(current)) {
         StopFade(element);
-        SetMovieNumber(display.menu, display.path, target, menu);
+        SetMovieNumber(display.menu, display.alphaPath, target, menu);
         return;
       }
       StartFade(element, current, target,
@@ -110,10 +83,10 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
   // The fade moves on before the write: a game call may reach menu tracking,
   // which leaves its hide for this holder to serve after the step.
   const float value = AdvanceFade(element, pass.now);
-  if (value != current) SetMovieNumber(display.menu, display.path, value, menu);
+  if (value != current) SetMovieNumber(display.menu, display.alphaPath, value, menu);
 }
 
-bool AnyFadeRunningIn(const HudElement (&order)[2]) {
+bool AnyFadeRunningIn(const decltype(SitWaitWriteOrder)& order) {
   for (HudElement element : order) {
     if (fadeState.elements[static_cast<std::size_t>(element)].running) return true;
   }
@@ -147,7 +120,7 @@ void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool und
       evaluationState.decisionGeneration.load(std::memory_order_acquire) == taken.generation) {
     pass.decisions = &taken.decisions;
   }
-  for (HudElement element : HudMenuApplyOrder) {
+  for (HudElement element : HudMenuWriteOrder) {
     // A hide asked for meanwhile (from inside a game call of this pass) is
     // served before anything more is written.
     if (!pass.hideNow && hideAtOncePending.load(std::memory_order_acquire)) return;
@@ -156,9 +129,9 @@ void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool und
   // The buttons' menu is asked whenever something is applied, and for a step
   // only while one of them fades.
   const bool applying = pass.hideNow || pass.decisions != nullptr;
-  if (!applying && !AnyFadeRunningIn(SitWaitApplyOrder)) return;
+  if (!applying && !AnyFadeRunningIn(SitWaitWriteOrder)) return;
   void* sitWaitMenu = IsMenuOpenByName(SitWaitMenuName) ? FindMenuByName(SitWaitMenuName) : nullptr;
-  for (HudElement element : SitWaitApplyOrder) {
+  for (HudElement element : SitWaitWriteOrder) {
     if (sitWaitMenu == nullptr) {
       StopFade(element);
     } else {

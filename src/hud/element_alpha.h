@@ -13,12 +13,6 @@
 
 namespace Orlendi {
 
-struct ElementDisplay {
-  const char* menu;
-  const char* path;
-};
-extern const std::array<ElementDisplay, HudElementCount> ElementDisplayPath;
-
 // Every write of the alphas runs under ApplyLock, tried, never waited for
 // (state/locks.h); none holds another lock while it calls the game. Each
 // decided element goes towards its level: the shown opacity for Show, the

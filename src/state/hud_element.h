@@ -1,8 +1,13 @@
-// The elements the plugin drives and the decision kept for each.
+// The elements the plugin drives, one row each: its name, the game menu and
+// movie variable it lives in, and the settings record that configures it.
+// Everything that goes over the elements (the alphas, the settings, the
+// rules, the tools) iterates this table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Orlendi {
 
@@ -23,5 +28,70 @@ inline constexpr std::size_t HudElementCount = 11;
 inline constexpr std::size_t HudMenuElementCount = 9;  // elements 0 to 8 live in "HUDMenu"
 
 enum class VisibilityState : std::int32_t { Undecided = -1, Hide = 0, Show = 1 };
+
+struct HudElementInfo {
+  const char* name;            // also the section of its settings, for elements 0 to 8
+  const char* menu;            // the game menu whose movie holds it
+  const char* alphaPath;       // its alpha variable in that movie
+  std::size_t settingsRecord;  // the ElementSettings record that configures it
+  std::size_t writeRank;       // its place among its menu's elements when they are written
+};
+
+// The record and section of the sit-and-wait menu's two buttons.
+inline constexpr std::size_t SitWaitMenuSettingsRecord = 9;
+inline constexpr std::size_t ElementSettingsCount = 10;
+
+// In HudElement order. The quest marker's display object is the only one named
+// without "_mc" in the game's movie; RightMeters is written before
+// BottomLeftGroup.
+inline constexpr std::array<HudElementInfo, HudElementCount> HudElements{{
+    {"TopCenterGroup", "HUDMenu", "root1.TopCenterGroup_mc.alpha", 0, 0},
+    {"BottomLeftGroup", "HUDMenu", "root1.BottomLeftGroup_mc.alpha", 1, 2},
+    {"RightMeters", "HUDMenu", "root1.RightMeters_mc.alpha", 2, 1},
+    {"CenterGroup", "HUDMenu", "root1.CenterGroup_mc.alpha", 3, 3},
+    {"HitAndKillIndicator", "HUDMenu", "root1.HitAndKillIndicator_mc.alpha", 4, 4},
+    {"RolloverWidget", "HUDMenu", "root1.RolloverWidget_mc.alpha", 5, 5},
+    {"EnemyHealthHolder", "HUDMenu", "root1.EnemyHealthHolder_mc.alpha", 6, 6},
+    {"FloatingQuestMarkerBase", "HUDMenu", "root1.FloatingQuestMarkerBase.alpha", 7, 7},
+    {"SocialCommandIcons", "HUDMenu", "root1.SocialCommandIcons_mc.alpha", 8, 8},
+    {"ButtonBar", "SitWaitMenu", "root1.ButtonBar_mc.alpha", SitWaitMenuSettingsRecord, 0},
+    {"ButtonBackground", "SitWaitMenu", "root1.ButtonBackground_mc.alpha", SitWaitMenuSettingsRecord, 1},
+}};
+
+// The sections of the ten settings records, in record order: the nine HUD
+// elements' own, then the buttons' record.
+inline constexpr std::array<const char*, ElementSettingsCount> ElementSectionNames = [] {
+  std::array<const char*, ElementSettingsCount> names{};
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    names[HudElements[element].settingsRecord] = HudElements[element].name;
+  }
+  names[SitWaitMenuSettingsRecord] = "SitWaitMenuSettings";
+  return names;
+}();
+
+// The elements of the HUD's menu and of the buttons' menu, each in the order
+// they are written.
+template <std::size_t First, std::size_t Count>
+inline constexpr std::array<HudElement, Count> WriteOrder = [] {
+  std::array<HudElement, Count> order{};
+  for (std::size_t element = First; element < First + Count; ++element) {
+    order[HudElements[element].writeRank] = static_cast<HudElement>(element);
+  }
+  return order;
+}();
+inline constexpr auto HudMenuWriteOrder = WriteOrder<0, HudMenuElementCount>;
+inline constexpr auto SitWaitWriteOrder =
+    WriteOrder<HudMenuElementCount, HudElementCount - HudMenuElementCount>;
+
+inline constexpr const HudElementInfo& InfoOf(HudElement element) {
+  return HudElements[static_cast<std::size_t>(element)];
+}
+// The element named `name` (as the table spells it), or nothing.
+inline constexpr const HudElementInfo* FindHudElement(std::string_view name) {
+  for (const HudElementInfo& info : HudElements) {
+    if (name == info.name) return &info;
+  }
+  return nullptr;
+}
 
 }  // namespace Orlendi

@@ -19,183 +19,33 @@
 #include "visibility/linger.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
+#include "visibility/rule_reading.h"
+#include "visibility/rules.h"
 
 namespace Orlendi {
 namespace {
 
 constexpr std::int64_t GracePeriodMs = 500;
 constexpr std::int64_t HoldOffMs = 10000;
-constexpr std::int32_t OverrideFormNumber = 2000;
-constexpr std::int32_t ReadinessFormNumber = 0;
 
 struct KeySnapshot {
   bool toggleKeyDown = false;
-  bool vehicleAimKeyDown = false;
-  bool weaponUsageRecent = false;
-  std::int32_t vehicleAimKey = 0;
+  RuleKeys rules;
 };
-
-// The value of an actor-value form for the player, or 0 when the form is absent.
-float ActorValuePercent(void* player, void* form) {
-  if (form == nullptr) return 0.0f;
-  float value = 0.0f;
-  Game::ActorValuePercentQuery(player, form, &value);
-  return value;
-}
-
-const ElementSettings& SettingsOf(std::size_t element) { return elementSettings[element]; }
 
 bool ConditionListPresent(const void* form) {
   return form != nullptr && ReadField<std::uintptr_t>(form, ConditionFormField::Head) != 0;
 }
 
-// Truncates the gun state toward zero; a value outside 32 bits (or NaN) matches no entry.
-bool GunStateInteger(float value, std::int32_t* result) {
-  const double wide = value;
-  if (!(wide > -2147483649.0 && wide < 2147483648.0)) return false;
-  *result = static_cast<std::int32_t>(wide);
-  return true;
-}
-
-void ShowWhere(Decisions& decisions, bool condition, bool ElementSettings::*flag) {
-  if (!condition) return;
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    if (SettingsOf(element).*flag) decisions[element] = VisibilityState::Show;
-  }
-}
-
-// Rules 9 to 11: a threshold t in use when t >= 0, met when v <= t.
-void ShowBelow(Decisions& decisions, float value, float ElementSettings::*threshold) {
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    const float limit = SettingsOf(element).*threshold;
-    if (limit >= 0.0f && value <= limit) decisions[element] = VisibilityState::Show;
-  }
-}
-
-// Step 13. Returns false when rule 17 ends the evaluation all Show.
-bool RunRules(Decisions& decisions, void* player, float vehicleBoost, const KeySnapshot& keys) {
-  // 1. Always.
-  ShowWhere(decisions, true, &ElementSettings::bShowAlways);
-  const ElementSettings& sitWait = elementSettings[SitWaitMenuSettingsRecord];
-  if (sitWait.bShowButtonBar)
-    decisions[static_cast<std::size_t>(HudElement::ButtonBar)] = VisibilityState::Show;
-  if (sitWait.bShowButtonBackground) {
-    decisions[static_cast<std::size_t>(HudElement::ButtonBackground)] = VisibilityState::Show;
-  }
-
-  // 2. Menus.
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    for (const std::string& name : SettingsOf(element).sShowWhileMenuOpen) {
-      if (name.empty()) continue;
-      if (IsMenuOpenByName(name.c_str())) {
-        decisions[element] = VisibilityState::Show;
-        break;
-      }
-    }
-  }
-
-  // 3. Gun state, asked once.
-  float gunStateValue = 0.0f;
-  Game::GunStateQuery(player, &gunStateValue);
-  std::int32_t gunState = 0;
-  if (GunStateInteger(gunStateValue, &gunState)) {
-    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-      for (std::int32_t entry : SettingsOf(element).eShowInGunState) {
-        if (entry == gunState) {
-          decisions[element] = VisibilityState::Show;
-          break;
-        }
-      }
-    }
-  }
-
-  // 4. Sneaking.
-  ShowWhere(decisions, Game::IsSneaking(player), &ElementSettings::bShowWhileSneaking);
-
-  // 5. Weapon drawn: the state bits first, the exclusion asked only when they say drawn.
-  const std::uint32_t weaponBits = ReadField<std::uint32_t>(player, PlayerField::WeaponStateBits) & 7u;
-  bool weaponDrawn = false;
-  if (weaponBits >= 1 && weaponBits <= 3) {
-    weaponDrawn = Game::WeaponDrawnExclusionQuery(player) == 0;
-  }
-  ShowWhere(decisions, weaponDrawn, &ElementSettings::bShowWhileWeaponDrawn);
-
-  // 6. Combat, asked of the player as the singleton holds it now.
-  void* combatPlayer = ReadHostData<void*>(HostOffset::PlayerSingleton);
-  const bool inCombat = combatPlayer != nullptr && Game::IsInCombat(combatPlayer);
-  ShowWhere(decisions, inCombat, &ElementSettings::bShowInCombat);
-
-  // 7. Land vehicle, its boost and the vehicle-aim key.
-  const bool inLandVehicle = Game::IsInLandVehicle(player);
-  if (inLandVehicle) {
-    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-      const ElementSettings& settings = SettingsOf(element);
-      if (settings.bShowInLandVehicle ||
-          (settings.fShowBelowVehicleBoostPackPercent > 0.0f &&
-           VehicleBoostBelow(vehicleBoost, static_cast<HudElement>(element)))) {
-        decisions[element] = VisibilityState::Show;
-      }
-    }
-    ShowWhere(decisions, keys.vehicleAimKey > 0 && keys.vehicleAimKeyDown,
-              &ElementSettings::bShowWhileVehicleAim);
-  }
-
-  // 8. Weapon usage.
-  ShowWhere(decisions, (weaponDrawn || inLandVehicle) && keys.weaponUsageRecent,
-            &ElementSettings::bShowOnWeaponUsageEvents);
-
-  // 9 to 11. Health, oxygen, boost pack.
-  ShowBelow(decisions, ActorValuePercent(player, pluginForms.healthValueForm),
-            &ElementSettings::fShowBelowHealthPercent);
-  ShowBelow(decisions, ActorValuePercent(player, pluginForms.oxygenValueForm),
-            &ElementSettings::fShowBelowOxygenPercent);
-  ShowBelow(decisions, ActorValuePercent(player, pluginForms.boostPackValueForm),
-            &ElementSettings::fShowBelowBoostPackPercent);
-
-  // 12 to 15.
-  ShowWhere(decisions, Game::IsOverencumbered(player), &ElementSettings::bShowIfOverencumbered);
-  ShowWhere(decisions, Game::IsJumping(player), &ElementSettings::bShowIfJumping);
-  void* hostileQuery = ReadHostData<void*>(HostOffset::HostileQuerySingleton);
-  const bool hostiles = hostileQuery != nullptr && Game::AreHostilesNearby(hostileQuery);
-  ShowWhere(decisions, hostiles, &ElementSettings::bShowWhenHostilesAreNearby);
-  void* activeEffectPart = static_cast<unsigned char*>(player) + PlayerField::ActiveEffectPart;
-  ShowWhere(decisions, Game::HasDamagingActiveEffect(activeEffectPart),
-            &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect);
-
-  // 16. HUD watch: exactly 1.0.
-  if (pluginForms.hudWatchValueForm != nullptr) {
-    float watch = 0.0f;
-    Game::ActorValueQuery(player, pluginForms.hudWatchValueForm, &watch);
-    ShowWhere(decisions, watch == 1.0f, &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect);
-  }
-
-  // 17. Global overrides: the game shows everything.
-  if (pluginForms.overrideForm != nullptr &&
-      Game::FormNumberCheck(pluginForms.overrideForm, OverrideFormNumber)) {
-    return false;
-  }
-  if (pluginForms.readinessForm == nullptr ||
-      !Game::FormNumberCheck(pluginForms.readinessForm, ReadinessFormNumber)) {
-    return false;
-  }
-  if (pluginForms.activationHolder == nullptr || *pluginForms.activationHolder == nullptr) return false;
-
-  // 18. Activate mode.
-  const void* activation = *pluginForms.activationHolder;
-  ShowWhere(decisions, ReadField<std::uintptr_t>(activation, ActivationField::Active) != 0 && !inLandVehicle,
-            &ElementSettings::bShowInActivateMode);
-
-  // 19. Condition forms, with the parameters built once.
-  if (AnyConditionFormPresent()) {
-    alignas(16) unsigned char params[Game::ConditionParamsSize];
-    std::memset(params, 0, sizeof(params));
-    Game::BuildConditionParams(params, player);
-    for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-      void* form = SettingsOf(element).conditionForm;
-      if (!ConditionListPresent(form)) continue;
-      void* list = static_cast<unsigned char*>(form) + ConditionFormField::List;
-      if (Game::EvaluateConditionList(list, params)) decisions[element] = VisibilityState::Show;
-    }
+// Step 13: the rules' reads, then the judging. False when rule 17 ends the
+// evaluation all Show.
+bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::int64_t now) {
+  const float vehicleBoost = evaluationState.vehicleBoostValue.load(std::memory_order_relaxed);
+  const RuleSnapshot snapshot = ReadRuleSnapshot(player, keys.rules, vehicleBoost);
+  const RuleOutcome outcome = JudgeRules(globalSettings, elementSettings, snapshot, now);
+  if (outcome.allShown != AllShownReason::None) return false;
+  for (std::size_t element = 0; element < HudElementCount; ++element) {
+    if (outcome.holding[element] != 0) decisions[element] = VisibilityState::Show;
   }
   return true;
 }
@@ -282,10 +132,8 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
     std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
     if (!keyGuard.owns_lock()) return EndAll(start, VisibilityState::Undecided);
     keys.toggleKeyDown = keyPollState.toggleKeyDown;
-    keys.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
-    keys.weaponUsageRecent = keyPollState.lastWeaponUsageTime != 0 &&
-                             ElapsedMs(now, keyPollState.lastWeaponUsageTime) < WeaponUsageWindowMs;
-    keys.vehicleAimKey = globalSettings.iVehicleAimKeyDown;
+    keys.rules.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
+    keys.rules.lastWeaponUsageTime = keyPollState.lastWeaponUsageTime;
   }
 
   // 6.
@@ -340,8 +188,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   // 13.
   Decisions decisions;
   decisions.fill(VisibilityState::Undecided);
-  const float vehicleBoost = evaluationState.vehicleBoostValue.load(std::memory_order_relaxed);
-  if (!RunRules(decisions, player, vehicleBoost, keys)) return EndAll(start, VisibilityState::Show);
+  if (!RunRules(decisions, player, keys, now)) return EndAll(start, VisibilityState::Show);
   HoldLingering(decisions, now);
 
   // 14.

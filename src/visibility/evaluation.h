@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "state/hud_element.h"
+#include "visibility/rules.h"
 
 namespace Orlendi {
-
-inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
 
 void EvaluateVisibility(std::int64_t now);
 // For the holder of PassLock: makes staged settings and forms current.

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "state/hud_element.h"
+
 namespace Orlendi::Play {
 
-inline constexpr int ElementCount = 11;
+inline constexpr int ElementCount = static_cast<int>(HudElementCount);
 // In the plugin's element order; the sit-and-wait menu's two come last.
-inline constexpr std::array<const char*, ElementCount> ElementNames = {
-    "TopCenterGroup",      "BottomLeftGroup", "RightMeters",       "CenterGroup",
-    "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
-    "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
+inline constexpr std::array<const char*, ElementCount> ElementNames = [] {
+  std::array<const char*, ElementCount> names{};
+  for (int element = 0; element < ElementCount; ++element) names[element] = HudElements[element].name;
+  return names;
+}();
 
 enum class ChangeKind {
   Set,     // the alpha written at once

@@ -1,0 +1,233 @@
+#include "visibility/rules.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+
+namespace Orlendi {
+namespace {
+
+struct RuleWords {
+  const char* holds;
+  const char* ended;
+};
+
+// In Rule order. The thresholds and the menus fill in their own words.
+constexpr std::array<RuleWords, RuleCount> Words{{
+    {"always", "always off"},
+    {"", ""},  // MenuOpen: "<menu> open", "<menu> closed"
+    {"", ""},  // GunState: "gun state N"
+    {"sneaking", "sneaking ended"},
+    {"weapon drawn", "weapon sheathed"},
+    {"combat", "combat ended"},
+    {"in a land vehicle", "out of the land vehicle"},
+    {"vehicle boost", ""},  // and its threshold
+    {"vehicle-aim key held", "vehicle-aim key released"},
+    {"weapon-key window", "weapon-key window ended"},
+    {"health", ""},
+    {"oxygen", ""},
+    {"boostpack", ""},
+    {"over-encumbered", "no longer over-encumbered"},
+    {"jumping", "jump ended"},
+    {"hostiles near", "no hostiles near"},
+    {"damaging effect", "damaging effect ended"},
+    {"HUD watch shows an effect", "HUD watch effect ended"},
+    {"activate mode", "activate mode ended"},
+    {"condition list holds", "condition list no longer holds"},
+}};
+
+// Truncates the gun state toward zero; a value outside 32 bits (or NaN) matches no entry.
+bool GunStateInteger(float value, std::int32_t* result) {
+  const double wide = value;
+  if (!(wide > -2147483649.0 && wide < 2147483648.0)) return false;
+  *result = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+// Rules 9 to 11: a threshold t in use when t >= 0, met when v <= t (false with a NaN).
+bool AtOrBelow(float value, float threshold) { return threshold >= 0.0f && value <= threshold; }
+
+bool WeaponDrawn(const RuleSnapshot& s) {
+  return s.weaponStateBits >= 1 && s.weaponStateBits <= 3 && !s.weaponDrawnExcluded;
+}
+
+std::string Percent(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g%%", static_cast<double>(value));
+  return text;
+}
+
+std::int32_t GunStateOf(const RuleSnapshot& snapshot) {
+  std::int32_t gun = 0;
+  return GunStateInteger(snapshot.gunState, &gun) ? gun : 0;
+}
+
+float ThresholdOf(Rule rule, const ElementSettings& settings) {
+  switch (rule) {
+    case Rule::VehicleBoostLow:
+      return settings.fShowBelowVehicleBoostPackPercent;
+    case Rule::HealthLow:
+      return settings.fShowBelowHealthPercent;
+    case Rule::OxygenLow:
+      return settings.fShowBelowOxygenPercent;
+    case Rule::BoostPackLow:
+      return settings.fShowBelowBoostPackPercent;
+    default:
+      return 0.0f;
+  }
+}
+
+std::string MenuName(HudElement element, const ElementSettings& settings, const RuleSnapshot& snapshot) {
+  const auto index = static_cast<std::size_t>(element);
+  if (index >= HudMenuElementCount) return "a menu";
+  const std::int8_t at = snapshot.openMenuAt[index];
+  return at >= 0 && static_cast<std::size_t>(at) < settings.sShowWhileMenuOpen.size()
+             ? settings.sShowWhileMenuOpen[static_cast<std::size_t>(at)]
+             : "a menu";
+}
+
+}  // namespace
+
+AllShownReason OverridesShowAll(const RuleSnapshot& snapshot) {
+  if (snapshot.overrideShowsAll) return AllShownReason::GameShowsAll;
+  if (!snapshot.readinessPresent) return AllShownReason::ReadinessMissing;
+  if (!snapshot.readinessPasses) return AllShownReason::NotReady;
+  if (!snapshot.activationPresent) return AllShownReason::NoActivation;
+  return AllShownReason::None;
+}
+
+RuleOutcome JudgeRules(const GlobalSettings& global,
+                       const std::array<ElementSettings, ElementSettingsCount>& elements,
+                       const RuleSnapshot& s, std::int64_t now) {
+  RuleOutcome outcome;
+  auto& holding = outcome.holding;
+
+  // 1. Always; the buttons by their two flags of the sit-and-wait record.
+  const ElementSettings& buttons = elements[SitWaitMenuSettingsRecord];
+  if (buttons.bShowButtonBar) holding[static_cast<std::size_t>(HudElement::ButtonBar)] |= Bit(Rule::Always);
+  if (buttons.bShowButtonBackground) {
+    holding[static_cast<std::size_t>(HudElement::ButtonBackground)] |= Bit(Rule::Always);
+  }
+
+  const bool weaponDrawn = WeaponDrawn(s);
+  std::int32_t gunState = 0;
+  const bool gunStateKnown = GunStateInteger(s.gunState, &gunState);
+  const bool weaponUsageRecent =
+      s.lastWeaponUsageTime != 0 && (now - s.lastWeaponUsageTime) / 1'000'000 < WeaponUsageWindowMs;
+  const bool aimKeyHeld = global.iVehicleAimKeyDown > 0 && s.vehicleAimKeyDown;
+  const bool rulesGoOn = OverridesShowAll(s) == AllShownReason::None;
+  const bool activateMode = rulesGoOn && s.activationActive && !s.inLandVehicle;
+
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    const ElementSettings& e = elements[HudElements[element].settingsRecord];
+    RuleSet set = 0;
+    const auto hold = [&set](bool condition, Rule rule) {
+      if (condition) set |= Bit(rule);
+    };
+    hold(e.bShowAlways, Rule::Always);
+    hold(s.openMenuAt[element] >= 0, Rule::MenuOpen);
+    hold(gunStateKnown && std::find(e.eShowInGunState.begin(), e.eShowInGunState.end(), gunState) !=
+                              e.eShowInGunState.end(),
+         Rule::GunState);
+    hold(s.sneaking && e.bShowWhileSneaking, Rule::Sneaking);
+    hold(weaponDrawn && e.bShowWhileWeaponDrawn, Rule::WeaponDrawn);
+    hold(s.inCombat && e.bShowInCombat, Rule::Combat);
+    if (s.inLandVehicle) {
+      hold(e.bShowInLandVehicle, Rule::LandVehicle);
+      // A threshold of 0 switches this one off; FLT_MIN means the game gave no value.
+      hold(e.fShowBelowVehicleBoostPackPercent > 0.0f && s.vehicleBoost != FLT_MIN &&
+               e.fShowBelowVehicleBoostPackPercent >= s.vehicleBoost,
+           Rule::VehicleBoostLow);
+      hold(aimKeyHeld && e.bShowWhileVehicleAim, Rule::VehicleAim);
+    }
+    hold((weaponDrawn || s.inLandVehicle) && weaponUsageRecent && e.bShowOnWeaponUsageEvents,
+         Rule::WeaponUsage);
+    hold(AtOrBelow(s.healthPercent, e.fShowBelowHealthPercent), Rule::HealthLow);
+    hold(AtOrBelow(s.oxygenPercent, e.fShowBelowOxygenPercent), Rule::OxygenLow);
+    hold(AtOrBelow(s.boostPackPercent, e.fShowBelowBoostPackPercent), Rule::BoostPackLow);
+    hold(s.overencumbered && e.bShowIfOverencumbered, Rule::Overencumbered);
+    hold(s.jumping && e.bShowIfJumping, Rule::Jumping);
+    hold(s.hostilesNear && e.bShowWhenHostilesAreNearby, Rule::HostilesNear);
+    hold(s.damagingEffect && e.bShowIfTakingHealthDamageFromActiveEffect, Rule::DamagingEffect);
+    hold(s.hudWatchRead && s.hudWatch == 1.0f && e.bShowIfHUDWatchShowsEnvironmentEffect, Rule::HudWatch);
+    hold(activateMode && e.bShowInActivateMode, Rule::ActivateMode);
+    hold(rulesGoOn && s.conditionHolds[element] == 1, Rule::ConditionList);
+    holding[element] = set;
+  }
+  outcome.allShown = OverridesShowAll(s);
+  return outcome;
+}
+
+std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& settings,
+                          const RuleSnapshot& snapshot) {
+  switch (rule) {
+    case Rule::MenuOpen:
+      return MenuName(element, settings, snapshot) + " open";
+    case Rule::GunState:
+      return "gun state " + std::to_string(GunStateOf(snapshot));
+    case Rule::VehicleBoostLow:
+    case Rule::HealthLow:
+    case Rule::OxygenLow:
+    case Rule::BoostPackLow:
+      return std::string(Words[static_cast<std::size_t>(rule)].holds) + " at or below " +
+             Percent(ThresholdOf(rule, settings));
+    default:
+      return Words[static_cast<std::size_t>(rule)].holds;
+  }
+}
+
+std::string RuleEndedText(Rule rule, HudElement element, const ElementSettings& settings,
+                          const RuleSnapshot& snapshot) {
+  switch (rule) {
+    case Rule::MenuOpen:
+      return MenuName(element, settings, snapshot) + " closed";
+    case Rule::GunState:
+      return "gun state no longer " + std::to_string(GunStateOf(snapshot));
+    case Rule::VehicleBoostLow:
+    case Rule::HealthLow:
+    case Rule::OxygenLow:
+    case Rule::BoostPackLow:
+      return std::string(Words[static_cast<std::size_t>(rule)].holds) + " above " +
+             Percent(ThresholdOf(rule, settings));
+    default:
+      return Words[static_cast<std::size_t>(rule)].ended;
+  }
+}
+
+std::string AllShownText(AllShownReason reason) {
+  switch (reason) {
+    case AllShownReason::None:
+      return {};
+    case AllShownReason::NotInWorld:
+      return "not in the world: all shown";
+    case AllShownReason::GameShowsAll:
+      return "the game shows everything: all shown";
+    case AllShownReason::ReadinessMissing:
+      return "form readiness missing: all shown";
+    case AllShownReason::NotReady:
+      return "the game is not ready: all shown";
+    case AllShownReason::NoActivation:
+      return "no activation holder: all shown";
+  }
+  return {};
+}
+
+std::string AllShownEndedText(AllShownReason reason) {
+  switch (reason) {
+    case AllShownReason::None:
+      return {};
+    case AllShownReason::NotInWorld:
+      return "back in the world";
+    case AllShownReason::GameShowsAll:
+      return "the game no longer shows everything";
+    case AllShownReason::ReadinessMissing:
+      return "form readiness back";
+    case AllShownReason::NotReady:
+      return "the game is ready";
+    case AllShownReason::NoActivation:
+      return "activation holder back";
+  }
+  return {};
+}
+
+}  // namespace Orlendi
