@@ -1,0 +1,316 @@
+#include "config/settings_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+
+#include "config/ini_values.h"
+
+namespace Orlendi {
+namespace {
+
+using Scope = SettingScope;
+using Kind = SettingKind;
+using G = GlobalSettings;
+using E = ElementSettings;
+
+constexpr SettingKey GlobalKey(const char* key, Kind kind, std::int32_t G::*number, const char* meaning) {
+  SettingKey row{Scope::Global, key, kind};
+  row.globalNumber = number;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey ElementFlag(const char* key, bool E::*field, const char* meaning,
+                                 Scope scope = Scope::Element) {
+  SettingKey row{scope, key, Kind::Flag};
+  row.flag = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey ElementPercent(const char* key, float E::*field, const char* meaning,
+                                    Kind kind = Kind::Percent) {
+  SettingKey row{Scope::Element, key, kind};
+  row.percent = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey ElementTime(const char* key, std::int32_t E::*field, const char* meaning) {
+  SettingKey row{Scope::Element, key, Kind::Time};
+  row.time = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey GlobalFlag(const char* key, bool G::*field, const char* meaning) {
+  SettingKey row{Scope::Global, key, Kind::Flag};
+  row.globalFlag = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey GlobalKeyList(const char* key, std::vector<std::uint32_t> G::*field,
+                                   const char* meaning) {
+  SettingKey row{Scope::Global, key, Kind::KeyCodeList};
+  row.globalKeyList = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey ElementMenus(const char* key, std::vector<std::string> E::*field, const char* meaning) {
+  SettingKey row{Scope::Element, key, Kind::MenuList};
+  row.menuList = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey ElementGunStates(const char* key, std::vector<std::int32_t> E::*field,
+                                      const char* meaning) {
+  SettingKey row{Scope::Element, key, Kind::GunStateList};
+  row.gunStateList = field;
+  row.meaning = meaning;
+  return row;
+}
+
+// The order of each part is the order of the reads; the meanings are the
+// lines the shipped Orlendi.ini explains each key with.
+const SettingKey Keys[] = {
+    GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
+              "The hot key that shows or hides the whole HUD by hand."),
+    GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+              "The key you hold to aim a land vehicle's weapon."),
+    GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+               "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
+    GlobalKeyList("ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+                  "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal key "
+                  "codes"),
+    GlobalKey("tFadeIn", Kind::Time, &G::tFadeIn, "the time an element takes to fade in when it is shown."),
+    GlobalKey("tFadeOut", Kind::Time, &G::tFadeOut,
+              "the time an element takes to fade out when it is hidden."),
+    GlobalKey("tLinger", Kind::Time, &G::tLinger,
+              "how long an element stays shown after its conditions stop holding"),
+
+    ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
+    ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
+    ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
+    ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
+    ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
+    ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
+    ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
+                "1: shown while hostiles are near."),
+    ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
+    ElementFlag("bShowInActivateMode", &E::bShowInActivateMode, "1: shown while you can activate something"),
+    ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
+                "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held."),
+    ElementFlag("bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
+                "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed"),
+    ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
+                   "shown while health is at or below this percentage."),
+    ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
+    ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
+                   "the same for the boost pack's fuel"),
+    ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
+                   "shown in a land vehicle while its boost is at or below this percentage."),
+    ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
+    ElementGunStates("eShowInGunState", &E::eShowInGunState,
+                     "shown while the player's gun state is one of these whole numbers"),
+    ElementFlag("bShowButtonBar", &E::bShowButtonBar,
+                "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
+    ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
+                "1: show the background behind those buttons.", Scope::SitWaitMenu),
+    ElementFlag("bShowIfTakingHealthDamageFromActiveEffect", &E::bShowIfTakingHealthDamageFromActiveEffect,
+                "1: shown while an effect damages your health."),
+    ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
+                "1: shown while the HUD watch shows an environment effect."),
+    ElementTime("tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
+    ElementPercent("fShownOpacityPercent", &E::fShownOpacityPercent, "how opaque the element is when shown",
+                   Kind::OpacityPair),
+    ElementPercent("fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
+                   Kind::OpacityPair),
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A single key code is usable only as a virtual-key code, 1 to 255.
+std::optional<std::int32_t> SingleKeyCode(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const std::optional<std::uint32_t> code = ParseIniKeyCode(text);
+  if (!code || *code < 1 || *code > 255) return std::nullopt;
+  return static_cast<std::int32_t>(*code);
+}
+
+void AddKeyCodes(std::vector<std::uint32_t>& keys, const std::string& text) {
+  for (const std::string& item : SplitIniList(text)) {
+    const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
+    if (!code || *code == 0) continue;
+    if (std::find(keys.begin(), keys.end(), *code) != keys.end()) continue;
+    keys.push_back(*code);
+  }
+}
+
+void AddGunStates(std::vector<std::int32_t>& states, const std::string& text) {
+  for (const std::string& item : SplitIniList(text)) {
+    const std::optional<std::int32_t> value = ParseIniDecimal(item);
+    if (!value || *value == -1) continue;
+    if (std::find(states.begin(), states.end(), *value) != states.end()) continue;
+    states.push_back(*value);
+  }
+}
+
+// The two opacities of one file are taken together: a pair that would show
+// the element fainter than it rests is ignored as a whole, so that neither
+// file's order of keys nor the other file's values can half-apply it.
+void ReadOpacities(std::string_view section, ElementSettings& element, const IniValueReader& read) {
+  std::optional<float> newShown;
+  std::optional<float> newHidden;
+  if (const std::string text = read(section, "fShownOpacityPercent"); !text.empty()) {
+    newShown = ParseIniPercent(text);
+  }
+  if (const std::string text = read(section, "fHiddenOpacityPercent"); !text.empty()) {
+    newHidden = ParseIniPercent(text);
+  }
+  const float pairShown = newShown.value_or(element.fShownOpacityPercent);
+  const float pairHidden = newHidden.value_or(element.fHiddenOpacityPercent);
+  if (pairShown < pairHidden) return;
+  element.fShownOpacityPercent = pairShown;
+  element.fHiddenOpacityPercent = pairHidden;
+}
+
+std::string Hex(std::uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+std::span<const SettingKey> SettingKeys() { return Keys; }
+
+const char* ScopeSection(SettingScope scope) {
+  switch (scope) {
+    case SettingScope::Global:
+      return "Global";
+    case SettingScope::SitWaitMenu:
+      return "SitWaitMenu";
+    case SettingScope::Element:
+      break;
+  }
+  return "";
+}
+
+const SettingKey* FindSettingKey(SettingScope scope, std::string_view key) {
+  for (const SettingKey& row : Keys) {
+    if (row.scope == scope && SameName(row.key, key)) return &row;
+  }
+  return nullptr;
+}
+
+bool FindSettingSection(std::string_view section, SettingScope& scope, std::size_t& elementRecord) {
+  for (const SettingScope named : {SettingScope::Global, SettingScope::SitWaitMenu}) {
+    if (SameName(section, ScopeSection(named))) {
+      scope = named;
+      return true;
+    }
+  }
+  for (std::size_t record = 0; record < ElementSettingsCount; ++record) {
+    if (SameName(section, ElementSectionNames[record])) {
+      scope = SettingScope::Element;
+      elementRecord = record;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSettings& global,
+                    ElementSettings& element, const IniValueReader& read) {
+  const std::string_view from = key.scope == SettingScope::Element ? section : ScopeSection(key.scope);
+  if (key.kind == SettingKind::OpacityPair) {
+    // The pair is one step, taken at its first row.
+    if (key.percent == &ElementSettings::fShownOpacityPercent) ReadOpacities(from, element, read);
+    return;
+  }
+  const std::string text = read(from, key.key);
+  switch (key.kind) {
+    case SettingKind::Flag:
+      if (text.empty()) return;
+      if (key.globalFlag != nullptr) global.*key.globalFlag = ParseIniFlag(text);
+      if (key.flag != nullptr) element.*key.flag = ParseIniFlag(text);
+      return;
+    case SettingKind::KeyCode:
+      if (const auto code = SingleKeyCode(text)) global.*key.globalNumber = *code;
+      return;
+    case SettingKind::KeyCodeList:
+      if (!text.empty()) AddKeyCodes(global.*key.globalKeyList, text);
+      return;
+    case SettingKind::Percent:
+      if (text.empty()) return;
+      if (const std::optional<float> value = ParseIniPercent(text)) element.*key.percent = *value;
+      return;
+    case SettingKind::Time:
+      if (const auto time = ParseIniTime(text)) {
+        if (key.globalNumber != nullptr) global.*key.globalNumber = *time;
+        if (key.time != nullptr) element.*key.time = *time;
+      }
+      return;
+    case SettingKind::MenuList:
+      // A value replaces the whole list, so a custom file's list wins outright.
+      if (!text.empty()) element.*key.menuList = SplitIniList(text);
+      return;
+    case SettingKind::GunStateList:
+      // Values add to the list, so both files' gun states apply.
+      if (!text.empty()) AddGunStates(element.*key.gunStateList, text);
+      return;
+    case SettingKind::OpacityPair:
+      return;
+  }
+}
+
+std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
+                             const ElementSettings& element) {
+  const auto join = [](const auto& items, auto text) {
+    std::string joined;
+    for (const auto& item : items) {
+      if (!joined.empty()) joined += ',';
+      joined += text(item);
+    }
+    return joined;
+  };
+  switch (key.kind) {
+    case SettingKind::Flag:
+      return (key.globalFlag != nullptr ? global.*key.globalFlag : element.*key.flag) ? "1" : "0";
+    case SettingKind::KeyCode:
+      return global.*key.globalNumber == 0 ? "0" : Hex(static_cast<std::uint32_t>(global.*key.globalNumber));
+    case SettingKind::KeyCodeList:
+      return join(global.*key.globalKeyList, Hex);
+    case SettingKind::Percent:
+    case SettingKind::OpacityPair:
+      return Number(element.*key.percent);
+    case SettingKind::Time: {
+      const std::int32_t time = key.globalNumber != nullptr ? global.*key.globalNumber : element.*key.time;
+      return time == UseGlobalTime ? std::string() : std::to_string(time);
+    }
+    case SettingKind::MenuList:
+      return join(element.*key.menuList, [](const std::string& name) { return name; });
+    case SettingKind::GunStateList:
+      return join(element.*key.gunStateList, [](std::int32_t state) { return std::to_string(state); });
+  }
+  return {};
+}
+
+}  // namespace Orlendi

@@ -1,0 +1,83 @@
+// Every key the plugin reads, once: the section it stands in, its kind (which
+// conversion reads it and what it accepts), the record field it fills and the
+// one line that says what it means, in the order the settings load reads the
+// keys. The reading of both files, the config doctor's knowledge of keys and
+// sections and the shipped file's documentation all come from this table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+
+namespace Orlendi {
+
+enum class SettingKind : std::uint8_t {
+  Flag,          // on only when written "1"
+  KeyCode,       // a hexadecimal virtual-key code, 1 to 255
+  KeyCodeList,   // hexadecimal key codes; each file's non-zero, new ones are added
+  Percent,       // a number from 0 to 100
+  Time,          // whole milliseconds, 0 to MaxIniTimeMs; unset in a section: [Global]'s
+  MenuList,      // menu names; a file's list replaces the one before, whole
+  GunStateList,  // whole numbers; each file's new ones, but -1, are added
+  OpacityPair,   // a percentage taken with its partner of the same file, or not at all
+};
+
+// Where a key is read.
+enum class SettingScope : std::uint8_t {
+  Global,       // the section "Global"
+  Element,      // each of the ten element sections
+  SitWaitMenu,  // the section "SitWaitMenu", for every element record
+};
+
+struct SettingKey {
+  SettingScope scope;
+  const char* key;
+  SettingKind kind;
+  // The field it fills: one of these, by the scope and the kind.
+  bool GlobalSettings::*globalFlag = nullptr;
+  std::int32_t GlobalSettings::*globalNumber = nullptr;  // a key code or a time
+  std::vector<std::uint32_t> GlobalSettings::*globalKeyList = nullptr;
+  bool ElementSettings::*flag = nullptr;
+  float ElementSettings::*percent = nullptr;
+  std::int32_t ElementSettings::*time = nullptr;
+  std::vector<std::string> ElementSettings::*menuList = nullptr;
+  std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
+  const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
+};
+
+// In the order the settings load reads them: [Global]'s, then each element
+// section's (the two "SitWaitMenu" keys among them).
+std::span<const SettingKey> SettingKeys();
+// The key of that name and scope, or null. Keys compare regardless of letter
+// case, as the game's reader finds them.
+const SettingKey* FindSettingKey(SettingScope scope, std::string_view key);
+// The section name of a scope other than Element.
+const char* ScopeSection(SettingScope scope);
+// Whether `section` (any letter case) is one the plugin reads, and which.
+bool FindSettingSection(std::string_view section, SettingScope& scope, std::size_t& elementRecord);
+
+// The key's value in the records as the plugin would show it: "1", "0x24",
+// "150", "MonocleMenu,FavoritesMenu"; an unset element time: "" (the value of
+// [Global] applies).
+std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
+                             const ElementSettings& element);
+
+// One file's reader: the text of `key` in `section` ("" when absent).
+using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
+
+// Reads one row from one file into the records, by its kind: what the
+// settings load does for every row, an element row with `section` the
+// record's own. An empty text leaves the field as it was, and so does a
+// value the kind does not accept. An opacity pair is read as one step, at its
+// first row; its second row reads nothing.
+void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSettings& global,
+                    ElementSettings& element, const IniValueReader& read);
+
+}  // namespace Orlendi

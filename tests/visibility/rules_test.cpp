@@ -1,0 +1,334 @@
+// The rules as a pure function: a snapshot of the game and the settings in,
+// the rules that hold for each element out. One row per rule and per override.
+#include "visibility/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Orlendi::AllShownReason;
+using Orlendi::Bit;
+using Orlendi::ElementSettings;
+using Orlendi::GlobalSettings;
+using Orlendi::Rule;
+using Orlendi::RuleSet;
+using Orlendi::RuleSnapshot;
+
+constexpr std::int64_t Ms = 1'000'000;
+constexpr std::int64_t Now = 100'000 * Ms;
+constexpr std::size_t Top = 0, Right = 2, Button = 9, Background = 10;
+
+struct Settings {
+  GlobalSettings global;
+  std::array<ElementSettings, Orlendi::ElementSettingsCount> elements;
+};
+
+struct JudgeCase {
+  const char* name;
+  std::function<void(Settings&)> settings;
+  std::function<void(RuleSnapshot&)> game;
+  std::vector<std::pair<std::size_t, RuleSet>> holding;  // every other element: none
+  AllShownReason allShown = AllShownReason::None;
+};
+void PrintTo(const JudgeCase& row, std::ostream* out) { *out << row.name; }
+
+class Judge : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(Judge, ReturnsTheRulesThatHold) {
+  const JudgeCase& row = GetParam();
+  Settings settings;
+  if (row.settings) row.settings(settings);
+  // Full meters: the default thresholds of 0 meet a meter at 0.
+  RuleSnapshot snapshot;
+  snapshot.healthPercent = snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
+  if (row.game) row.game(snapshot);
+  const Orlendi::RuleOutcome outcome = Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now);
+  std::array<RuleSet, Orlendi::HudElementCount> expected{};
+  for (const auto& [element, set] : row.holding) expected[element] = set;
+  for (std::size_t element = 0; element < expected.size(); ++element) {
+    EXPECT_EQ(outcome.holding[element], expected[element]) << Orlendi::HudElements[element].name;
+  }
+  EXPECT_EQ(outcome.allShown, row.allShown);
+}
+
+const auto TopFlag = [](bool ElementSettings::*flag) {
+  return [flag](Settings& s) { s.elements[Top].*flag = true; };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Judge,
+    ::testing::Values(JudgeCase{"Quiet", nullptr, nullptr, {}},
+                      JudgeCase{"Always",
+                                TopFlag(&ElementSettings::bShowAlways),
+                                nullptr,
+                                {{Top, Bit(Rule::Always)}}},
+                      JudgeCase{"ButtonsByTheirFlagsOnly",
+                                [](Settings& s) {
+                                  s.elements[Orlendi::SitWaitMenuSettingsRecord].bShowButtonBar = true;
+                                  s.elements[Orlendi::SitWaitMenuSettingsRecord].bShowInCombat = true;
+                                },
+                                [](RuleSnapshot& g) { g.inCombat = true; },
+                                {{Button, Bit(Rule::Always)}}},
+                      JudgeCase{"ButtonBackground",
+                                [](Settings& s) {
+                                  s.elements[Orlendi::SitWaitMenuSettingsRecord].bShowButtonBackground = true;
+                                },
+                                nullptr,
+                                {{Background, Bit(Rule::Always)}}},
+                      JudgeCase{"MenuFoundOpen",
+                                [](Settings& s) {
+                                  s.elements[Top].sShowWhileMenuOpen = {"", "ScopeMenu"};
+                                },
+                                [](RuleSnapshot& g) { g.openMenuAt[Top] = 1; },
+                                {{Top, Bit(Rule::MenuOpen)}}},
+                      JudgeCase{"GunStateTruncated",
+                                [](Settings& s) {
+                                  s.elements[Top].eShowInGunState = {2, -2};
+                                },
+                                [](RuleSnapshot& g) { g.gunState = -2.5f; },
+                                {{Top, Bit(Rule::GunState)}}},
+                      JudgeCase{"GunStateNaNMatchesNothing",
+                                [](Settings& s) { s.elements[Top].eShowInGunState = {0}; },
+                                [](RuleSnapshot& g) { g.gunState = std::numeric_limits<float>::quiet_NaN(); },
+                                {}},
+                      JudgeCase{"Sneaking",
+                                TopFlag(&ElementSettings::bShowWhileSneaking),
+                                [](RuleSnapshot& g) { g.sneaking = true; },
+                                {{Top, Bit(Rule::Sneaking)}}},
+                      JudgeCase{"WeaponDrawnByItsBits",
+                                TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
+                                [](RuleSnapshot& g) { g.weaponStateBits = 3; },
+                                {{Top, Bit(Rule::WeaponDrawn)}}},
+                      JudgeCase{"WeaponDrawnButExcluded",
+                                TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
+                                [](RuleSnapshot& g) {
+                                  g.weaponStateBits = 1;
+                                  g.weaponDrawnExcluded = true;
+                                },
+                                {}},
+                      JudgeCase{"WeaponBitsFourAreNotDrawn",
+                                TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
+                                [](RuleSnapshot& g) { g.weaponStateBits = 4; },
+                                {}},
+                      JudgeCase{"Combat",
+                                TopFlag(&ElementSettings::bShowInCombat),
+                                [](RuleSnapshot& g) { g.inCombat = true; },
+                                {{Top, Bit(Rule::Combat)}}},
+                      JudgeCase{"CombatAndWeaponTogether",
+                                [](Settings& s) {
+                                  s.elements[Top].bShowInCombat = true;
+                                  s.elements[Top].bShowWhileWeaponDrawn = true;
+                                },
+                                [](RuleSnapshot& g) {
+                                  g.inCombat = true;
+                                  g.weaponStateBits = 2;
+                                },
+                                {{Top, Bit(Rule::Combat) | Bit(Rule::WeaponDrawn)}}},
+                      JudgeCase{"LandVehicle",
+                                TopFlag(&ElementSettings::bShowInLandVehicle),
+                                [](RuleSnapshot& g) { g.inLandVehicle = true; },
+                                {{Top, Bit(Rule::LandVehicle)}}},
+                      JudgeCase{"VehicleBoostAtTheThreshold",
+                                [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 30; },
+                                [](RuleSnapshot& g) {
+                                  g.inLandVehicle = true;
+                                  g.vehicleBoost = 30;
+                                },
+                                {{Top, Bit(Rule::VehicleBoostLow)}}},
+                      JudgeCase{"VehicleBoostNoneFromTheGame",
+                                [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 30; },
+                                [](RuleSnapshot& g) {
+                                  g.inLandVehicle = true;
+                                  g.vehicleBoost = FLT_MIN;
+                                },
+                                {}},
+                      JudgeCase{"VehicleBoostThresholdZeroIsOff",
+                                [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 0; },
+                                [](RuleSnapshot& g) {
+                                  g.inLandVehicle = true;
+                                  g.vehicleBoost = 0;
+                                },
+                                {}},
+                      JudgeCase{"VehicleAimNeedsTheKeySetting",
+                                [](Settings& s) { s.elements[Top].bShowWhileVehicleAim = true; },
+                                [](RuleSnapshot& g) {
+                                  g.inLandVehicle = true;
+                                  g.vehicleAimKeyDown = true;
+                                },
+                                {}},
+                      JudgeCase{"VehicleAim",
+                                [](Settings& s) {
+                                  s.global.iVehicleAimKeyDown = 2;
+                                  s.elements[Top].bShowWhileVehicleAim = true;
+                                },
+                                [](RuleSnapshot& g) {
+                                  g.inLandVehicle = true;
+                                  g.vehicleAimKeyDown = true;
+                                },
+                                {{Top, Bit(Rule::VehicleAim)}}},
+                      JudgeCase{"WeaponUsageWithinTheWindow",
+                                TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
+                                [](RuleSnapshot& g) {
+                                  g.weaponStateBits = 1;
+                                  g.lastWeaponUsageTime = Now - 2999 * Ms;
+                                },
+                                {{Top, Bit(Rule::WeaponUsage)}}},
+                      JudgeCase{"WeaponUsageExactlyThreeSecondsAgo",
+                                TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
+                                [](RuleSnapshot& g) {
+                                  g.weaponStateBits = 1;
+                                  g.lastWeaponUsageTime = Now - 3000 * Ms;
+                                },
+                                {}},
+                      JudgeCase{"WeaponUsageNeedsAWeaponOrAVehicle",
+                                TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
+                                [](RuleSnapshot& g) { g.lastWeaponUsageTime = Now - Ms; },
+                                {}},
+                      JudgeCase{"HealthThresholdZeroAtZero",
+                                nullptr,
+                                [](RuleSnapshot& g) { g.healthPercent = 0; },
+                                // Every HUD element's threshold is 0 by default: met at 0.
+                                {{0, Bit(Rule::HealthLow)},
+                                 {1, Bit(Rule::HealthLow)},
+                                 {2, Bit(Rule::HealthLow)},
+                                 {3, Bit(Rule::HealthLow)},
+                                 {4, Bit(Rule::HealthLow)},
+                                 {5, Bit(Rule::HealthLow)},
+                                 {6, Bit(Rule::HealthLow)},
+                                 {7, Bit(Rule::HealthLow)},
+                                 {8, Bit(Rule::HealthLow)}}},
+                      JudgeCase{"HealthAbove",
+                                [](Settings& s) { s.elements[Right].fShowBelowHealthPercent = 40; },
+                                [](RuleSnapshot& g) { g.healthPercent = 40.5f; },
+                                {}},
+                      JudgeCase{"HealthAtOrBelow",
+                                [](Settings& s) { s.elements[Right].fShowBelowHealthPercent = 40; },
+                                [](RuleSnapshot& g) { g.healthPercent = 40; },
+                                {{Right, Bit(Rule::HealthLow)}}},
+                      JudgeCase{"OxygenAndBoostPack",
+                                [](Settings& s) {
+                                  s.elements[Right].fShowBelowOxygenPercent = 50;
+                                  s.elements[Right].fShowBelowBoostPackPercent = 50;
+                                },
+                                [](RuleSnapshot& g) {
+                                  g.oxygenPercent = 10;
+                                  g.boostPackPercent = 50;
+                                },
+                                {{Right, Bit(Rule::OxygenLow) | Bit(Rule::BoostPackLow)}}},
+                      JudgeCase{"Overencumbered",
+                                TopFlag(&ElementSettings::bShowIfOverencumbered),
+                                [](RuleSnapshot& g) { g.overencumbered = true; },
+                                {{Top, Bit(Rule::Overencumbered)}}},
+                      JudgeCase{"Jumping",
+                                TopFlag(&ElementSettings::bShowIfJumping),
+                                [](RuleSnapshot& g) { g.jumping = true; },
+                                {{Top, Bit(Rule::Jumping)}}},
+                      JudgeCase{"Hostiles",
+                                TopFlag(&ElementSettings::bShowWhenHostilesAreNearby),
+                                [](RuleSnapshot& g) { g.hostilesNear = true; },
+                                {{Top, Bit(Rule::HostilesNear)}}},
+                      JudgeCase{"DamagingEffect",
+                                TopFlag(&ElementSettings::bShowIfTakingHealthDamageFromActiveEffect),
+                                [](RuleSnapshot& g) { g.damagingEffect = true; },
+                                {{Top, Bit(Rule::DamagingEffect)}}},
+                      JudgeCase{"HudWatchExactlyOne",
+                                TopFlag(&ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect),
+                                [](RuleSnapshot& g) {
+                                  g.hudWatchRead = true;
+                                  g.hudWatch = 1.0f;
+                                },
+                                {{Top, Bit(Rule::HudWatch)}}},
+                      JudgeCase{"HudWatchWithoutItsForm",
+                                TopFlag(&ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect),
+                                [](RuleSnapshot& g) { g.hudWatch = 1.0f; },
+                                {}},
+                      JudgeCase{"ActivateMode",
+                                TopFlag(&ElementSettings::bShowInActivateMode),
+                                [](RuleSnapshot& g) { g.activationActive = true; },
+                                {{Top, Bit(Rule::ActivateMode)}}},
+                      JudgeCase{"ActivateModeNotInAVehicle",
+                                TopFlag(&ElementSettings::bShowInActivateMode),
+                                [](RuleSnapshot& g) {
+                                  g.activationActive = true;
+                                  g.inLandVehicle = true;
+                                },
+                                {}},
+                      JudgeCase{"ConditionList",
+                                nullptr,
+                                [](RuleSnapshot& g) { g.conditionHolds[Right] = 1; },
+                                {{Right, Bit(Rule::ConditionList)}}},
+                      JudgeCase{
+                          "OverrideShowsAll",
+                          TopFlag(&ElementSettings::bShowInActivateMode),
+                          [](RuleSnapshot& g) {
+                            g.overrideShowsAll = true;
+                            g.activationActive = true;
+                            g.conditionHolds[Top] = 1;
+                          },
+                          {},
+                          AllShownReason::GameShowsAll},
+                      JudgeCase{"ReadinessMissing",
+                                nullptr,
+                                [](RuleSnapshot& g) { g.readinessPresent = false; },
+                                {},
+                                AllShownReason::ReadinessMissing},
+                      JudgeCase{"ReadinessFails",
+                                nullptr,
+                                [](RuleSnapshot& g) { g.readinessPasses = false; },
+                                {},
+                                AllShownReason::NotReady},
+                      JudgeCase{"NoActivationHolder",
+                                TopFlag(&ElementSettings::bShowAlways),
+                                [](RuleSnapshot& g) { g.activationPresent = false; },
+                                {{Top, Bit(Rule::Always)}},
+                                AllShownReason::NoActivation}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Judge, FirstOpenMenuAsksInOrderAndStopsAtTheFirstOpen) {
+  const std::vector<std::string> names = {"", "PauseMenu", "ScopeMenu", "InventoryMenu"};
+  std::vector<std::string> asked;
+  const auto at = Orlendi::FirstOpenMenu(names, [&](const std::string& name) {
+    asked.push_back(name);
+    return name == "ScopeMenu" || name == "InventoryMenu";
+  });
+  EXPECT_EQ(at, 2);
+  EXPECT_EQ(asked, (std::vector<std::string>{"PauseMenu", "ScopeMenu"}));
+  EXPECT_EQ(Orlendi::FirstOpenMenu(names, [](const std::string&) { return false; }), -1);
+}
+
+TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
+  ElementSettings settings;
+  settings.fShowBelowHealthPercent = 30;
+  settings.sShowWhileMenuOpen = {"ScopeMenu"};
+  RuleSnapshot snapshot;
+  snapshot.openMenuAt[Top] = 0;
+  snapshot.gunState = 2.9f;
+  const auto words = [&](Rule rule) {
+    return Orlendi::RuleHoldsText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot) + " / " +
+           Orlendi::RuleEndedText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot);
+  };
+  EXPECT_EQ(words(Rule::Combat), "combat / combat ended");
+  EXPECT_EQ(words(Rule::HealthLow), "health at or below 30% / health above 30%");
+  EXPECT_EQ(words(Rule::MenuOpen), "ScopeMenu open / ScopeMenu closed");
+  EXPECT_EQ(words(Rule::GunState), "gun state 2 / gun state no longer 2");
+  for (std::size_t rule = 0; rule < Orlendi::RuleCount; ++rule) {
+    EXPECT_FALSE(Orlendi::RuleHoldsText(static_cast<Rule>(rule), Orlendi::HudElement::TopCenterGroup,
+                                        settings, snapshot)
+                     .empty())
+        << rule;
+    EXPECT_FALSE(Orlendi::RuleEndedText(static_cast<Rule>(rule), Orlendi::HudElement::TopCenterGroup,
+                                        settings, snapshot)
+                     .empty())
+        << rule;
+  }
+}
+
+}  // namespace
