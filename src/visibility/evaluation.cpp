@@ -33,10 +33,6 @@ struct KeySnapshot {
   RuleKeys rules;
 };
 
-bool ConditionListPresent(const void* form) {
-  return form != nullptr && ReadField<std::uintptr_t>(form, ConditionFormField::Head) != 0;
-}
-
 // Step 13: the rules' reads, then the judging. False when rule 17 ends the
 // evaluation all Show.
 bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::int64_t now) {
