@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "forms.h"
+#include "game_answers.h"
 #include "game_lock.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
@@ -64,6 +65,7 @@ std::uint64_t PlayerBoolQuery(const char* name, void* who, Field field) {
     std::lock_guard guard(lock);
     answer = state.*field;
   }
+  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(who), 0, {}, answer ? 1.0 : 0.0});
   RunAction(name);
   return AnswerBool(answer);
 }
@@ -91,6 +93,7 @@ std::uint64_t FakeAreHostilesNearby(void* object, std::uint64_t second) {
     std::lock_guard guard(lock);
     answer = state.hostilesNearby;
   }
+  NoteGameAnswer({"AreHostilesNearby", reinterpret_cast<std::uintptr_t>(object), 0, {}, answer ? 1.0 : 0.0});
   RunAction("AreHostilesNearby");
   return AnswerBool(answer);
 }
@@ -108,6 +111,7 @@ std::uint64_t FakeGunStateQuery(void** playerVariable, std::uint64_t second, std
     std::lock_guard guard(lock);
     *gunState = state.gunState;
   }
+  NoteGameAnswer({"GunStateQuery", reinterpret_cast<std::uintptr_t>(*playerVariable), 0, {}, *gunState});
   RunAction("GunStateQuery");
   return Word32Junk;
 }
@@ -123,6 +127,11 @@ std::uint64_t FakeWeaponDrawnExclusionQuery(std::uint64_t first, std::uint64_t s
     std::lock_guard guard(lock);
     answer = state.weaponDrawnExclusion;
   }
+  NoteGameAnswer({"WeaponDrawnExclusionQuery",
+                  reinterpret_cast<std::uintptr_t>(who),
+                  0,
+                  {},
+                  static_cast<double>(answer)});
   RunAction("WeaponDrawnExclusionQuery");
   return Word32Junk | answer;
 }
@@ -141,6 +150,7 @@ std::uint64_t ValueQuery(const char* name, void** playerVariable, void* form, st
     auto found = actorValues.find(form);
     *value = found == actorValues.end() ? 0.0f : found->second;
   }
+  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(form), 0, {}, *value});
   RunAction(name);
   return BoolJunk | 1u;
 }
@@ -165,6 +175,11 @@ std::uint64_t FakeFormNumberCheck(void* form, std::uint64_t number) {
     auto found = formNumberChecks.find({form, static_cast<std::int32_t>(number)});
     if (found != formNumberChecks.end()) answer = found->second;
   }
+  NoteGameAnswer({"FormNumberCheck",
+                  reinterpret_cast<std::uintptr_t>(form),
+                  static_cast<std::int32_t>(number),
+                  {},
+                  answer ? 1.0 : 0.0});
   RunAction("FormNumberCheck");
   return AnswerBool(answer);
 }
@@ -197,6 +212,8 @@ std::uint64_t FakeEvaluateConditionList(unsigned char* list, const unsigned char
   call.paramsBlockBuilt = marker == ParamsMarker;
   Record(std::move(call));
   const bool answer = ConditionResult(ConditionFormOfList(list));
+  NoteGameAnswer(
+      {"EvaluateConditionList", reinterpret_cast<std::uintptr_t>(list), 0, {}, answer ? 1.0 : 0.0});
   RunAction("EvaluateConditionList");
   return AnswerBool(answer);
 }

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "fixed_strings.h"
+#include "game_answers.h"
 #include "game_lock.h"
 #include "host/addresses.h"
 #include "image.h"
@@ -285,7 +286,9 @@ std::uint64_t FakeUiIsMenuOpen(void* uiObject, const std::uint64_t* handle) {
   std::lock_guard guard(uiLock);
   ++ui->openQueryCount;
   if (ui->detailedLog) ui->openQueries.push_back(name);
-  return BoolWithJunk(ui->openNames.count(Lowered(name)) != 0);
+  const bool open = ui->openNames.count(Lowered(name)) != 0;
+  NoteGameAnswer({"UiIsMenuOpen", 0, 0, name, open ? 1.0 : 0.0});
+  return BoolWithJunk(open);
 }
 
 std::uint64_t FakeHudBlockingQuery() {
