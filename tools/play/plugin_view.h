@@ -1,0 +1,62 @@
+// What the loaded Orlendi.dll holds between two of the game's calls: its
+// manual toggle, its lingers, its fades, the key states it took, the settings
+// and forms it adopted. Read from the DLL's own records through its symbol
+// table (in the DLL, or in the Orlendi.dll.debug file its debug link names),
+// as a debugger reads them, so the player names what the plugin did without
+// modelling it. The records are the plugin's own types, compiled from the same
+// sources; a DLL of another version is not read.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/element_settings.h"
+#include "config/global_settings.h"
+#include "hud/element_fade.h"
+#include "state/key_poll_state.h"
+#include "visibility/linger.h"
+#include "visibility/manual_toggle.h"
+#include "visibility/plugin_forms.h"
+
+namespace Orlendi::Play {
+
+struct PluginView {
+  ManualToggleState toggle;
+  LingerState linger;
+  std::array<ElementFade, HudElementCount> fades{};
+  KeyPollState keys;
+  float vehicleBoost = 0.0f;
+  GlobalSettings global;
+  std::array<ElementSettings, ElementSettingsCount> elements;
+  PluginForms forms;
+};
+
+class PluginReader {
+ public:
+  // Finds the records in `module`, loaded from `dllPath`. False, with why(),
+  // when the DLL carries no symbols and no debug file is found beside it, or
+  // when it is not this tool's version.
+  bool attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder);
+  const std::string& why() const { return why_; }
+  bool attached() const { return attached_; }
+  // The records as they stand; call only while the plugin runs none of its code.
+  PluginView read() const;
+
+ private:
+  bool attached_ = false;
+  std::string why_;
+  const void* toggle_ = nullptr;
+  const void* linger_ = nullptr;
+  const void* fades_ = nullptr;
+  const void* keys_ = nullptr;
+  const void* evaluation_ = nullptr;
+  const void* global_ = nullptr;
+  const void* elements_ = nullptr;
+  const void* forms_ = nullptr;
+};
+
+}  // namespace Orlendi::Play
