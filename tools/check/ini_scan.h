@@ -15,7 +15,8 @@ namespace Orlendi::Check {
 struct ScannedEntry {
   int line = 0;
   std::string key;        // trimmed, as written
-  std::string value;      // as the reader delivers it: trimmed, one pair of enclosing quotes removed
+  std::string value;      // as the reader delivers it: trimmed, one pair of enclosing quotes removed,
+                          // up to a NUL
   bool hasEquals = true;  // a line without "=" is still a key to the reader, with no value
 };
 
@@ -35,7 +36,9 @@ struct IniScan {
   std::unordered_map<std::string, std::size_t> firstSection;
 };
 
-IniScan ScanIniText(std::string_view text);
+// The text as DecodeIniBytes gives it: names and values come out in the ANSI
+// code page, converted as the reader converts what it delivers.
+IniScan ScanIniText(std::u16string_view text);
 
 // Ini names compare without regard to letter case, as the reader compares them.
 bool SameIniName(std::string_view a, std::string_view b);
