@@ -145,9 +145,6 @@ std::string Quoted(std::string_view text) {
          " characters)";
 }
 
-// The longest value the game's reader delivers: its buffer holds 10,000 characters with the final zero.
-constexpr std::size_t LongestReadValue = 9999;
-
 std::string Hex(std::uint32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
@@ -385,12 +382,11 @@ struct Checker {
     const ScannedEntry* entry = FindReaderEntry(view.scan, section, key);
     if (entry != nullptr) read.line = entry->line;
     const std::string scanned = entry != nullptr ? entry->value : std::string();
-    if (scanned.size() > LongestReadValue &&
-        read.text == std::string_view(scanned).substr(0, LongestReadValue)) {
+    if (entry != nullptr && entry->length > ReaderValueLimit && read.text == entry->Delivered()) {
       Add(DiagnosticKind::ValueTooLong, view, read.line, section, key, read.text,
-          "this value is " + std::to_string(scanned.size()) +
+          "this value is " + std::to_string(entry->length) +
               " characters long; the game reads only its first " + "9,999 characters");
-    } else if (read.text != scanned) {
+    } else if (read.text != (entry != nullptr ? entry->Delivered() : std::string())) {
       Add(DiagnosticKind::ReaderDisagrees, view, read.line, section, key, read.text,
           "the game's reader delivers " + Quoted(read.text) + " for this key, not " + Quoted(scanned) +
               " as its line reads here; the plugin uses " + Quoted(read.text));

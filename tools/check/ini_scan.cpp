@@ -41,8 +41,9 @@ std::u16string_view StripQuotes(std::u16string_view value) {
   return value;
 }
 
-// What the reader hands over: the text up to a NUL, in the ANSI code page.
-std::string Delivered(std::u16string_view text) { return AnsiFromUtf16(text.substr(0, text.find(u'\0'))); }
+// A name or value as the reader hands it over: up to a NUL, in the ANSI code page.
+std::u16string_view UpToZero(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
+std::string Delivered(std::u16string_view text) { return AnsiFromUtf16(UpToZero(text)); }
 
 }  // namespace
 
@@ -97,7 +98,11 @@ IniScan ScanIniText(std::u16string_view text) {
       entry.hasEquals = false;
     } else {
       entry.key = Delivered(Trim(line.substr(0, equals)));
-      entry.value = Delivered(StripQuotes(Trim(line.substr(equals + 1))));
+      const std::u16string_view value = UpToZero(StripQuotes(Trim(line.substr(equals + 1))));
+      entry.value = AnsiFromUtf16(value);
+      entry.length = value.size();
+      // Cut in the file's characters, as the reader cuts, not in the code page's bytes.
+      if (entry.length > ReaderValueLimit) entry.delivered = AnsiFromUtf16(value.substr(0, ReaderValueLimit));
     }
     ScannedSection& section = scan.sections.back();
     section.firstEntry.try_emplace(IniNameKey(entry.key), section.entries.size());
