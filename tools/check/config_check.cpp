@@ -811,8 +811,15 @@ struct Checker {
     const IniScan& scan = view.scan;
     if (!view.text) return;
     for (const ScannedEntry& entry : scan.sections.front().entries) {
+      // A file read as 8-bit text and saved again as UTF-8 keeps its first mark as the text "ï»¿".
+      const bool markAsText = entry.line == 1 && entry.key.rfind("\xEF\xBB\xBF", 0) == 0;
       Add(DiagnosticKind::LineBeforeSection, view, entry.line, "", entry.key, entry.value,
-          "this line stands above the first section header, so the plugin never reads it");
+          markAsText
+              ? "this line begins with the characters \"\xEF\xBB\xBF\" after the file's byte-order mark (a "
+                "mark saved again as text), so the game's reader sees no section header here and reads none "
+                "of the lines up to the next one; delete those three characters, or save the file again as "
+                "plain text"
+              : "this line stands above the first section header, so the plugin never reads it");
     }
     for (std::size_t index = 1; index < scan.sections.size(); ++index) {
       const ScannedSection& section = scan.sections[index];
