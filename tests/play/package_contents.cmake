@@ -95,7 +95,7 @@ endif()
 if(DEFINED CRASH_ADDRESS_SCRIPT)
   execute_process(COMMAND bash "${CRASH_ADDRESS_SCRIPT}" "Orlendi.dll+0x${load_rva}"
                   OUTPUT_VARIABLE said RESULT_VARIABLE ran)
-  if(NOT ran EQUAL 0 OR NOT said MATCHES "KelvarPlugin_Load at [^\n]*src/plugin/plugin_load\.cpp:[0-9]+")
+  if(NOT ran EQUAL 0 OR NOT said MATCHES "KelvarPlugin_Load at [^\n]*src/plugin/plugin_load\\.cpp:[0-9]+")
     message(FATAL_ERROR "package_contents: crash-address.sh Orlendi.dll+0x${load_rva} said (${ran})\n${said}")
   endif()
 endif()

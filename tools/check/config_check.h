@@ -46,7 +46,7 @@ enum class DiagnosticKind {
   DecimalKeyCode,      // digits only, naming another key than the same number in decimal
   NoSuchKey,           // a key code that no key has
   ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
-  PercentAsFraction,   // a percentage between 0 and 1 ("0.2"): a fraction of one percent, all but 0
+  PercentAsFraction,   // a percentage between 0 and 1 ("0.2"): written as a fraction, it is almost 0 %
   UnknownMenuName,     // not one of the game's menu names (letter case counts)
   MenuHasNoEffect,     // a menu while which the HUD is left as it is (PhotoModeMenu and three others)
   UnknownSection,      // a section the plugin never reads
