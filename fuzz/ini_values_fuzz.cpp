@@ -2,7 +2,8 @@
 // Windows' 32-bit long: the plugin spells the rules out itself, so that they
 // give the game's answer on every machine, and here they must agree with the
 // functions whose rules they copy. The list split keeps every character but
-// the blanks, in order.
+// the blanks, in order; a time is digits only, up to 10000.
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <clocale>
@@ -68,6 +69,18 @@ std::optional<float> PercentByStrtof(const std::string& text, bool& underflow) {
   return value;
 }
 
+// A time: decimal digits only (no sign, point or blank), at most 10000 ms,
+// leading zeros allowed.
+std::optional<std::int32_t> TimeByDigits(const std::string& text) {
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min(value * 10 + (c - '0'), 1'000'000LL);
+  }
+  if (value > Orlendi::MaxIniTimeMs) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (percent && std::signbit(*percent)) Disagree("ParseIniPercent (negative zero)", text);
 
   if (Orlendi::ParseIniFlag(text) != (text == "1")) Disagree("ParseIniFlag", text);
+  if (Orlendi::ParseIniTime(text) != TimeByDigits(text)) Disagree("ParseIniTime", text);
 
   std::string compact;
   for (const char c : text)

@@ -1,9 +1,12 @@
 // The scenario parser on any bytes: a rejected scenario names a line the
 // file has and what was expected there; an accepted one keeps its events in
-// time order, within the hour, each on a line of the file.
+// time order, within the hour, each on a line of the file, each showing the
+// value it acts on.
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scenario.h"
@@ -13,6 +16,30 @@ namespace {
 [[noreturn]] void Fail(const char* what, int line) {
   std::fprintf(stderr, "scenario parser: %s (line %d)\n", what, line);
   std::abort();
+}
+
+// An event that sets a number shows the number the game's float takes, in
+// its last word ("health 30%", "gunstate 0" for "gunstate 1e-300"), and that
+// word reads back as exactly that float.
+void CheckShownValue(const Orlendi::Play::ScenarioEvent& event) {
+  using Orlendi::Play::ActionKind;
+  const Orlendi::Play::Action& action = event.action;
+  const bool percent = action.kind == ActionKind::SetMeter || action.kind == ActionKind::SetVehicleBoost;
+  if (!percent && action.kind != ActionKind::SetGunState) return;
+  if (action.kind == ActionKind::SetVehicleBoost && action.noValue) return;
+  std::string_view word = std::string_view(event.text).substr(event.text.rfind(' ') + 1);
+  if (percent) {
+    if (word.empty() || word.back() != '%') Fail("a percentage shown without its sign", event.line);
+    word.remove_suffix(1);
+  }
+  float shown = 0;
+  const auto read = std::from_chars(word.data(), word.data() + word.size(), shown);
+  if ((read.ec != std::errc() && read.ec != std::errc::result_out_of_range) ||
+      read.ptr != word.data() + word.size())
+    Fail("an event's value that is no number", event.line);
+  // A number the float cannot hold ("1e-300") is not the one it holds.
+  if (read.ec != std::errc() || std::memcmp(&shown, &action.number, sizeof shown) != 0)
+    Fail("an event shows another value than the one it sets", event.line);
 }
 
 }  // namespace
@@ -40,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (event.time > Orlendi::Play::LongestScenario) Fail("an event past the hour", event.line);
     if (event.time > result.scenario.end) Fail("an event after the scenario's end", event.line);
     previous = event.time;
+    CheckShownValue(event);
   }
   if (result.scenario.end > Orlendi::Play::LongestScenario) Fail("an end past the hour", 0);
   return 0;

@@ -14,12 +14,23 @@ bash scripts/setup.sh
 out=build/fuzz
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -Wall -Wextra -Werror -Isrc -Itools/check -Itools/play)
+       -Wall -Wextra -Werror -Isrc -Itools/check -Itools/play -Ifuzz)
+# The platform under the check and the settings load, natively: a model of the
+# game's profile reader over in-memory files, and the Windows-1252 code page.
+native="fuzz/reader_model.cpp fuzz/native_code_page.cpp"
+settings="src/config/ini_values.cpp src/config/global_settings.cpp src/config/element_settings.cpp
+          src/config/element_motion.cpp src/state/locks.cpp fuzz/native_ini_file.cpp"
+judging="tools/check/ini_scan.cpp tools/check/ini_encoding.cpp tools/check/key_names.cpp
+         tools/check/closest_name.cpp tools/check/config_check.cpp tools/check/check_report.cpp
+         src/config/menu_name_table.cpp"
 declare -A sources=(
   [ini_values]="fuzz/ini_values_fuzz.cpp src/config/ini_values.cpp"
-  [ini_scan]="fuzz/ini_scan_fuzz.cpp tools/check/ini_scan.cpp"
+  [ini_scan]="fuzz/ini_scan_fuzz.cpp tools/check/ini_scan.cpp tools/check/ini_encoding.cpp $native"
   [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp"
+  [check]="fuzz/check_fuzz.cpp $judging $settings $native"
+  [motion]="fuzz/motion_fuzz.cpp $settings $native"
 )
+targets=(ini_values ini_scan scenario check motion)
 
 # Seeds beyond fuzz/seeds/: each value of the shipped ini, the shipped and
 # example files whole.
@@ -40,11 +51,18 @@ seed() {
       cp tools/play/example/Data/Kelvar/Plugins/OrlendiCustom.ini "$corpus/example-OrlendiCustom.ini" ;;
     scenario)
       cp tools/play/example/example.scenario "$corpus/example.scenario" ;;
+    check|motion)
+      # Two files in one input: a byte of which are there (1 Orlendi.ini, 2
+      # OrlendiCustom.ini), Orlendi.ini, a byte 0x1F, OrlendiCustom.ini.
+      local custom=tools/play/example/Data/Kelvar/Plugins/OrlendiCustom.ini
+      { printf '\x03'; cat dist/Orlendi.ini; printf '\x1f'; cat "$custom"; } > "$corpus/shipped-and-example"
+      { printf '\x01'; cat dist/Orlendi.ini; } > "$corpus/shipped-only"
+      { printf '\x02\x1f'; cat "$custom"; } > "$corpus/example-only" ;;
   esac
 }
 
 status=0
-for target in ini_values ini_scan scenario; do
+for target in "${targets[@]}"; do
   # shellcheck disable=SC2086
   clang++ "${flags[@]}" ${sources[$target]} -o "$out/$target"
   seed "$target"

@@ -41,6 +41,13 @@ void CheckFolder::WriteIni(std::string_view baseName, std::optional<std::string_
   if (!file) throw std::runtime_error("cannot write " + IniPath(baseName));
 }
 
+void CheckFolder::WriteGameFile(std::string_view relativePath, std::string_view bytes) const {
+  const std::string path = root_ + "\\" + std::string(relativePath);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 void CheckFolder::MakeIniDirectory(std::string_view baseName) const {
   std::filesystem::create_directories(IniPath(baseName));
 }

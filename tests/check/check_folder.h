@@ -23,6 +23,8 @@ class CheckFolder {
   // Writes Data\Kelvar\Plugins\<baseName>.ini with exactly these bytes; nothing: no file.
   void WriteIni(std::string_view baseName, std::optional<std::string_view> bytes) const;
   void MakeIniDirectory(std::string_view baseName) const;
+  // Writes any file below the game folder, e.g. "Data\\Kelvar\\Plugins\\OrlendiCustom.ini.txt".
+  void WriteGameFile(std::string_view relativePath, std::string_view bytes) const;
   void RemovePluginFolder() const;
 
   Orlendi::Check::CheckReport Check() const { return Orlendi::Check::CheckGameFolder(root_); }

@@ -363,6 +363,64 @@ TEST(Program, OddFilesGiveCleanTextWithLineNumbers) {
       << run.output;
 }
 
+// The heading names the program's version and the plugin the game would load
+// from this folder, with the version its resource carries.
+TEST(Program, HeadingNamesTheVersionsOfTheCheckAndThePlugin) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  const std::string plugins = folder.Path() + "\\Data\\Kelvar\\Plugins\\Orlendi.dll";
+  struct Row {
+    const char* name;
+    std::string dll;  // the bytes of Orlendi.dll; empty: none
+    std::string line, json;
+  };
+  const std::vector<Row> rows = {
+      {"NoPlugin", "", "  Orlendi.dll        not there: the game loads no Orlendi from this folder\n",
+       "\"pluginDll\": {\"found\": false, \"version\": null}"},
+      {"TheBuiltPlugin", ReadBytes(ORLENDI_DLL_PATH), "  Orlendi.dll        found, version 6.2.0.0\n",
+       "\"pluginDll\": {\"found\": true, \"version\": \"6.2.0.0\"}"},
+      {"NoVersionResource", "MZ not a plugin",
+       "  Orlendi.dll        found, but it has no version resource: it is no build of Orlendi, or a damaged "
+       "one\n",
+       "\"pluginDll\": {\"found\": true, \"version\": null}"},
+  };
+  for (const Row& row : rows) {
+    if (row.dll.empty()) {
+      std::filesystem::remove(plugins);
+    } else {
+      std::ofstream(plugins, std::ios::binary | std::ios::trunc) << row.dll;
+    }
+    const ToolRun run = RunTool("\"" + folder.Path() + "\"");
+    EXPECT_EQ(run.output.rfind("orlendi-check 6.2.0\nOrlendi settings in ", 0), 0u) << row.name << "\n"
+                                                                                    << run.output;
+    EXPECT_NE(run.output.find(row.line), std::string::npos) << row.name << "\n" << run.output;
+    const ToolRun json = RunTool("--json \"" + folder.Path() + "\"");
+    EXPECT_NE(json.output.find(row.json), std::string::npos) << row.name << "\n" << json.output;
+    EXPECT_NE(json.output.find("\"checkVersion\": \"6.2.0\""), std::string::npos) << json.output;
+  }
+}
+
+// A plugin of another version: the check says which version it judges by.
+TEST(Program, PluginOfAnotherVersionIsSaidSo) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  // Any library with a version resource other than 6.2.0.0 does.
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, sizeof system);
+  ASSERT_TRUE(CopyFileA((std::string(system) + "\\version.dll").c_str(),
+                        (folder.Path() + "\\Data\\Kelvar\\Plugins\\Orlendi.dll").c_str(), FALSE));
+  const ToolRun run = RunTool("\"" + folder.Path() + "\"");
+  EXPECT_NE(run.output.find("; this check is of version 6.2.0 and judges its settings by that version\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(Program, VersionOption) {
+  const ToolRun run = RunTool("--version");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output, "orlendi-check 6.2.0\n");
+}
+
 // Bad command lines: exit code 2, a line and the usage, or with --json the one object.
 TEST(Program, BadOptionsExitTwoInTheFormAsked) {
   const std::vector<std::pair<std::string, std::string>> rows = {

@@ -66,6 +66,15 @@ std::string_view Utf16(std::string_view ascii, bool bigEndian) {
   return Stored(std::move(bytes));
 }
 std::string_view Utf16Le(std::string_view ascii) { return Utf16(ascii, false); }
+// Any UTF-16 text, little endian with its mark, and bytes after it.
+std::string_view Utf16LeText(std::u16string_view text, std::string_view after = {}) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return Stored(bytes + std::string(after));
+}
 std::string_view Utf16Be(std::string_view ascii) { return Utf16(ascii, true); }
 
 struct Case {
@@ -305,6 +314,39 @@ const std::vector<Case>& Cases() {
        {{K::TimeBadCharacter, C, 3, "tLinger"},
         {K::WrongSection, C, 5, "bShowAlways"},
         {K::WrongSection, C, 7, "tFadeOut"}}},
+      // What the reader makes of odd text, and the lines the findings then name.
+      {"MarkFollowedByItsOwnCharacters",
+       "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF[Global]\niHUDToggle=2D\n",
+       std::nullopt,
+       // The reader sees "ï»¿[Global]" on line 1: no header, so nothing below it counts.
+       {{K::DefaultFileEmpty, D, 0, ""},
+        {K::LineBeforeSection, D, 1, "\xEF\xBB\xBF[Global]"},
+        {K::LineBeforeSection, D, 2, "iHUDToggle"}}},
+      {"Utf16TypesettingSpacesStayInTheValue",
+       AnyDefault,
+       Utf16LeText(u"[RightMeters]\r\nfShowBelowHealthPercent=\u200250\r\nbShowAlways=1\u3000\r\n"),
+       {{K::PercentBadCharacter, C, 2, "fShowBelowHealthPercent"}, {K::FlagNotOne, C, 3, "bShowAlways"}}},
+      {"Utf16OddLastByteIsRead",
+       AnyDefault,
+       Utf16LeText(u"[Global]\r\nbPlayUIFeedbackSounds=tru", "e"),
+       {{K::FlagNotOne, C, 2, "bPlayUIFeedbackSounds"}}},
+      {"LineWithoutAKeyName",
+       AnyDefault,
+       "[Global]\n=0\n  = 2D\n[]\nbShowAlways=1\n",
+       {{K::KeyNameMissing, C, 2, ""}, {K::KeyNameMissing, C, 3, ""}, {K::UnknownSection, C, 4, ""}}},
+      // Accepted, but not what was meant.
+      {"PercentWrittenAsAFraction",
+       AnyDefault,
+       "[BottomLeftGroup]\nfHiddenOpacityPercent=0.2\n[RightMeters]\nfShowBelowHealthPercent=.5\n"
+       "fShownOpacityPercent=1\n",
+       {{K::PercentAsFraction, C, 2, "fHiddenOpacityPercent"},
+        {K::PercentAsFraction, C, 4, "fShowBelowHealthPercent"}}},
+      {"TimeInSecondsOrWithAPoint",
+       "[Global]\ntLinger=3s\ntFadeIn=1.5 s\ntFadeOut=0.25sec\n",
+       std::nullopt,
+       {{K::TimeBadCharacter, D, 2, "tLinger"},
+        {K::TimeBadCharacter, D, 3, "tFadeIn"},
+        {K::TimeBadCharacter, D, 4, "tFadeOut"}}},
       {"MenuListWithCommentAndPhotoMode",
        AnyDefault,
        "[TopCenterGroup]\nsShowWhileMenuOpen=PhotoModeMenu, TakeoffMenu, InventoryMenu ; my menus\n",
@@ -494,6 +536,46 @@ INSTANTIATE_TEST_SUITE_P(
                     {"show at 5 but rest at 10", "both opacities OrlendiCustom.ini gives this section",
                      "fShownOpacityPercent keeps 100 (its built-in default)",
                      "fHiddenOpacityPercent keeps 10 (from Orlendi.ini line 2)"}},
+        MessageCase{"FractionOfAPercentSaysWhatToWrite",
+                    AnyDefault,
+                    "[BottomLeftGroup]\nfHiddenOpacityPercent=0.2\n",
+                    K::PercentAsFraction,
+                    {"0.2 is a fifth of one percent; write 20"}},
+        MessageCase{"FractionWithoutItsZero",
+                    AnyDefault,
+                    "[RightMeters]\nfShowBelowHealthPercent=.75\n",
+                    K::PercentAsFraction,
+                    {".75 is three quarters of one percent; write 75"}},
+        MessageCase{"FractionWithoutAShortName",
+                    AnyDefault,
+                    "[RightMeters]\nfShowBelowHealthPercent=0.333\n",
+                    K::PercentAsFraction,
+                    {"0.333 is less than one percent; write 33.3"}},
+        MessageCase{"TimeInSecondsSaysWhatToWrite",
+                    AnyDefault,
+                    "[Global]\ntLinger=3s\n",
+                    K::TimeBadCharacter,
+                    {"the letter \"s\"", "(write 3000)"}},
+        MessageCase{"TimeWithAPointAndSeconds",
+                    AnyDefault,
+                    "[Global]\ntLinger=1.5 s\n",
+                    K::TimeBadCharacter,
+                    {"a decimal point", "(write 1500)"}},
+        MessageCase{"TimeInSecondsOverTheLimit",
+                    AnyDefault,
+                    "[Global]\ntLinger=12s\n",
+                    K::TimeBadCharacter,
+                    {"that is 12000 ms, over the longest time accepted, 10000"}},
+        MessageCase{"LineWithoutKeySaysSo",
+                    AnyDefault,
+                    "[Global]\n=0\n",
+                    K::KeyNameMissing,
+                    {"no key before its \"=\"", "the value \"0\" belongs to no key"}},
+        MessageCase{"MarkSavedAsTextSaysWhatToDelete",
+                    AnyDefault,
+                    "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF[Global]\niHUDToggle=2D\n",
+                    K::LineBeforeSection,
+                    {"begins with the characters", "no section header", "delete those three characters"}},
         MessageCase{"FoldedFindingsSayHowMany",
                     Stored("[TopCenterGroup]\nbShowAlways=1\n" + Repeated("bShowAlways=1\n", 5000)),
                     "",

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "check_folder.h"
 #include "config/ini_file.h"
@@ -15,6 +17,31 @@
 namespace {
 
 using namespace std::string_view_literals;
+
+// Text as UTF-16 with its byte-order mark.
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+std::string Utf16Be(std::u16string_view text) {
+  std::string bytes = "\xFE\xFF";
+  for (const char16_t c : text) {
+    bytes += static_cast<char>(c >> 8);
+    bytes += static_cast<char>(c & 0xFF);
+  }
+  return bytes;
+}
+
+// Bytes kept for the whole run, for the rows that build their text.
+std::string_view Stored(std::string bytes) {
+  static std::vector<std::unique_ptr<std::string>> kept;
+  kept.push_back(std::make_unique<std::string>(std::move(bytes)));
+  return *kept.back();
+}
 
 struct ReaderCase {
   const char* name;
@@ -84,7 +111,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"Utf8MarkAndLetters", "\xEF\xBB\xBF[A]\nk=\xC3\xA9t\xC3\xA9\n", "A", "k", "\xE9t\xE9"},
         ReaderCase{"Utf8WithoutMarkIsReadByteForByte", "[A]\nk=\xC3\xA9\n", "A", "k", "\xC3\xA9"},
         ReaderCase{"LineBeforeAnySectionIsInNone", "k=1\n[A]\n", "A", "k", ""},
-        ReaderCase{"EightBitTextPassesUnchanged", "[A]\nk=\xE9t\xE9\n", "A", "k", "\xE9t\xE9"}),
+        ReaderCase{"EightBitTextPassesUnchanged", "[A]\nk=\xE9t\xE9\n", "A", "k", "\xE9t\xE9"},
+        // Only the file's first bytes can be a mark: what follows it is text.
+        ReaderCase{"MarkThenItsOwnCharactersIsNoHeader", "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF[A]\nk=1\n",
+                   "A", "k", ""},
+        ReaderCase{"SecondMarkIsNoBlank", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=1\n", "A", "k", ""},
+        // The reader trims in UTF-16: the typesetting spaces that the code page turns into blanks stay.
+        ReaderCase{"Utf16EnSpacesAroundAValueStay", Stored(Utf16Le(u"[A]\r\nk=\u20025\u3000\r\n")), "A", "k",
+                   " 5 "},
+        ReaderCase{"Utf16NoBreakSpaceStays", Stored(Utf16Le(u"[A]\r\nk=\u00A05\r\n")), "A", "k",
+                   "\xA0"
+                   "5"},
+        ReaderCase{"Utf16EnSpaceBeforeAKeyIsPartOfIt", Stored(Utf16Le(u"[A]\r\n\u2002k=5\r\nk=6\r\n")), "A",
+                   "k", "6"},
+        ReaderCase{"Utf16CharacterTheCodePageLacks", Stored(Utf16Le(u"[A]\r\nk=\u4E2D\r\n")), "A", "k", "?"},
+        // An odd last byte is one more character, U+0000 to U+00FF, in either byte order.
+        ReaderCase{"Utf16OddLastByteIsOneMoreCharacter", Stored(Utf16Le(u"[A]\r\nk=5") + "6"), "A", "k",
+                   "56"},
+        ReaderCase{"Utf16BigEndianOddLastByte", Stored(Utf16Be(u"[A]\r\nk=5") + "\xE9"), "A", "k", "5\xE9"},
+        ReaderCase{"Utf16OddLastByteEndsALine", Stored(Utf16Le(u"[A]\r\nk=5") + "\n"), "A", "k", "5"},
+        ReaderCase{"LineOfOnlyAValueHidesNoKey", "[A]\n=0\nk=1\n", "A", "k", "1"}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

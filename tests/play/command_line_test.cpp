@@ -11,6 +11,7 @@ struct Row {
   std::string game = {}, svg = {}, scenario = {};
   std::optional<BoxAnswer> answer = {};
   bool help = false;
+  bool version = false;
 };
 
 TEST(CommandLine, Table) {
@@ -24,6 +25,7 @@ TEST(CommandLine, Table) {
        BoxAnswer::Yes},
       {{"a.scn", "--answer", "no"}, "", "", "", "a.scn", BoxAnswer::No},
       {{"--help"}, "", "", "", "", std::nullopt, true},
+      {{"--version"}, "", "", "", "", std::nullopt, false, true},
       {{}, "no scenario file given"},
       {{"--game"}, "--game needs a value"},
       {{"a.scn", "--svg"}, "--svg needs a value"},
@@ -46,6 +48,7 @@ TEST(CommandLine, Table) {
     EXPECT_EQ(result.commandLine.scenarioFile, row.scenario) << label;
     EXPECT_EQ(result.commandLine.answer, row.answer) << label;
     EXPECT_EQ(result.commandLine.help, row.help) << label;
+    EXPECT_EQ(result.commandLine.version, row.version) << label;
   }
 }
 

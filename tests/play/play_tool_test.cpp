@@ -140,6 +140,10 @@ TEST(PlayTool, BadCommandLinesShowTheUsage) {
   const ToolRun help = RunTool(folder, {"--help"});
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_EQ(help.out.rfind("usage: orlendi-play", 0), 0u) << help.out;
+  const ToolRun version = RunTool(folder, {"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out, "orlendi-play 6.2.0\n");
+  EXPECT_EQ(version.err, "");
 }
 
 TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {

@@ -1,6 +1,14 @@
-# The tools archive holds exactly the two programs, the example scenario and
-# how to run them, at its top level.
-#   cmake -DZIP=... -DEXPECTED="a;b" -P tools_package_contents.cmake
+# The tools archive holds exactly the two programs, the example scenario, how
+# to run them and the example game folder (the shipped, stripped DLL, the
+# shipped Orlendi.ini and the example's OrlendiCustom.ini in its plugin
+# folder); and with nothing else, orlendi-play plays the example in it.
+#   cmake -DZIP=... -DEXPECTED="a;b" -DDLL=... -DINI=... -DCUSTOM=... -DWORK=...
+#         -DWINE=... -DWINEPREFIX=... -P tools_package_contents.cmake
+foreach(variable ZIP EXPECTED DLL INI CUSTOM WORK WINE WINEPREFIX)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "tools_package_contents: ${variable} is not set")
+  endif()
+endforeach()
 if(NOT EXISTS "${ZIP}")
   message(FATAL_ERROR "tools_package_contents: no archive at ${ZIP}")
 endif()
@@ -10,10 +18,40 @@ if(NOT listed EQUAL 0)
 endif()
 string(STRIP "${listing}" listing)
 string(REPLACE "\n" ";" entries "${listing}")
+list(FILTER entries EXCLUDE REGEX "/$")  # the folders themselves
 list(SORT entries)
 set(expected ${EXPECTED})
 list(SORT expected)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "tools_package_contents: the archive holds\n  ${entries}\nexpected exactly\n  ${expected}")
 endif()
-message(STATUS "tools_package_contents: ${ZIP} holds ${expected}")
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+  message(FATAL_ERROR "tools_package_contents: cannot unpack ${ZIP}")
+endif()
+foreach(pair "Orlendi.dll|${DLL}" "Orlendi.ini|${INI}" "OrlendiCustom.ini|${CUSTOM}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 source)
+  file(SHA256 "${WORK}/example/Data/Kelvar/Plugins/${file}" packed)
+  file(SHA256 "${source}" original)
+  if(NOT packed STREQUAL original)
+    message(FATAL_ERROR "tools_package_contents: example/Data/Kelvar/Plugins/${file} differs from ${source}")
+  endif()
+endforeach()
+
+# As a player with only the archive runs it: in its folder, the scenario beside it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
+                        "${WINE}" orlendi-play.exe example.scenario
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE played OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT played EQUAL 0 OR NOT out MATCHES "Orlendi play: example.scenario, 0.000s to 80.000s\nGame folder: [^\n]*\\\\example ")
+  message(FATAL_ERROR "tools_package_contents: orlendi-play.exe example.scenario in the unpacked archive "
+                      "gave ${played}\n${err}\n${out}")
+endif()
+if(NOT out MATCHES "UIMenuGeneralOK")
+  message(FATAL_ERROR "tools_package_contents: the example played without its toggle sound:\n${out}")
+endif()
+message(STATUS "tools_package_contents: ${ZIP} holds ${expected}; the example plays from it alone")

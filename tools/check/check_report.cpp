@@ -53,19 +53,25 @@ std::string Where(const Diagnostic& d) {
   return text;
 }
 
-// Control bytes of a broken file would move the terminal's cursor or ring
-// its bell: they are shown as "\xNN".
-std::string Printable(std::string_view text) {
+// Control characters of a broken file would move the terminal's cursor or
+// ring its bell: they are shown as "\xNN", those of UTF-8 (U+0080 to U+009F,
+// which some terminals obey too) as "\u0085".
+std::string Printable(std::string_view utf8) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    const auto next = at + 1 < utf8.size() ? static_cast<unsigned char>(utf8[at + 1]) : 0u;
+    char escaped[8];
     if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
       out += escaped;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(next));
+      out += escaped;
+      ++at;
     } else {
-      out += c;
+      out += utf8[at];
     }
   }
   return out;
@@ -95,9 +101,9 @@ void AppendGroup(std::string& out, const CheckReport& report, Severity severity,
 // JSON text of UTF-8 in ASCII: every other character as its \u escape.
 std::string Json(std::string_view utf8) {
   std::string out = "\"";
-  const std::wstring wide = WideFromUtf8(utf8);
-  for (const wchar_t c : wide) {
-    if (c == L'"' || c == L'\\') {
+  const std::u16string wide = Utf16FromUtf8(utf8);
+  for (const char16_t c : wide) {
+    if (c == u'"' || c == u'\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c >= 0x7F) {
@@ -112,6 +118,18 @@ std::string Json(std::string_view utf8) {
 }
 // The same for ini text, which is in the ANSI code page.
 std::string JsonAnsi(std::string_view text) { return Json(Utf8FromAnsi(text)); }
+
+// The plugin the game would load from this folder, and whether this check
+// knows its settings.
+std::string PluginDllLine(const CheckReport& report) {
+  if (!report.pluginDllPresent) return "not there: the game loads no Orlendi from this folder";
+  if (report.pluginDllVersion.empty())
+    return "found, but it has no version resource: it is no build of Orlendi, or a damaged one";
+  std::string line = "found, version " + report.pluginDllVersion;
+  if (!report.checkVersion.empty() && report.pluginDllVersion != report.checkVersion + ".0")
+    line += "; this check is of version " + report.checkVersion + " and judges its settings by that version";
+  return line;
+}
 
 const char* StatusName(CheckStatus status) {
   switch (status) {
@@ -151,7 +169,9 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
   if (report.status != CheckStatus::Checked) return SummaryLine(report) + "\n";
   std::string out;
   if (!quiet) {
+    if (!report.checkVersion.empty()) out += "orlendi-check " + report.checkVersion + "\n";
     out += "Orlendi settings in " + report.pluginFolder + "\n";
+    out += "  Orlendi.dll        " + PluginDllLine(report) + "\n";
     out +=
         std::string("  Orlendi.ini        ") +
         (report.defaultFilePresent ? "found, " + std::string(EncodingDescription(report.defaultFileEncoding))
@@ -189,6 +209,10 @@ std::string FormatJsonReport(const CheckReport& report) {
     return out;
   }
   out += "  \"pluginFolder\": " + Json(report.pluginFolder) + ",\n";
+  if (!report.checkVersion.empty()) out += "  \"checkVersion\": " + Json(report.checkVersion) + ",\n";
+  out += "  \"pluginDll\": {\"found\": " + std::string(report.pluginDllPresent ? "true" : "false") +
+         ", \"version\": " + (report.pluginDllVersion.empty() ? "null" : Json(report.pluginDllVersion)) +
+         "},\n";
   out += "  \"files\": {\"Orlendi.ini\": " + std::string(report.defaultFilePresent ? "true" : "false") +
          ", \"OrlendiCustom.ini\": " + (report.customFilePresent ? "true" : "false") + "},\n";
   out += "  \"encodings\": {";

@@ -1,21 +1,16 @@
 #include "config_check.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cwctype>
-#include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "closest_name.h"
-#include "config/ini_file.h"
 #include "config/ini_values.h"
 #include "config/menu_name_table.h"
 #include "ini_scan.h"
@@ -150,9 +145,6 @@ std::string Quoted(std::string_view text) {
          " characters)";
 }
 
-// The longest value the game's reader delivers: its buffer holds 10,000 characters with the final zero.
-constexpr std::size_t LongestReadValue = 9999;
-
 std::string Hex(std::uint32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
@@ -214,15 +206,103 @@ std::string CommentHint(std::string_view text) {
   return " (comments must stand on their own line: after a value, all of it is the value)";
 }
 
+// "150ms", "150 ms", "3s" or "1.5 s": the time meant is there, with its unit.
+// " (write 3000)", the same in the milliseconds the key takes, or nothing.
+std::string MillisecondsMeant(std::string_view text) {
+  std::int64_t factor = 0;
+  for (const auto& [unit, ms] :
+       {std::pair<std::string_view, std::int64_t>{"ms", 1}, {"sec", 1000}, {"s", 1000}}) {
+    if (text.size() > unit.size() && SameIniName(text.substr(text.size() - unit.size()), unit)) {
+      text.remove_suffix(unit.size());
+      factor = ms;
+      break;
+    }
+  }
+  if (factor == 0) return {};
+  if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), IsDecimalDigit);
+  };
+  if (whole.size() + fraction.size() == 0 || whole.size() > 9 || fraction.size() > 3 || !digits(whole) ||
+      !digits(fraction))
+    return {};
+  // Whole milliseconds only: "1.2345s" names no time the key can take.
+  std::int64_t thousandths = 0;
+  for (const char c : whole) thousandths = thousandths * 10 + (c - '0');
+  std::int64_t scale = 1000;
+  for (const char c : fraction) {
+    scale /= 10;
+    thousandths = thousandths * 10 + (c - '0');
+  }
+  thousandths *= scale;  // the number times 1000
+  if ((thousandths * factor) % 1000 != 0) return {};
+  const std::int64_t ms = thousandths * factor / 1000;
+  if (ms > MaxIniTimeMs)
+    return " (that is " + std::to_string(ms) + " ms, over the longest time accepted, " +
+           std::to_string(MaxIniTimeMs) + ")";
+  return " (write " + std::to_string(ms) + ")";
+}
+
+// How a fraction of one percent reads: "a fifth", "three quarters", "half",
+// or nothing when it has no short name.
+std::string FractionOfOnePercentName(std::string_view fractionDigits) {
+  if (fractionDigits.empty() || fractionDigits.size() > 6) return {};
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+  for (const char c : fractionDigits) {
+    numerator = numerator * 10 + (c - '0');
+    denominator *= 10;
+  }
+  const std::int64_t common = std::gcd(numerator, denominator);
+  numerator /= common;
+  denominator /= common;
+  constexpr std::pair<std::int64_t, const char*> Names[] = {
+      {2, "half"},      {4, "quarter"},    {5, "fifth"},      {8, "eighth"},
+      {10, "tenth"},    {16, "sixteenth"}, {20, "twentieth"}, {25, "twenty-fifth"},
+      {40, "fortieth"}, {50, "fiftieth"},  {100, "hundredth"}};
+  constexpr const char* Words[] = {"", "a", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  for (const auto& [which, name] : Names) {
+    if (which != denominator) continue;
+    if (denominator == 2) return "half";
+    const std::string count = numerator < 10 ? Words[numerator] : std::to_string(numerator);
+    return count + " " + name + (numerator > 1 ? "s" : "");
+  }
+  return {};
+}
+
+// A percentage written as a fraction of 1 ("0.2", ".2"): the player meant
+// 100 times as much. The words for it, or nothing when it is not one.
+std::string FractionHint(std::string_view text, float value) {
+  if (!(value > 0.0f && value < 1.0f)) return {};
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return {};
+  const std::string_view fraction = text.substr(point + 1);
+  // The number meant, in percent: the point moved two places.
+  std::string digits(fraction);
+  while (digits.size() < 2) digits += '0';
+  std::string whole = digits.substr(0, 2);
+  std::string rest = digits.substr(2);
+  while (!rest.empty() && rest.back() == '0') rest.pop_back();
+  while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
+  const std::string meant = rest.empty() ? whole : whole + "." + rest;
+  const std::string name = FractionOfOnePercentName(fraction);
+  return std::string(text) + " is " + (name.empty() ? "less than one percent" : name + " of one percent") +
+         "; write " + meant + " (percentages go from 0 to 100, not from 0 to 1)";
+}
+
 bool IsOffWord(std::string_view text) {
   return SameIniName(text, "false") || SameIniName(text, "no") || SameIniName(text, "off");
 }
 
 struct FileView {
   IniFile file{};
-  std::string_view baseName;
   IniScan scan;
-  bool text = true;  // false: not an ini file at all, so its lines are not judged
+  bool text = true;                      // false: not an ini file at all, so its lines are not judged
+  const IniValueReader* read = nullptr;  // the game's reader of this file
 };
 
 struct ReadValue {
@@ -296,18 +376,17 @@ struct Checker {
   // scan finds it on. A disagreement means the scan misjudges this file, so
   // it is reported rather than trusted.
   ReadValue Read(const FileView& view, std::string_view section, const char* key) {
-    ReadValue read{ReadIniString(view.baseName, section, key), 0};
+    ReadValue read{view.read != nullptr ? (*view.read)(section, key) : std::string(), 0};
     if (view.file == IniFile::Default && !read.text.empty()) defaultFileDelivered = true;
     if (!view.text) return read;
     const ScannedEntry* entry = FindReaderEntry(view.scan, section, key);
     if (entry != nullptr) read.line = entry->line;
     const std::string scanned = entry != nullptr ? entry->value : std::string();
-    if (scanned.size() > LongestReadValue &&
-        read.text == std::string_view(scanned).substr(0, LongestReadValue)) {
+    if (entry != nullptr && entry->length > ReaderValueLimit && read.text == entry->Delivered()) {
       Add(DiagnosticKind::ValueTooLong, view, read.line, section, key, read.text,
-          "this value is " + std::to_string(scanned.size()) +
+          "this value is " + std::to_string(entry->length) +
               " characters long; the game reads only its first " + "9,999 characters");
-    } else if (read.text != scanned) {
+    } else if (read.text != (entry != nullptr ? entry->Delivered() : std::string())) {
       Add(DiagnosticKind::ReaderDisagrees, view, read.line, section, key, read.text,
           "the game's reader delivers " + Quoted(read.text) + " for this key, not " + Quoted(scanned) +
               " as its line reads here; the plugin uses " + Quoted(read.text));
@@ -465,18 +544,9 @@ struct Checker {
                                : c == ' ' ? "a blank"
                                : letter   ? "the letter " + Quoted(std::string(1, c))
                                           : "the character " + Quoted(std::string(1, c));
-      // "150ms" or "150 ms": the number meant is there, in the unit the key takes.
-      std::string_view digits = read.text;
-      if (digits.size() > 2 && SameIniName(digits.substr(digits.size() - 2), "ms")) {
-        digits.remove_suffix(2);
-        if (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-      }
-      const bool unitOnly = !digits.empty() && digits.size() < read.text.size() &&
-                            std::all_of(digits.begin(), digits.end(), IsDecimalDigit);
       Add(DiagnosticKind::TimeBadCharacter, view, read.line, section, key, read.text,
           "a time is written in milliseconds with digits only; " + what + " makes the whole value ignored" +
-              (unitOnly ? " (write " + std::string(digits) + ")" : std::string()) + CommentHint(read.text) +
-              TimeKeeps(section, key, field));
+              MillisecondsMeant(read.text) + CommentHint(read.text) + TimeKeeps(section, key, field));
       return;
     }
     if (*value == field) RepeatNote(view, read, section, key, ShowTime(field));
@@ -521,6 +591,8 @@ struct Checker {
       Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, read.text,
           Quoted(read.text) + " is read only up to where it stops being a number: " + FormatPercent(*value));
       partly = true;
+    } else if (const std::string hint = FractionHint(read.text, *value); !hint.empty()) {
+      Add(DiagnosticKind::PercentAsFraction, view, read.line, section, key, read.text, hint);
     }
     return value;
   }
@@ -739,8 +811,15 @@ struct Checker {
     const IniScan& scan = view.scan;
     if (!view.text) return;
     for (const ScannedEntry& entry : scan.sections.front().entries) {
+      // A file read as 8-bit text and saved again as UTF-8 keeps its first mark as the text "ï»¿".
+      const bool markAsText = entry.line == 1 && entry.key.rfind("\xEF\xBB\xBF", 0) == 0;
       Add(DiagnosticKind::LineBeforeSection, view, entry.line, "", entry.key, entry.value,
-          "this line stands above the first section header, so the plugin never reads it");
+          markAsText
+              ? "this line begins with the characters \"\xEF\xBB\xBF\" after the file's byte-order mark (a "
+                "mark saved again as text), so the game's reader sees no section header here and reads none "
+                "of the lines up to the next one; delete those three characters, or save the file again as "
+                "plain text"
+              : "this line stands above the first section header, so the plugin never reads it");
     }
     for (std::size_t index = 1; index < scan.sections.size(); ++index) {
       const ScannedSection& section = scan.sections[index];
@@ -748,7 +827,11 @@ struct Checker {
                                      [&](std::string_view name) { return SameIniName(name, section.name); });
       if (!known) {
         std::string message = "the plugin reads no section [" + section.name + "]";
-        if (const auto closest = ClosestName(section.name, sectionNames))
+        if (section.name.empty())
+          message =
+              "this section header has no name between its brackets, so the plugin reads none of the "
+              "lines below it";
+        else if (const auto closest = ClosestName(section.name, sectionNames))
           message += "; did you mean [" + *closest + "]?";
         Add(DiagnosticKind::UnknownSection, view, section.line, section.name, "", "", std::move(message));
         continue;
@@ -763,6 +846,13 @@ struct Checker {
       const bool unused = SameIniName(section.name, UnusedElementSection);
       for (std::size_t at = 0; at < section.entries.size(); ++at) {
         const ScannedEntry& entry = section.entries[at];
+        if (entry.key.empty() && entry.hasEquals) {
+          Add(DiagnosticKind::KeyNameMissing, view, entry.line, section.name, "", entry.value,
+              "this line has no key before its \"=\", so the plugin reads nothing from it" +
+                  (entry.value.empty() ? std::string()
+                                       : " (the value " + Quoted(entry.value) + " belongs to no key)"));
+          continue;
+        }
         const ScannedEntry* earlier = &section.entries[section.firstEntry.at(IniNameKey(entry.key))];
         if (earlier != &entry) {
           Add(DiagnosticKind::DuplicateKey, view, entry.line, section.name, entry.key, entry.value,
@@ -858,68 +948,6 @@ struct Checker {
   }
 };
 
-std::string PluginIniPath(std::string_view baseName) {
-  return std::string(PluginIniFolder) + std::string(baseName) + ".ini";
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
-}
-
-std::wstring FullWidePath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
-}
-
-// For messages, in UTF-8: folder names may hold any character.
-std::string FullPath(const std::string& path) {
-  return Utf8FromWide(FullWidePath(std::wstring(path.begin(), path.end())));
-}
-
-bool IsWideFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool SameFolderName(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return std::towlower(x) == std::towlower(y);
-         });
-}
-
-// The game folder of a folder inside its plugin folder: a player who opens a
-// terminal where the ini files are need not climb up first.
-std::wstring GameFolderOf(std::wstring folder) {
-  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  if (IsWideFolder(folder + L"\\Data\\Kelvar\\Plugins")) return folder;
-  std::wstring up = folder;
-  for (const std::wstring_view name : {L"Plugins", L"Kelvar", L"Data"}) {
-    const std::size_t slash = up.find_last_of(L"\\/");
-    if (slash == std::wstring::npos || !SameFolderName(std::wstring_view(up).substr(slash + 1), name))
-      continue;
-    up.resize(slash);
-    if (IsWideFolder(up + L"\\Data\\Kelvar\\Plugins")) return up;
-  }
-  return folder;
-}
-
-bool EndsWithIni(const std::wstring& path) {
-  return path.size() > 4 && SameFolderName(std::wstring_view(path).substr(path.size() - 4), L".ini");
-}
-
 // A bloated file repeats one line or list item thousands of times: the same
 // finding again and again becomes one finding with a count.
 void FoldRepeats(std::vector<Diagnostic>& diagnostics) {
@@ -946,48 +974,27 @@ void FoldRepeats(std::vector<Diagnostic>& diagnostics) {
   diagnostics = std::move(folded);
 }
 
-CheckReport CheckPluginIniUnguarded() {
-  CheckReport report;
-  report.pluginFolder = FullPath(std::string(PluginIniFolder));
+void JudgeFiles(CheckReport& report, const std::optional<IniFileText>& defaultFile,
+                const std::optional<IniFileText>& customFile) {
   for (std::size_t index = 0; index < ElementSettingsCount; ++index)
     report.elements[index].sectionName = ElementSectionNames[index];
-
-  const DWORD folder = GetFileAttributesA(std::string(PluginIniFolder).c_str());
-  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    report.status = CheckStatus::PluginFolderMissing;
-    report.problem = "cannot read the plugin folder " + report.pluginFolder +
-                     ": it does not exist (run orlendi-check in the game folder, or give the game folder)";
-    return report;
-  }
-  report.defaultFilePresent = IniFileExists(DefaultIniBaseName);
-  report.customFilePresent = IniFileExists(CustomIniBaseName);
-  if (!report.defaultFilePresent && !report.customFilePresent) {
-    report.status = CheckStatus::NoIniFile;
-    report.problem =
-        "cannot read the settings: neither Orlendi.ini nor OrlendiCustom.ini is in " + report.pluginFolder;
-    return report;
-  }
+  report.defaultFilePresent = defaultFile.has_value();
+  report.customFilePresent = customFile.has_value();
 
   std::vector<FileView> views;
   for (const IniFile file : {IniFile::Default, IniFile::Custom}) {
-    const std::string_view baseName = file == IniFile::Custom ? CustomIniBaseName : DefaultIniBaseName;
-    if (!(file == IniFile::Custom ? report.customFilePresent : report.defaultFilePresent)) continue;
-    const std::optional<std::string> text = ReadWholeFile(PluginIniPath(baseName));
-    if (!text) {
-      report.status = CheckStatus::FileUnreadable;
-      report.problem = "cannot read " + FullPath(PluginIniPath(baseName)) + ": it is not a readable file";
-      return report;
-    }
-    const DecodedIni decoded = DecodeIniBytes(*text);
+    const std::optional<IniFileText>& given = file == IniFile::Custom ? customFile : defaultFile;
+    if (!given) continue;
+    const DecodedIni& decoded = given->decoded;
     (file == IniFile::Custom ? report.customFileEncoding : report.defaultFileEncoding) = decoded.encoding;
-    views.push_back(
-        FileView{file, baseName, decoded.binary ? IniScan{} : ScanIniText(decoded.text), !decoded.binary});
+    views.push_back(FileView{file, decoded.binary ? IniScan{} : ScanIniText(decoded.text), !decoded.binary,
+                             &given->read});
   }
 
   Checker checker{report, {}};
+  const FileView defaultView{IniFile::Default, {}, false, nullptr};
   if (!report.defaultFilePresent) {
-    checker.Add(DiagnosticKind::DefaultFileMissing, FileView{IniFile::Default, DefaultIniBaseName, {}}, 0, "",
-                "", "",
+    checker.Add(DiagnosticKind::DefaultFileMissing, defaultView, 0, "", "", "",
                 "Orlendi.ini is missing: only OrlendiCustom.ini is read, and every setting it leaves out is "
                 "the built-in default; reinstall Orlendi.ini");
   }
@@ -1008,7 +1015,7 @@ CheckReport CheckPluginIniUnguarded() {
   }
   if (report.defaultFilePresent && !checker.defaultFileDelivered) {
     checker.Add(
-        DiagnosticKind::DefaultFileEmpty, FileView{IniFile::Default, DefaultIniBaseName, {}}, 0, "", "", "",
+        DiagnosticKind::DefaultFileEmpty, defaultView, 0, "", "", "",
         "Orlendi.ini gives the plugin no setting (it is empty, or holds none of its keys with a value): "
         "every setting OrlendiCustom.ini leaves out is the built-in default; reinstall Orlendi.ini");
   }
@@ -1020,7 +1027,6 @@ CheckReport CheckPluginIniUnguarded() {
                      return a.line < b.line;
                    });
   FoldRepeats(report.diagnostics);
-  return report;
 }
 
 }  // namespace
@@ -1061,6 +1067,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "no-such-key";
     case DiagnosticKind::ValuePartlyRead:
       return "value-partly-read";
+    case DiagnosticKind::PercentAsFraction:
+      return "percent-as-fraction";
     case DiagnosticKind::UnknownMenuName:
       return "unknown-menu-name";
     case DiagnosticKind::MenuHasNoEffect:
@@ -1069,6 +1077,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "unknown-section";
     case DiagnosticKind::UnknownKey:
       return "unknown-key";
+    case DiagnosticKind::KeyNameMissing:
+      return "key-name-missing";
     case DiagnosticKind::WrongSection:
       return "wrong-section";
     case DiagnosticKind::DuplicateKey:
@@ -1089,6 +1099,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "value-too-long";
     case DiagnosticKind::ReaderDisagrees:
       return "reader-disagrees";
+    case DiagnosticKind::NearMissFile:
+      return "near-miss-file";
     case DiagnosticKind::CustomRepeatsDefault:
       return "custom-repeats-default";
     case DiagnosticKind::EmptyListItem:
@@ -1140,47 +1152,73 @@ const char* SeverityName(Severity severity) {
   return "info";
 }
 
-CheckReport CheckPluginIni() {
-  // A tool may let an allocation failure end it, but with a clear line.
-  try {
-    return CheckPluginIniUnguarded();
-  } catch (const std::exception& failure) {
-    CheckReport report;
-    report.status = CheckStatus::FileUnreadable;
-    report.problem = std::string("cannot finish reading the settings: ") + failure.what();
-    return report;
+namespace {
+
+// Why a file of this name is taken for one the plugin reads, or nothing.
+// `base` is "Orlendi" or "OrlendiCustom".
+std::string NearMissReason(const std::string& name, const std::string& base, bool present, bool realListed) {
+  const std::string real = base + ".ini";
+  const auto is = [&](const std::string& pattern) { return SameIniName(name, pattern); };
+  const auto copyNumber = [&] {
+    // "OrlendiCustom (1).ini", "OrlendiCustom(2).ini": a second download or copy.
+    if (name.size() <= real.size() + 2 || !SameIniName(std::string_view(name).substr(0, base.size()), base) ||
+        !SameIniName(std::string_view(name).substr(name.size() - 4), ".ini"))
+      return false;
+    std::string_view middle = std::string_view(name).substr(base.size(), name.size() - base.size() - 4);
+    if (!middle.empty() && middle.front() == ' ') middle.remove_prefix(1);
+    if (middle.size() < 3 || middle.front() != '(' || middle.back() != ')') return false;
+    middle = middle.substr(1, middle.size() - 2);
+    return std::all_of(middle.begin(), middle.end(), IsDecimalDigit);
+  };
+  if (name == real) return {};
+  if (is(real)) {
+    // Where names match in any case, the plugin has found this very file.
+    if (present && !realListed) return {};
+    return "this file system tells letter case apart, and the plugin opens " + real + " only as written";
   }
+  if (is(base + ".ini.txt")) return "its name ends in .txt, which Notepad adds and Windows may hide";
+  if (is(base + ".txt")) return "its extension is .txt, not .ini";
+  if (copyNumber()) return "it has the name of a copy (a second download or a copy is named so)";
+  return {};
 }
 
-CheckReport CheckGameFolder(const std::string& gameFolder) {
-  auto fail = [&](std::string problem) {
-    CheckReport report;
-    report.status = CheckStatus::FolderMissing;
-    report.problem = std::move(problem);
-    return report;
-  };
-  // Wide names throughout: a folder name need not fit the ANSI code page,
-  // and the plugin reads its files by a relative path, which has no such limit.
-  std::wstring start = gameFolder.empty() ? std::wstring(L".") : WideFromUtf8(gameFolder);
-  const DWORD attributes = GetFileAttributesW(start.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    return fail("cannot read the game folder " + gameFolder + ": it does not exist or cannot be opened");
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    const std::size_t slash = start.find_last_of(L"\\/");
-    if (!EndsWithIni(start))
-      return fail("cannot read the game folder " + gameFolder +
-                  ": it is a file; give the game folder, or the path of Orlendi.ini or OrlendiCustom.ini");
-    start = slash == std::wstring::npos ? std::wstring(L".") : start.substr(0, slash + 1);
-  }
-  const std::wstring game = GameFolderOf(FullWidePath(start));
+}  // namespace
 
-  std::wstring previous(MAX_PATH * 4, L'\0');
-  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
-  if (!SetCurrentDirectoryW(game.c_str()))
-    return fail("cannot read the game folder " + Utf8FromWide(game) + ": it cannot be opened");
-  CheckReport report = CheckPluginIni();
-  if (length != 0 && length < previous.size()) SetCurrentDirectoryW(previous.c_str());
-  return report;
+std::vector<Diagnostic> NearMissFiles(const FolderListing& listing, bool defaultPresent, bool customPresent) {
+  std::vector<Diagnostic> found;
+  for (const IniFile file : {IniFile::Default, IniFile::Custom}) {
+    const std::string base(file == IniFile::Custom ? "OrlendiCustom" : "Orlendi");
+    const std::string real = base + ".ini";
+    const bool present = file == IniFile::Custom ? customPresent : defaultPresent;
+    const bool realListed = std::find(listing.pluginFolder.begin(), listing.pluginFolder.end(), real) !=
+                            listing.pluginFolder.end();
+    const std::string fix = present ? "; the plugin reads the " + real +
+                                          " beside it: keep your settings there and delete this file"
+                                    : "; the plugin reads only " + real + ": rename the file to that";
+    for (const std::string& name : listing.pluginFolder) {
+      const std::string reason = NearMissReason(name, base, present, realListed);
+      if (reason.empty()) continue;
+      found.push_back(Diagnostic{DiagnosticKind::NearMissFile, file, 0, "", "", name,
+                                 name + " is never read: " + reason + fix});
+    }
+    for (const std::string& name : listing.gameFolder) {
+      if (!SameIniName(name, real) && NearMissReason(name, base, false, false).empty()) continue;
+      found.push_back(
+          Diagnostic{DiagnosticKind::NearMissFile, file, 0, "", "", name,
+                     name +
+                         " lies in the game folder, where the plugin never looks: it reads only "
+                         "Data\\Kelvar\\Plugins\\" +
+                         real +
+                         (present ? ", which is there; keep your settings in it and delete this file"
+                                  : "; move it there, named " + real)});
+    }
+  }
+  return found;
+}
+
+void CheckIniTexts(CheckReport& report, const std::optional<IniFileText>& defaultFile,
+                   const std::optional<IniFileText>& customFile) {
+  JudgeFiles(report, defaultFile, customFile);
 }
 
 int ExitCodeOf(const CheckReport& report) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/element_settings.h"
@@ -43,10 +46,12 @@ enum class DiagnosticKind {
   DecimalKeyCode,      // digits only, naming another key than the same number in decimal
   NoSuchKey,           // a key code that no key has
   ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
+  PercentAsFraction,   // a percentage between 0 and 1 ("0.2"): written as a fraction, it is almost 0 %
   UnknownMenuName,     // not one of the game's menu names (letter case counts)
   MenuHasNoEffect,     // a menu while which the HUD is left as it is (PhotoModeMenu and three others)
   UnknownSection,      // a section the plugin never reads
   UnknownKey,          // a key the plugin never reads
+  KeyNameMissing,      // a line "=value" with no key before the "="
   WrongSection,        // a key the plugin reads, but not from this section
   DuplicateKey,        // a key written again in its section: the reader takes the first
   DuplicateSection,    // a section header repeated: the reader never looks below the repeat
@@ -57,6 +62,7 @@ enum class DiagnosticKind {
   NotText,             // a file with NUL or other control bytes: not an ini file
   ValueTooLong,        // longer than the reader delivers: only its first 9,999 characters count
   ReaderDisagrees,     // the line found here is not what the game's reader delivers
+  NearMissFile,        // a file named almost as one of the two, or in the game folder: never read
   // Notes.
   CustomRepeatsDefault,  // the custom file sets what is already in effect
   EmptyListItem,         // an empty item from a doubled, leading or trailing comma
@@ -106,6 +112,11 @@ struct CheckReport {
   CheckStatus status = CheckStatus::Checked;
   std::string problem;       // the one line saying what could not be read, in UTF-8
   std::string pluginFolder;  // absolute, for the heading, in UTF-8
+  std::string checkVersion;  // this program's version, for the heading
+  // Orlendi.dll in the plugin folder, the file the game loads, and the file
+  // version of its version resource ("6.2.0.0"; empty: it has none).
+  bool pluginDllPresent = false;
+  std::string pluginDllVersion;
   // Every other text (sections, keys, values, messages) is ini text in the ANSI code page.
   bool defaultFilePresent = false;
   bool customFilePresent = false;
@@ -116,6 +127,36 @@ struct CheckReport {
   std::vector<EffectiveSetting> settings;
   std::vector<Diagnostic> diagnostics;
 };
+
+// The game's profile reader for one file: the value of a key, as the plugin's
+// own ReadIniString gets it.
+using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
+
+// An ini file the plugin reads: its text as the game's reader holds it, and
+// that reader.
+struct IniFileText {
+  DecodedIni decoded;
+  IniValueReader read;
+};
+
+// The heart of the check: the effective settings and every finding for the
+// files the plugin reads (nothing: the file is absent), into `report`. It
+// sees the files only through their text and their reader. Findings already
+// in `report` (about the folders) are sorted in with the rest.
+void CheckIniTexts(CheckReport& report, const std::optional<IniFileText>& defaultFile,
+                   const std::optional<IniFileText>& customFile);
+
+// The names of the files in the plugin folder and in the game folder, in UTF-8.
+struct FolderListing {
+  std::vector<std::string> pluginFolder;
+  std::vector<std::string> gameFolder;
+};
+// Files the player likely meant as one of the two but the plugin never reads:
+// "OrlendiCustom.ini.txt", "OrlendiCustom.txt", "OrlendiCustom (1).ini", a
+// name in another letter case where the file system tells case apart (the
+// plugin did not find its own name: `present` says whether it did), and the
+// files in the game folder instead of the plugin folder.
+std::vector<Diagnostic> NearMissFiles(const FolderListing& listing, bool defaultPresent, bool customPresent);
 
 // Checks the two ini files in the plugin folder below the current directory,
 // as the plugin finds them from the game's folder.

@@ -1,12 +1,14 @@
 // The text of an ini file as the game's profile reader sees it. The reader
 // tells the encoding by the byte-order mark alone: UTF-8 with its mark, UTF-16
 // in either byte order with its mark; any other file, also UTF-8 without a
-// mark, is read byte for byte in the system's ANSI code page. What it delivers
-// to the plugin is always text in the ANSI code page.
+// mark, is read byte for byte in the system's ANSI code page. It reads the
+// file into UTF-16 and hands each value to the plugin in the ANSI code page.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "code_page.h"
 
 namespace Orlendi::Check {
 
@@ -21,8 +23,8 @@ enum class TextEncoding {
 
 struct DecodedIni {
   TextEncoding encoding = TextEncoding::Ascii;
-  std::string text;     // in the ANSI code page, without the mark, as the reader sees it
-  bool binary = false;  // holds NUL or other control bytes that no text file has
+  std::u16string text;  // as the reader holds it, without the mark
+  bool binary = false;  // holds NUL or other control characters that no text file has
 };
 
 DecodedIni DecodeIniBytes(std::string_view bytes);
@@ -32,10 +34,7 @@ const char* EncodingDescription(TextEncoding encoding);
 // The stable name used in --json, e.g. "utf-16le".
 const char* EncodingName(TextEncoding encoding);
 
-// The tool's own output is UTF-8: ini text arrives in the ANSI code page,
-// paths as the system's wide names, which may hold any character.
+// The tool's own output is UTF-8; ini text arrives in the ANSI code page.
 std::string Utf8FromAnsi(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
-std::wstring WideFromUtf8(std::string_view text);
 
 }  // namespace Orlendi::Check

@@ -12,11 +12,19 @@
 
 namespace Orlendi::Check {
 
+// The longest value the reader delivers: its buffer holds 10,000 characters with the final zero.
+inline constexpr std::size_t ReaderValueLimit = 9999;
+
 struct ScannedEntry {
   int line = 0;
-  std::string key;        // trimmed, as written
-  std::string value;      // as the reader delivers it: trimmed, one pair of enclosing quotes removed
-  bool hasEquals = true;  // a line without "=" is still a key to the reader, with no value
+  std::string key;         // trimmed, as written
+  std::string value;       // trimmed, one pair of enclosing quotes removed, up to a NUL
+  bool hasEquals = true;   // a line without "=" is still a key to the reader, with no value
+  std::size_t length = 0;  // of the value, in the file's characters
+  // What the reader delivers of a value longer than ReaderValueLimit (its
+  // first characters); of any other, the value itself.
+  std::string delivered;
+  const std::string& Delivered() const { return length > ReaderValueLimit ? delivered : value; }
 };
 
 struct ScannedSection {
@@ -35,7 +43,9 @@ struct IniScan {
   std::unordered_map<std::string, std::size_t> firstSection;
 };
 
-IniScan ScanIniText(std::string_view text);
+// The text as DecodeIniBytes gives it: names and values come out in the ANSI
+// code page, converted as the reader converts what it delivers.
+IniScan ScanIniText(std::u16string_view text);
 
 // Ini names compare without regard to letter case, as the reader compares them.
 bool SameIniName(std::string_view a, std::string_view b);

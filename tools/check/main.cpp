@@ -13,11 +13,13 @@
 
 #include "check_report.h"
 #include "config_check.h"
+#include "orlendi_version.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: orlendi-check [--quiet | --json] [game folder | path of an ini file]\n"
+    "       orlendi-check --version\n"
     "  Reads Data\\Kelvar\\Plugins\\Orlendi.ini and OrlendiCustom.ini of the game folder\n"
     "  (default: the current folder; inside the plugin folder, its game folder) exactly\n"
     "  as the plugin does, and explains every value it ignores. Never changes a file.\n"
@@ -77,6 +79,9 @@ int main() {
     } else if (arg == "--json") {
     } else if (arg == "--help" || arg == "-h" || arg == "/?") {
       Write(Usage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      Write("orlendi-check " ORLENDI_VERSION_TEXT "\n", stdout);
       return 0;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return BadCommandLine("unknown option " + arg, json);

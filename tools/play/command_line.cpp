@@ -15,6 +15,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
       line.help = true;
       continue;
     }
+    if (argument == "--version") {
+      line.version = true;
+      continue;
+    }
     if (argument == "--game" || argument == "--svg" || argument == "--answer") {
       if (at + 1 >= arguments.size() || arguments[at + 1].empty()) return fail(argument + " needs a value");
       const std::string& value = arguments[++at];
@@ -34,12 +38,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
       return fail("one scenario file only (got \"" + line.scenarioFile + "\" and \"" + argument + "\")");
     line.scenarioFile = argument;
   }
-  if (!line.help && line.scenarioFile.empty()) return fail("no scenario file given");
+  if (!line.help && !line.version && line.scenarioFile.empty()) return fail("no scenario file given");
   return result;
 }
 
 std::string UsageText() {
   return "usage: orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO\n"
+         "       orlendi-play --version\n"
          "  Loads Orlendi.dll from DIR\\Data\\Kelvar\\Plugins\\ (with its ini files) into a stand-in game,\n"
          "  plays SCENARIO on a virtual clock and shows what the HUD did.\n"
          "  --game DIR       the game folder (default: the example folder beside this program)\n"

@@ -1,4 +1,4 @@
-// orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO
+// orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO, or --version
 #pragma once
 
 #include <optional>
@@ -15,6 +15,7 @@ struct CommandLine {
   std::optional<BoxAnswer> answer;  // wins over the scenario's "answer" line
   std::string scenarioFile;
   bool help = false;
+  bool version = false;  // --version: the program's name and version, nothing played
 };
 
 struct CommandLineResult {

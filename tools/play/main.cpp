@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "orlendi_version.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -59,6 +60,10 @@ int Run(const std::vector<std::string>& arguments) {
   const CommandLine& line = parsed.commandLine;
   if (line.help) {
     std::fputs(UsageText().c_str(), stdout);
+    return ExitPlayed;
+  }
+  if (line.version) {
+    std::fputs("orlendi-play " ORLENDI_VERSION_TEXT "\n", stdout);
     return ExitPlayed;
   }
 

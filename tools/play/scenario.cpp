@@ -148,6 +148,14 @@ bool IsMenuName(std::string_view word) {
   });
 }
 
+// The value a number becomes in the game's float, in the fewest digits that
+// give it back: what the event acts on, not the word written ("1e-300" is 0).
+std::string FloatText(float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, written.ptr);
+}
+
 std::string KeyText(int key) {
   char text[8];
   std::snprintf(text, sizeof(text), "0x%02X", key);
@@ -248,9 +256,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
           reader.Expect(ReadPercent, std::string(PercentExpected) + " or \"none\"");
       if (!boost) return std::nullopt;
       action.number = *boost;
-      char text[48];
-      std::snprintf(text, sizeof(text), "vehicle boost %g%%", static_cast<double>(*boost));
-      command.text = text;
+      command.text = "vehicle boost " + FloatText(action.number) + "%";
       return command;
     }
     action.kind = ActionKind::SetFlag;
@@ -265,9 +271,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     action.kind = ActionKind::SetMeter;
     action.meter = meter;
     action.number = *percent;
-    char text[48];
-    std::snprintf(text, sizeof(text), "%s %g%%", std::string(name).c_str(), static_cast<double>(*percent));
-    command.text = text;
+    command.text = std::string(name) + " " + FloatText(action.number) + "%";
     return command;
   }
   if (word == "weapon") {
@@ -288,9 +292,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     if (!state) return std::nullopt;
     action.kind = ActionKind::SetGunState;
     action.number = static_cast<float>(*state);
-    char text[48];
-    std::snprintf(text, sizeof(text), "gunstate %g", *state);
-    command.text = text;
+    command.text = "gunstate " + FloatText(action.number);
     return command;
   }
   if (word == "menu") {
