@@ -33,10 +33,6 @@ constexpr std::int32_t PhotoModeMenuIndex = 36;
 constexpr std::uint64_t HideAllOnOpenMenus = 0x908410801004ull;
 constexpr std::int32_t HideAllOnOpenMaxIndex = 47;
 
-bool HidesAllOnOpen(std::int32_t menuIndex) {
-  return menuIndex >= 0 && menuIndex <= HideAllOnOpenMaxIndex &&
-         ((HideAllOnOpenMenus >> menuIndex) & 1u) != 0;
-}
 
 // The names of the table's menus that the last pass saw open, in the order
 // they opened. They point into MenuNameTable, which never changes after
@@ -70,6 +66,12 @@ bool HudReady() {
 }
 
 }  // namespace
+
+bool HidesAllOnOpen(std::int32_t menuIndex) {
+  return menuIndex >= 0 && menuIndex <= HideAllOnOpenMaxIndex && ((HideAllOnOpenMenus >> menuIndex) & 1u) != 0;
+}
+
+bool HidesAllOnClose(std::int32_t menuIndex) { return menuIndex == PhotoModeMenuIndex; }
 
 // Hidden at once, without a fade, and with nothing lingering that the next
 // evaluation could show again. The at-once hide is asked for first, so no
@@ -110,7 +112,7 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
     if (opening) HideAllDecisionsAndApply();
     return;
   }
-  if (menuIndex == PhotoModeMenuIndex && !opening) HideAllDecisionsAtOnce(false);
+  if (HidesAllOnClose(menuIndex) && !opening) HideAllDecisionsAtOnce(false);
 }
 
 void TrackMenuTransitions() {

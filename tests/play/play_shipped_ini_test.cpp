@@ -171,17 +171,19 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
   const std::vector<CauseRow> rows = {
       {TopCenterGroup, 10 * S, Move::Fade, 0.0f, "the start-up wait is over: the rules apply", "no rule"},
       {TopCenterGroup, 11 * S, Move::Fade, 1.0f, "combat", "combat", 11 * S, 11100 * Ms},
+      // The linger begins with the plugin's first rules pass after combat ends.
       {TopCenterGroup, 12 * S, Move::Linger, 1.0f, "lingers 1 s after combat ended", "no rule", 13 * S,
-       13 * S},
+       13 * S + 2 * FrameInterval},
       {TopCenterGroup, 13100 * Ms, Move::Fade, 0.0f, "the linger after combat ended is over", "no rule",
        14 * S, 14100 * Ms},
-      // Low health from 14 s: the linger ran out just before the plugin saw it, so the fade turns back.
+      // Low health from 14 s: the linger ran out just before the plugin saw it, so the fade turns back,
+      // and the new rule is what turns it. From 0.905 the way back up is under a tenth of the fade's
+      // way: one step.
       {BottomLeftGroup, 13100 * Ms, Move::FadeCutShort, 0.0f, "the linger after combat ended is over",
-       "health at or below 50%", 14 * S, 14100 * Ms},
-      // From 0.905 the way back up is under a tenth of the fade's way: one step.
-      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f, "back to the rules", "health at or below 50%"},
+       "no rule", 14 * S, 14100 * Ms},
+      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f, "health at or below 50%", "health at or below 50%"},
       {BottomLeftGroup, 15 * S, Move::Linger, 1.0f, "lingers 1 s after health above 50%", "no rule", 16 * S,
-       16 * S},
+       16 * S + 2 * FrameInterval},
       {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
        18 * S + FrameInterval},
       {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},
@@ -201,11 +203,12 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
        "no rule", 60 * S, 60100 * Ms},
       // Out of the world everything is decided shown, and applied when the player is back; that is no
       // rule to linger after, so the rules' hide at once turns the fade back.
-      {RolloverWidget, 62 * S, Move::FadeCutShort, 1.0f, "not in the world: all shown", "no rule", 64 * S,
-       64100 * Ms},
-      {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back to the rules", "no rule"},
+      {RolloverWidget, 62 * S, Move::FadeCutShort, 1.0f, "not in the world: all shown",
+       "not in the world: all shown", 64 * S, 64100 * Ms},
+      {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back in the world", "no rule"},
       // Its linger ran out while everything was shown: it fades out once the player is back.
-      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "out of the land vehicle", "no rule", 64 * S, 64100 * Ms},
+      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "the linger after out of the land vehicle is over", "no rule",
+       64 * S, 64100 * Ms},
   };
   const PlayResult result = Play(scenario);
   for (const CauseRow& row : rows) {
@@ -234,7 +237,7 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
     }
   }
   EXPECT_NE(RenderTimelineText(result.timeline)
-                .find("       13.000s  lingers no rule  (lingers 1 s after combat ended)\n"),
+                .find("       13.024s  lingers no rule  (lingers 1 s after combat ended)\n"),
             std::string::npos);
 }
 

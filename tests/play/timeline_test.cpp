@@ -273,6 +273,7 @@ TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
 TEST(TimelineSvg, ByHandLooksDifferentAndNearbyNumbersDoNotOverprint) {
   Timeline timeline = SmallTimeline();
   RecordAlpha(timeline, 1, 14 * S, 1.0f, "no rule", "by hand (toggle key 0x24)");
+  timeline.lanes[1].changes.back().byHand = true;
   for (int i = 0; i < 6; ++i) timeline.events.push_back({12 * S + i * 10'000'000, 4, "combat on"});
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(Count(svg, "fill=\"#d68910\""), 1);

@@ -104,9 +104,9 @@ std::string DescribeState(const GameState& state) {
   for (int object = 0; object < GameObjectCount; ++object)
     if (state.objectMissing[object])
       Join(text, "form " + std::string(ObjectWord(static_cast<GameObject>(object))) + " missing");
-  for (int element = 0; element < 9; ++element)
+  for (std::size_t element = 0; element < state.conditionHolds.size(); ++element)
     if (state.conditionHolds[element])
-      Join(text, "condition " + std::string(ConditionElementName(element)) + " holds");
+      Join(text, "condition " + std::string(ConditionElementName(static_cast<int>(element))) + " holds");
   for (int key : state.keysDown) {
     char held[32];
     std::snprintf(held, sizeof(held), "key 0x%02X down", key);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario.h"
+#include "state/hud_element.h"
 
 namespace Orlendi::Play {
 
@@ -16,10 +17,10 @@ struct GameState {
   float gunState = 0.0f;
   float vehicleBoost = 100.0f;
   bool vehicleBoostNone = false;
-  std::vector<std::string> openMenus;                 // in the order they opened
-  std::vector<int> keysDown;                          // in the order they went down
-  std::array<bool, GameObjectCount> objectMissing{};  // by GameObject
-  std::array<bool, 9> conditionHolds{};               // by element 0 to 8
+  std::vector<std::string> openMenus;                      // in the order they opened
+  std::vector<int> keysDown;                               // in the order they went down
+  std::array<bool, GameObjectCount> objectMissing{};       // by GameObject
+  std::array<bool, HudMenuElementCount> conditionHolds{};  // by element of the HUD
 
   bool Flag(PlayerFlag flag) const { return flags[static_cast<int>(flag)]; }
   float Meter(PlayerMeter meter) const { return meters[static_cast<int>(meter)]; }

@@ -68,7 +68,8 @@ std::string DebugLinkName(const std::vector<unsigned char>& bytes, const Image& 
     }
     const std::size_t start = section.PointerToRawData;
     std::string name;
-    for (std::size_t at = start; at < bytes.size() && at < start + section.SizeOfRawData && bytes[at] != 0; ++at) {
+    for (std::size_t at = start; at < bytes.size() && at < start + section.SizeOfRawData && bytes[at] != 0;
+         ++at) {
       name += static_cast<char>(bytes[at]);
     }
     if (name.size() > 6 && name.compare(name.size() - 6, 6, ".debug") == 0) return name;

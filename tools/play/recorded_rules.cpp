@@ -23,18 +23,23 @@ class RecordedCalls {
   }
   bool IsInCombat(void* player) { return Find("IsInCombat", player) != 0.0; }
   bool IsInLandVehicle(void* player) { return Find("IsInLandVehicle", player) != 0.0; }
-  float ActorValuePercent(void*, void* form) { return static_cast<float>(Find("ActorValuePercentQuery", form)); }
+  float ActorValuePercent(void*, void* form) {
+    return static_cast<float>(Find("ActorValuePercentQuery", form));
+  }
   bool IsOverencumbered(void* player) { return Find("IsOverencumbered", player) != 0.0; }
   bool IsJumping(void* player) { return Find("IsJumping", player) != 0.0; }
   bool AreHostilesNearby(void* query) { return Find("AreHostilesNearby", query) != 0.0; }
   bool HasDamagingActiveEffect(void* part) { return Find("HasDamagingActiveEffect", part) != 0.0; }
   float ActorValue(void*, void* form) { return static_cast<float>(Find("ActorValueQuery", form)); }
-  bool FormNumberCheck(void* form, std::int32_t number) { return Find("FormNumberCheck", form, number) != 0.0; }
+  bool FormNumberCheck(void* form, std::int32_t number) {
+    return Find("FormNumberCheck", form, number) != 0.0;
+  }
   void BuildConditionParams(void*, void*) {}
   bool EvaluateConditionList(void* list, void*) { return Find("EvaluateConditionList", list) != 0.0; }
 
  private:
-  double Find(const char* query, const void* first, std::int64_t number = 0, const std::string* name = nullptr) {
+  double Find(const char* query, const void* first, std::int64_t number = 0,
+              const std::string* name = nullptr) {
     const auto match = [&](const Standin::GameAnswer& answer) {
       if (answer.query != query) return false;
       if (name != nullptr) return answer.name == *name;
@@ -57,13 +62,15 @@ class RecordedCalls {
 std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswer>& answers, void* player,
                                             const PluginView& plugin, std::int64_t now) {
   // The rules' reads begin with the menus and always ask the gun state.
-  const bool rulesPass = std::any_of(answers.begin(), answers.end(),
-                                     [](const Standin::GameAnswer& answer) { return answer.query == "GunStateQuery"; });
+  const bool rulesPass = std::any_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
+    return answer.query == "GunStateQuery";
+  });
   if (!rulesPass || player == nullptr) return std::nullopt;
   RecordedCalls calls(answers);
   const RuleKeys keys{plugin.keys.vehicleAimKeyDown, plugin.keys.lastWeaponUsageTime};
   JudgedPass pass;
-  pass.snapshot = ReadRuleSnapshotFrom(calls, player, keys, plugin.vehicleBoost, plugin.elements, plugin.forms);
+  pass.snapshot =
+      ReadRuleSnapshotFrom(calls, player, keys, plugin.vehicleBoost, plugin.elements, plugin.forms);
   if (!calls.complete()) return std::nullopt;
   pass.outcome = JudgeRules(plugin.global, plugin.elements, pass.snapshot, now);
   return pass;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "state/hud_element.h"
+
 namespace Orlendi::Play {
 namespace {
 
@@ -41,10 +43,13 @@ constexpr std::array<std::pair<std::string_view, GameObject>, GameObjectCount> O
     {"presence", GameObject::Presence},
 }};
 
-constexpr std::array<std::string_view, 9> ConditionElements = {
-    "TopCenterGroup",    "BottomLeftGroup",         "RightMeters",
-    "CenterGroup",       "HitAndKillIndicator",     "RolloverWidget",
-    "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons"};
+// The elements with a condition form of their own: the HUD's.
+constexpr std::array<std::string_view, HudMenuElementCount> ConditionElements = [] {
+  std::array<std::string_view, HudMenuElementCount> names{};
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element)
+    names[element] = HudElements[element].name;
+  return names;
+}();
 
 constexpr std::string_view CommandList =
     "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
@@ -367,7 +372,9 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     const auto element = std::find_if(ConditionElements.begin(), ConditionElements.end(),
                                       [&](std::string_view entry) { return Lower(entry) == name; });
     if (element == ConditionElements.end())
-      return reader.Fail<Command>("an element with a condition form (TopCenterGroup to SocialCommandIcons)");
+      return reader.Fail<Command>("an element with a condition form (" +
+                                  std::string(ConditionElements.front()) + " to " +
+                                  std::string(ConditionElements.back()) + ")");
     reader.Take();
     action.kind = ActionKind::SetCondition;
     action.element = static_cast<int>(element - ConditionElements.begin());

@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
-#include "config_check.h"
+#include "config/element_motion.h"
+#include "config/menu_name_table.h"
 #include "fixed_strings.h"
 #include "forms.h"
 #include "game.h"
+#include "game_answers.h"
 #include "game_state.h"
-#include "hud/element_fade.h"
-#include "hud_rules.h"
+#include "hooks/menu_tracking.h"
 #include "platform.h"
 #include "player.h"
+#include "plugin_view.h"
+#include "recorded_rules.h"
 #include "sounds.h"
+#include "visibility/rule_reading.h"
 
 namespace Orlendi::Play {
 namespace {
@@ -42,20 +47,48 @@ constexpr int FramesBetweenLogClears = 512;
 // the apply after it fit in the rest).
 constexpr std::int64_t HeldKeySampleInterval = 2500 * NsPerMs;
 
-// Menus whose opening hides every element at once.
-constexpr std::string_view HideAllMenus[] = {"BSMissionMenu", "DataMenu",  "GalaxyStarMapMenu",
-                                             "InventoryMenu", "PauseMenu", "PowersMenu",
-                                             "ShipCrewMenu",  "SkillsMenu"};
-// A change this soon after a toggle key release, or a hide-all menu opening, comes from it.
-constexpr std::int64_t CauseWindow = 250 * NsPerMs;
-// The plugin takes a toggle key held this long for a long press at the
-// fastest evaluation rate.
-constexpr std::int64_t LongPress = 750 * NsPerMs;
+// A menu's hide of everything reaches the HUD within this long: in the
+// tracking call that sees it, or at the next player update (photo mode).
+constexpr std::int64_t HideAllReach = 100 * NsPerMs;
+
+// The plugin's index of a game menu, or -1.
+std::int32_t MenuIndexOf(const std::string& name) {
+  const auto found = MenuNameTable.find(name);
+  return found == MenuNameTable.end() ? -1 : found->second;
+}
+
+std::string RulesText(RuleSet set, int element, const PluginView& plugin, const RuleSnapshot& snapshot,
+                      bool ended) {
+  std::string text;
+  const ElementSettings& own = plugin.elements[HudElements[static_cast<std::size_t>(element)].settingsRecord];
+  const auto id = static_cast<HudElement>(element);
+  for (std::size_t rule = 0; rule < RuleCount; ++rule) {
+    if (!Holds(set, static_cast<Rule>(rule))) continue;
+    if (!text.empty()) text += ", ";
+    text += ended ? RuleEndedText(static_cast<Rule>(rule), id, own, snapshot)
+                  : RuleHoldsText(static_cast<Rule>(rule), id, own, snapshot);
+  }
+  return text;
+}
 
 std::string KeyCode(int key) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%02X", key);
   return text;
+}
+
+std::string PluginsFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder + "Data\\Kelvar\\Plugins\\";
+}
+
+// Where orlendi-play itself lies: the debug file of a shipped DLL may be there.
+std::string ToolFolder() {
+  char path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  const std::size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
 Standin::GameSetup Setup(const PlayOptions& options) {
@@ -84,6 +117,12 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
+    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll", ToolFolder())) {
+      timeline_.notes.push_back("the plugin's own records could not be read (" + reader_.why() +
+                                "), so the timeline shows what it wrote but not why");
+    }
+    Standin::KeepGameAnswers(true);
+    plugin_ = reader_.read();
     NoteLookups(0);  // the start-up's own lookup
     Observe(0);
 
@@ -100,7 +139,6 @@ class Player {
       if (now == eventTime) {
         Apply(scenario_.events[nextEvent++], now);
         eventSincePoll_ = true;
-        CheckLingers(now);
         Observe(now);
       } else if (now == nextPoll) {
         const std::int64_t following =
@@ -109,15 +147,11 @@ class Player {
         nextPoll += KeyPollInterval;
       } else {
         Frame();
-        // The weapon-key window ends by time, not by an event.
-        if (now >= windowEnds_) {
-          windowEnds_ = INT64_MAX;
-          CheckLingers(now);
-        }
         Observe(now);
         nextFrame += FrameInterval;
       }
     }
+    Standin::KeepGameAnswers(false);
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
   }
 
@@ -125,7 +159,7 @@ class Player {
   void Apply(const ScenarioEvent& event, std::int64_t now) {
     timeline_.events.push_back({now, event.line, event.text});
     const Action& action = event.action;
-    NoteCauses(action, now);
+    NoteEvent(action, now);
     ApplyAction(state_, action);
     Standin::PlayerState& player = game_.player();
     switch (action.kind) {
@@ -208,123 +242,43 @@ class Player {
     }
   }
 
-  // What the timeline needs to name causes: the settings the plugin reads at a
-  // load, the toggle key's presses, the menus that hide everything.
-  void NoteCauses(const Action& action, std::int64_t now) {
-    const int toggle = rules_.global.iHUDToggle;
+  // What the causes need to know of the scenario's own events: the menus
+  // that hide everything, and what ends a manual setting.
+  void NoteEvent(const Action& action, std::int64_t now) {
     switch (action.kind) {
       case ActionKind::SaveLoad:
-      case ActionKind::GameReset: {
-        // The plugin reads the files with its own code; so does the check.
-        const Check::CheckReport report = Check::CheckPluginIni();
-        if (report.status == Check::CheckStatus::Checked) {
-          rules_.global = report.global;
-          rules_.elements = report.elements;
-        }
-        if (action.kind == ActionKind::GameReset || state_.MenuOpen("PauseMenu") ||
-            state_.MenuOpen("MainMenu"))
-          manual_ = false;
+        lastManualEnd_ = "the load ends the manual setting";
         break;
-      }
-      case ActionKind::KeyDown:
-        if (toggle > 0 && action.key == toggle) toggleDown_ = now;
-        break;
-      case ActionKind::KeyUp:
-        if (toggle > 0 && action.key == toggle) {
-          toggleReleased_ = now;
-          toggleHeldLong_ = toggleDown_ >= 0 && now - toggleDown_ >= LongPress;
-        }
-        break;
-      case ActionKind::SetFlag:
-        if (action.flag == PlayerFlag::InWorld && action.on) backInWorld_ = now;
+      case ActionKind::GameReset:
+        lastManualEnd_ = "the game reset ends the manual setting";
         break;
       case ActionKind::OpenMenu:
-        if (std::find(std::begin(HideAllMenus), std::end(HideAllMenus), action.menu) !=
-            std::end(HideAllMenus)) {
-          hideAllMenu_ = action.menu;
-          hideAllOpened_ = now;
+      case ActionKind::CloseMenu: {
+        const bool opening = action.kind == ActionKind::OpenMenu;
+        const std::int32_t index = MenuIndexOf(action.menu);
+        if (opening ? HidesAllOnOpen(index) : HidesAllOnClose(index)) {
+          hideAll_ = opening ? action.menu + " hides all" : "leaving " + action.menu + " hides all";
+          hideAllAt_ = now;
         }
         break;
+      }
       default:
         break;
     }
   }
 
-  // The plugin looks up its game objects only at certain moments; the
-  // objects' presence it then sees is what counts until the next lookup.
+  // The plugin looks up its game objects only at certain moments.
   void NoteLookups(std::int64_t now) {
     const std::size_t lookups = Standin::FileFormLookups().size();
     if (lookups == lookupsSeen_) return;
     lookupsSeen_ = lookups;
-    lookedUpMissing_ = state_.objectMissing;
     timeline_.events.push_back({now, 0, "the plugin looks up its game objects"});
   }
 
-  // What the toggle key did to the elements that change now, once for all of them.
-  enum class ToggleEffect { None, ByHand, BackToTheRules };
-  ToggleEffect TakeToggleEffect(std::int64_t now) {
-    const int toggle = rules_.global.iHUDToggle;
-    const bool held = toggle > 0 && std::find(state_.keysDown.begin(), state_.keysDown.end(), toggle) !=
-                                        state_.keysDown.end();
-    // A short press acts at its release; a long one ends the manual setting
-    // while held, and the rules decide again once it is released.
-    if (!held && toggleReleased_ >= 0 && now - toggleReleased_ <= CauseWindow) {
-      toggleReleased_ = -1;
-      if (toggleHeldLong_) {
-        if (!manual_) return ToggleEffect::None;
-        manual_ = false;
-        return ToggleEffect::BackToTheRules;
-      }
-      manual_ = true;
-      return ToggleEffect::ByHand;
-    }
-    if (held && manual_ && now - toggleDown_ >= LongPress) {
-      manual_ = false;
-      return ToggleEffect::BackToTheRules;
-    }
-    return ToggleEffect::None;
-  }
-
-  std::string Cause(int element, bool shown, const std::vector<HoldingRule>& rules, std::int64_t now,
-                    ToggleEffect toggled) {
-    const std::vector<HoldingRule>& before = rulesAtChange_[element];
-    const bool rulesShow = !rules.empty();
-    const std::string toggle = "toggle key " + KeyCode(rules_.global.iHUDToggle);
-    if (!shown && hideAllOpened_ >= 0 && now - hideAllOpened_ <= CauseWindow)
-      return hideAllMenu_ + " hides all";
-    if (toggled == ToggleEffect::ByHand) return "by hand (" + toggle + ")";
-    if (toggled == ToggleEffect::BackToTheRules) return "back to the rules (" + toggle + " held)";
-    if (manual_ && shown != rulesShow) return "by hand (" + toggle + ")";
-    // A new trigger the plugin had not seen yet when the linger ran out does not hold it.
-    const Linger& linger = lingers_[element];
-    if (!shown && linger.since >= 0 && now - linger.since <= linger.ns + CauseWindow &&
-        (linger.retriggered < 0 || now - linger.retriggered <= CauseWindow))
-      return "the linger after " + linger.ended + " is over";
-    // Out of the world the plugin decides all shown, and applies it on the way back.
-    if (shown && !rulesShow && backInWorld_ >= 0 && now - backInWorld_ <= CauseWindow)
-      return "not in the world: all shown";
-    std::string named;
-    if (shown) {
-      for (const HoldingRule& rule : rules)
-        if (std::find(before.begin(), before.end(), rule) == before.end())
-          named += (named.empty() ? "" : ", ") + rule.name;
-    } else {
-      for (const HoldingRule& rule : before)
-        if (std::find(rules.begin(), rules.end(), rule) == rules.end())
-          named += (named.empty() ? "" : ", ") + rule.ended;
-    }
-    if (!named.empty() && shown == rulesShow) return named;
-    if (shown == rulesShow) {
-      if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
-      return "back to the rules";
-    }
-    if (!timeline_.events.empty())
-      return "after \"" + timeline_.events.back().text + "\" at " + FormatTime(timeline_.events.back().time);
-    return {};
-  }
+  std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
 
   std::string SoundReason(const std::string& name) const {
-    const std::string key = "toggle key " + KeyCode(rules_.global.iHUDToggle) + " held";
+    const std::string key = ToggleKey() + " held";
     if (name == "UIMenuGeneralOK") return key + ": the manual setting ends, the rules decide again";
     if (name == "UIMenuGeneralActivateFailure") return key + ": there was no manual setting to end";
     return {};
@@ -363,7 +317,7 @@ class Player {
     if (!keyThreadRuns_) return;
     const bool anyDown = !state_.keysDown.empty();
     if (!anyDown && !lastPollSawKeys_) return;
-    const std::vector<std::uint32_t>& weaponKeys = rules_.global.ePlayerWeaponUsageKeys;
+    const std::vector<std::uint32_t>& weaponKeys = plugin_.global.ePlayerWeaponUsageKeys;
     const bool weaponKeyDown = std::any_of(state_.keysDown.begin(), state_.keysDown.end(), [&](int key) {
       return std::find(weaponKeys.begin(), weaponKeys.end(), static_cast<std::uint32_t>(key)) !=
              weaponKeys.end();
@@ -373,11 +327,6 @@ class Player {
       return;
     eventSincePoll_ = false;
     lastPoll_ = now;
-    // The plugin stamps a weapon key seen down with the sample's time.
-    if (weaponKeyDown) {
-      lastWeaponKeyDown_ = now;
-      windowEnds_ = now + WeaponUsageWindow;
-    }
     if (!game_.pollKeys(1)) {
       keyThreadRuns_ = false;
       timeline_.notes.push_back("the plugin's key thread did not run, so no key press reached it");
@@ -386,85 +335,146 @@ class Player {
     lastPollSawKeys_ = anyDown;
   }
 
-  GameState SeenState() const {
-    GameState seen = state_;
-    seen.objectMissing = lookedUpMissing_;
-    return seen;
-  }
-
-  static ElementLevels LevelsOf(const ElementMotion& motion) {
-    return {motion.shownAlpha, motion.restingAlpha};
-  }
-
   static std::string Duration(std::int32_t ms) {
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
   }
 
-  // After the game's state changed: an element the rules showed and no longer
-  // show stays up for its linger, which the timeline notes when it begins. A
-  // rule that holds again meanwhile keeps it up; one that stops again starts
-  // a new linger.
-  void CheckLingers(std::int64_t now) {
-    const GameState seen = SeenState();
-    for (int element = 0; element < ElementCount; ++element) {
-      std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
-      // What shows everything holds nothing up once it ends.
-      if (!rules.empty() && rules.front().allShown) rules.clear();
-      Linger& linger = lingers_[element];
-      const bool held = !rules.empty();
-      if (held && linger.since >= 0 && linger.retriggered < 0) linger.retriggered = now;
-      const ElementMotion motion = MotionIn(rules_, element);
-      const AlphaChange* last = LastMove(timeline_.lanes[element]);
-      const bool shownByRules = !manual_ && last != nullptr && last->alpha == motion.shownAlpha &&
-                                last->alpha > last->from && last->cause.rfind("by hand", 0) != 0;
-      if (!held && !lastRules_[element].empty() && shownByRules && motion.lingerMs > 0) {
-        std::string ended;
-        for (const HoldingRule& rule : lastRules_[element]) ended += (ended.empty() ? "" : ", ") + rule.ended;
-        linger = {ended, now, -1, motion.lingerMs * NsPerMs};
-        RecordLinger(timeline_, element, now, RuleList(rules),
-                     "lingers " + Duration(motion.lingerMs) + " after " + ended);
+  ElementMotion MotionOfElement(int element) const {
+    return MotionOf(plugin_.elements[HudElements[static_cast<std::size_t>(element)].settingsRecord],
+                    plugin_.global);
+  }
+
+  // What shows the element by the plugin's last decision: its rules, or a
+  // reason that shows everything.
+  RuleSet RulesOf(int element) const { return havePass_ ? pass_.outcome.holding[element] : 0; }
+  std::string StateText(int element) const {
+    if (allShown_ != AllShownReason::None) return AllShownText(allShown_);
+    const std::string rules =
+        havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_.snapshot, false) : "";
+    return rules.empty() ? std::string("no rule") : rules;
+  }
+
+  // Why the element moves now, from what the plugin holds.
+  std::string Cause(int element, bool towardsShown, bool atOnce, std::int64_t now) {
+    Lane& lane = lanes_[element];
+    if (!towardsShown && atOnce && !hideAll_.empty() && now - hideAllAt_ <= HideAllReach) return hideAll_;
+    if (plugin_.toggle.manualOverride) return "by hand (" + ToggleKey() + ")";
+    if (!lane.handBack.empty()) return std::exchange(lane.handBack, std::string());
+    const RuleSet rules = RulesOf(element);
+    if (towardsShown && rules == 0 && allShown_ != AllShownReason::None) return AllShownText(allShown_);
+    if (!towardsShown && lane.allShownAtChange != AllShownReason::None && allShown_ == AllShownReason::None) {
+      return AllShownEndedText(lane.allShownAtChange);
+    }
+    if (!towardsShown && !lane.lingerEnded.empty()) {
+      return "the linger after " + std::exchange(lane.lingerEnded, std::string()) + " is over";
+    }
+    if (havePass_) {
+      const RuleSet changed = towardsShown ? rules & ~lane.rulesAtChange : lane.rulesAtChange & ~rules;
+      const std::string named = RulesText(
+          changed, element, plugin_, towardsShown ? pass_.snapshot : lane.snapshotAtChange, !towardsShown);
+      if (!named.empty()) return named;
+    }
+    if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
+    return "back to the rules";
+  }
+
+  // The plugin's manual setting began or flipped, or ended: the elements it
+  // leaves where the rules want them get a line of their own.
+  void NoteToggle(std::int64_t now) {
+    const ManualToggleState& before = previous_.toggle;
+    const ManualToggleState& after = plugin_.toggle;
+    if (before.manualOverride && !after.manualOverride) {
+      const std::string why = after.lastToggleTime != before.lastToggleTime && lastManualEnd_.empty()
+                                  ? ToggleKey() + " held"
+                                  : lastManualEnd_;
+      for (Lane& lane : lanes_) {
+        lane.handBack = "back to the rules (" + why + ")";
+        lane.handBackAt = now;
       }
-      lastRules_[element] = std::move(rules);
+    }
+    lastManualEnd_.clear();
+  }
+
+  // At a rules pass: an element the rules let go and the plugin keeps up
+  // lingers; one whose linger ran out is to fade; one back in the rules'
+  // hands after a manual setting, and already where they want it, says so.
+  void NoteRulesPass(std::int64_t now) {
+    for (int element = 0; element < ElementCount; ++element) {
+      Lane& lane = lanes_[element];
+      const RuleSet rules = RulesOf(element);
+      const bool held = plugin_.linger.holding[element];
+      if (rules != 0) {
+        lane.lastHeld = rules;
+        lane.lastHeldSnapshot = pass_.snapshot;
+        lane.lingering = false;
+      } else if (held && !lane.lingering && lane.lastHeld != 0 && !plugin_.toggle.manualOverride &&
+                 allShown_ == AllShownReason::None) {
+        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldSnapshot, true);
+        RecordLinger(timeline_, element, now, StateText(element),
+                     "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + ended);
+        lane.lingering = true;
+        lane.lingerText = ended;
+      } else if (!held && lane.lingering) {
+        lane.lingering = false;
+        lane.lingerEnded = lane.lingerText;
+      }
+      if (!lane.handBack.empty() && !plugin_.toggle.manualOverride) {
+        const ElementMotion motion = MotionOfElement(element);
+        const bool wanted = rules != 0 || held || allShown_ != AllShownReason::None;
+        const float level = wanted ? motion.shownAlpha : motion.restingAlpha;
+        if (CurrentAlpha(timeline_, element) == level) {
+          RecordRules(timeline_, element, lane.handBackAt, StateText(element), lane.handBack);
+          timeline_.lanes[element].changes.back().towardsShown = wanted;
+          lane.handBack.clear();
+        }
+      }
     }
   }
 
   void Observe(std::int64_t now) {
-    std::array<float, ElementCount> alphas;
-    std::array<bool, ElementCount> starts{};
-    bool anyStart = false;
-    for (int element = 0; element < ElementCount; ++element) {
-      alphas[element] = static_cast<float>(game_.alpha(static_cast<Orlendi::HudElement>(element)));
-      const float current = CurrentAlpha(timeline_, element);
-      if (alphas[element] == current || (std::isnan(alphas[element]) && std::isnan(current))) continue;
-      // A fade's next step is part of the change that started it.
-      if (ExtendFade(timeline_, element, now, alphas[element], LevelsOf(MotionIn(rules_, element)))) continue;
-      starts[element] = true;
-      anyStart = true;
-    }
-    if (anyStart) {
-      const GameState seen = SeenState();
-      const ToggleEffect toggled = TakeToggleEffect(now);
-      for (int element = 0; element < ElementCount; ++element) {
-        if (!starts[element]) continue;
-        const float current = CurrentAlpha(timeline_, element);
-        const float written = alphas[element];
-        const ElementMotion motion = MotionIn(rules_, element);
-        const float target = MoveTarget(current, written, LevelsOf(motion));
-        const bool towardsShown =
-            std::isfinite(current) && std::isfinite(written) ? target > current : written > 0.0f;
-        std::vector<HoldingRule> rules = HoldingRules(rules_, element, seen, now, lastWeaponKeyDown_);
-        std::string cause = Cause(element, towardsShown, rules, now, toggled);
-        // The plugin's own rule: a fade takes its share of the time by the distance it covers.
-        const std::int64_t fadeNs =
-            std::isfinite(current) ? FadeDurationNs(towardsShown ? motion.fadeInMs : motion.fadeOutMs,
-                                                    current, target, motion.shownAlpha, motion.restingAlpha)
-                                   : 0;
-        RecordMove(timeline_, element, now, written, target, fadeNs, RuleList(rules), std::move(cause));
-        lingers_[element] = {};
-        lastRules_[element] = rules;
-        rulesAtChange_[element] = std::move(rules);
+    plugin_ = reader_.read();
+    const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
+    void* player = Standin::PlayerObject();
+    bool rulesPass = false;
+    if (reader_.attached()) {
+      if (std::optional<JudgedPass> judged = JudgeRecordedPass(answers, player, plugin_, start_ + now)) {
+        pass_ = std::move(*judged);
+        havePass_ = rulesPass = true;
+        allShown_ = pass_.outcome.allShown;
       }
+      if (player != nullptr && !PlayerInWorld(player)) allShown_ = AllShownReason::NotInWorld;
+      NoteToggle(now);
+      if (rulesPass) NoteRulesPass(now);
     }
+
+    for (int element = 0; element < ElementCount; ++element) {
+      const float written = static_cast<float>(game_.alpha(static_cast<Orlendi::HudElement>(element)));
+      const float current = CurrentAlpha(timeline_, element);
+      if (written == current || (std::isnan(written) && std::isnan(current))) continue;
+      if (ContinueFade(timeline_, element, now, written)) continue;
+      const ElementMotion motion = MotionOfElement(element);
+      const ElementFade& fade = plugin_.fades[element];
+      // A fade that runs on, or one that arrived in this very step, heads to its target.
+      const bool fading =
+          fade.running || (previous_.fades[element].running && previous_.fades[element].to == written);
+      const float target = fading ? fade.to : written;
+      const bool towardsShown =
+          std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
+          std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
+      const std::int64_t durationNs = fade.running ? fade.durationNs : 0;
+      std::string cause = reader_.attached() ? Cause(element, towardsShown, !fading, now) : std::string();
+      RecordMove(timeline_, element, now, written, target, durationNs,
+                 reader_.attached() ? StateText(element) : std::string(), std::move(cause));
+      AlphaChange& change = timeline_.lanes[element].changes.back();
+      change.byHand = plugin_.toggle.manualOverride;
+      change.towardsShown = towardsShown;
+      Lane& lane = lanes_[element];
+      lane.rulesAtChange = RulesOf(element);
+      lane.allShownAtChange = allShown_;
+      if (havePass_) lane.snapshotAtChange = pass_.snapshot;
+      lane.lingering = false;
+    }
+    previous_ = plugin_;
 
     const std::vector<Standin::MessageBoxRecord> boxes = Standin::MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
@@ -481,6 +491,20 @@ class Player {
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
 
+  // What the causes remember of each element.
+  struct Lane {
+    RuleSet rulesAtChange = 0;  // the rules holding at its last change
+    AllShownReason allShownAtChange = AllShownReason::None;
+    RuleSnapshot snapshotAtChange;
+    RuleSet lastHeld = 0;  // the last rules that held it, and what they read
+    RuleSnapshot lastHeldSnapshot;
+    bool lingering = false;
+    std::string lingerText;   // the rules whose ending it lingers after
+    std::string lingerEnded;  // that linger is over: the next fade-out's cause
+    std::string handBack;     // the manual setting ended: the next change's cause
+    std::int64_t handBackAt = 0;
+  };
+
   const Scenario& scenario_;
   const PlayOptions& options_;
   PlayResult& result_;
@@ -495,29 +519,19 @@ class Player {
   bool lastPollSawKeys_ = true;  // the first sample always runs
   bool eventSincePoll_ = true;
   std::int64_t lastPoll_ = 0;
-  // For naming causes.
-  RuleSettings rules_;  // the built-in defaults until the first load
-  std::array<std::vector<HoldingRule>, ElementCount> rulesAtChange_;
-  // The rules at the last look (a change, an event, the weapon-key window's end).
-  std::array<std::vector<HoldingRule>, ElementCount> lastRules_;
-  struct Linger {
-    std::string ended;              // the rules that stopped holding
-    std::int64_t since = -1;        // when they stopped; -1: no linger
-    std::int64_t retriggered = -1;  // when a rule held again within it
-    std::int64_t ns = 0;            // its time
-  };
-  std::array<Linger, ElementCount> lingers_;
-  std::int64_t windowEnds_ = INT64_MAX;
-  std::array<bool, GameObjectCount> lookedUpMissing_{};
   std::size_t lookupsSeen_ = 0;
-  std::int64_t lastWeaponKeyDown_ = -1;
-  std::int64_t toggleReleased_ = -1;
-  std::int64_t toggleDown_ = -1;
-  bool toggleHeldLong_ = false;
-  std::int64_t backInWorld_ = -1;
-  std::int64_t hideAllOpened_ = -1;
-  std::string hideAllMenu_;
-  bool manual_ = false;
+  // The plugin's own records, at this look and at the one before.
+  PluginReader reader_;
+  PluginView plugin_;
+  PluginView previous_;
+  // The plugin's last rules pass, judged again from the game's answers.
+  JudgedPass pass_;
+  bool havePass_ = false;
+  AllShownReason allShown_ = AllShownReason::None;
+  std::array<Lane, ElementCount> lanes_;
+  std::string hideAll_;
+  std::int64_t hideAllAt_ = -1;
+  std::string lastManualEnd_;
 };
 
 bool FileExists(const std::string& path) {
@@ -530,9 +544,7 @@ bool FileExists(const std::string& path) {
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   PlayResult result;
   result.timeline.title = scenario.file;
-  std::string plugins = options.gameFolder;
-  if (!plugins.empty() && plugins.back() != '\\' && plugins.back() != '/') plugins += '\\';
-  plugins += "Data\\Kelvar\\Plugins\\";
+  const std::string plugins = PluginsFolder(options.gameFolder);
   result.timeline.gameFolder = options.gameFolder;
   for (const char* file : {"Orlendi.ini", "OrlendiCustom.ini"})
     if (FileExists(plugins + file)) result.timeline.iniFiles.push_back(file);

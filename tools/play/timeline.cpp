@@ -45,9 +45,11 @@ std::optional<float> LevelAhead(float value, bool up, ElementLevels levels) {
   return nearest;
 }
 
+bool Writes(ChangeKind kind) { return kind == ChangeKind::Set || kind == ChangeKind::Fade; }
+
 AlphaChange* LastMoveOf(ElementLane& lane) {
   for (auto change = lane.changes.rbegin(); change != lane.changes.rend(); ++change)
-    if (change->kind != ChangeKind::Linger) return &*change;
+    if (Writes(change->kind)) return &*change;
   return nullptr;
 }
 
@@ -91,7 +93,7 @@ float AlphaAt(const ElementLane& lane, std::int64_t time) {
   float alpha = lane.initialAlpha;
   for (const AlphaChange& change : lane.changes) {
     if (change.time > time) break;
-    if (change.kind == ChangeKind::Linger) continue;
+    if (!Writes(change.kind)) continue;
     alpha = change.Written();
     if (change.kind == ChangeKind::Fade && time < change.lastStep) {
       const double part =
@@ -156,6 +158,30 @@ void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::strin
   timeline.lanes[element].changes.push_back(std::move(change));
 }
 
+void RecordRules(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
+  AlphaChange change;
+  change.kind = ChangeKind::Rules;
+  change.time = time;
+  change.alpha = CurrentAlpha(timeline, element);
+  change.state = std::move(state);
+  change.cause = std::move(cause);
+  timeline.lanes[element].changes.push_back(std::move(change));
+}
+
+bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float written) {
+  AlphaChange* fade = LastMoveOf(timeline.lanes[element]);
+  if (fade == nullptr || fade->kind != ChangeKind::Fade || fade->Arrived() || !std::isfinite(written))
+    return false;
+  const bool up = fade->alpha > fade->from;
+  // On its way: past the last step, not past the target.
+  if (up ? (written <= fade->reached || written > fade->alpha)
+         : (written >= fade->reached || written < fade->alpha))
+    return false;
+  fade->lastStep = time;
+  fade->reached = written;
+  return true;
+}
+
 std::string AlphaNumber(float alpha) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
@@ -192,7 +218,9 @@ std::string RenderTimelineText(const Timeline& timeline) {
                lane.changes.empty() ? "at the start, and never changed" : "at the start");
     for (const AlphaChange& change : lane.changes) {
       const std::string cause = change.cause.empty() ? std::string() : "  (" + change.cause + ")";
-      const std::string word = change.kind == ChangeKind::Linger ? "lingers" : AlphaWord(change.alpha);
+      const std::string word = change.kind == ChangeKind::Linger  ? "lingers"
+                               : change.kind == ChangeKind::Rules ? "rules"
+                                                                  : AlphaWord(change.alpha);
       const std::string fade = change.kind == ChangeKind::Fade ? FadeNote(change) : std::string();
       AppendLine(out, "    %10s  %-7s %s%s%s", FormatTime(change.time).c_str(), word.c_str(),
                  change.state.c_str(), cause.c_str(), fade.c_str());

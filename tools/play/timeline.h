@@ -25,6 +25,7 @@ enum class ChangeKind {
   Set,     // the alpha written at once
   Fade,    // alpha steps from `from` towards `alpha`, one write per accepted player update
   Linger,  // no write: the rules stopped showing the element, which stays shown a while
+  Rules,   // no write: the rules decide again (the manual setting ended), and agree with the alpha
 };
 
 struct AlphaChange {
@@ -33,6 +34,8 @@ struct AlphaChange {
   std::string state;      // the rules that show the element at that moment, or the game's state
   std::string cause;  // why it changed, e.g. "combat", "weapon-key window ended", "by hand (toggle key 0x24)"
   ChangeKind kind = ChangeKind::Set;
+  bool byHand = false;       // the manual setting of the toggle key decided it
+  bool towardsShown = true;  // heading to the element's shown level, not its resting one
   // A fade: the alpha before its first step, and its last step so far: the
   // target once it arrived, or where the next change cut it short.
   float from = 0.0f;
@@ -121,6 +124,11 @@ void RecordMove(Timeline& timeline, int element, std::int64_t time, float writte
                 std::int64_t durationNs, std::string state, std::string cause);
 // The rules stopped showing the element at `time`; it stays shown for its linger.
 void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
+// The rules decide the element again at `time` and keep its alpha.
+void RecordRules(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
+// The next step of the element's running fade: true when its last change is
+// that fade and `written` goes on its way (the last step: its target).
+bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float written);
 // The element's last change that wrote an alpha, or null.
 const AlphaChange* LastMove(const ElementLane& lane);
 

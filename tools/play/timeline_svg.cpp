@@ -150,13 +150,15 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
     bool byHand = false;
     bool lingering = false;
     // A stretch at one level: as high as its alpha; hidden, the lane's whole height in grey.
+    // By hand, the colour says which level the hand chose: a resting opacity is hidden.
+    bool shownLevel = true;
     auto stretch = [&](std::int64_t to) {
       if (to <= from) return;
       const bool shown = std::isfinite(alpha) && alpha > 0.0f;
-      const char* colour = shown ? (byHand      ? ShownByHandColour
-                                    : lingering ? LingerColour
-                                                : ShownColour)
-                                 : (byHand ? HiddenByHandColour : HiddenColour);
+      const char* colour = byHand      ? (shownLevel ? ShownByHandColour : HiddenByHandColour)
+                           : !shown    ? HiddenColour
+                           : lingering ? LingerColour
+                                       : ShownColour;
       const double y = shown ? level(alpha) : top;
       Add(out,
           "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\">"
@@ -175,14 +177,17 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
         continue;
       }
       lingering = false;
-      byHand = change.cause.rfind("by hand", 0) == 0;
+      byHand = change.byHand;
+      if (change.kind == ChangeKind::Rules) continue;
+      shownLevel = change.towardsShown;
       if (change.kind == ChangeKind::Fade) {
         // A ramp from the alpha before the first step to the last step.
         Add(out,
             "<polygon points=\"%.2f,%.1f %.2f,%.2f %.2f,%.2f %.2f,%.1f\" fill=\"%s\">"
             "<title>%s fades %s from %s to %s</title></polygon>",
             x(change.time), bottom, x(change.time), level(change.from), x(change.lastStep),
-            level(change.reached), x(change.lastStep), bottom, byHand ? ShownByHandColour : ShownColour,
+            level(change.reached), x(change.lastStep), bottom,
+            byHand ? (shownLevel ? ShownByHandColour : HiddenByHandColour) : ShownColour,
             Escape(name + (byHand ? " by hand" : "")).c_str(),
             (AlphaNumber(change.from) + " to " + AlphaNumber(change.reached)).c_str(),
             FormatTime(change.time).c_str(), FormatTime(change.lastStep).c_str());
