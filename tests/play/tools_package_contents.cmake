@@ -1,7 +1,8 @@
 # The tools archive holds exactly the two programs, the example scenario, how
-# to run them and the example game folder (the shipped, stripped DLL, the
-# shipped Orlendi.ini and the example's OrlendiCustom.ini in its plugin
-# folder); and with nothing else, orlendi-play plays the example in it.
+# to run them and the example game folder (the shipped, stripped DLL with its
+# symbols, the shipped Orlendi.ini and the example's OrlendiCustom.ini in its
+# plugin folder); and with nothing else, orlendi-play plays the example in it
+# and names why each change came.
 #   cmake -DZIP=... -DEXPECTED="a;b" -DDLL=... -DINI=... -DCUSTOM=... -DWORK=...
 #         -DWINE=... -DWINEPREFIX=... -P tools_package_contents.cmake
 foreach(variable ZIP EXPECTED DLL INI CUSTOM WORK WINE WINEPREFIX)
@@ -53,5 +54,9 @@ if(NOT played EQUAL 0 OR NOT out MATCHES "Orlendi play: example.scenario, 0.000s
 endif()
 if(NOT out MATCHES "UIMenuGeneralOK")
   message(FATAL_ERROR "tools_package_contents: the example played without its toggle sound:\n${out}")
+endif()
+# The symbols beside the stripped DLL let it name why each change came.
+if(out MATCHES "records could not be read" OR NOT out MATCHES "\\(combat\\)")
+  message(FATAL_ERROR "tools_package_contents: the example played without the plugin's causes:\n${out}")
 endif()
 message(STATUS "tools_package_contents: ${ZIP} holds ${expected}; the example plays from it alone")

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "orlendi_version.h"
 #include "state/evaluation_state.h"
 
 namespace Orlendi::Play {
@@ -116,6 +117,24 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The DLL's file version from its resource, "6.2.0.0", or "".
+std::string FileVersion(const std::string& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (size == 0) return {};
+  std::vector<unsigned char> block(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
+      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr) {
+    return {};
+  }
+  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionLS));
+}
+
 template <class T>
 T Copy(const void* address) {
   T copy;
@@ -127,6 +146,12 @@ T Copy(const void* address) {
 
 bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder) {
   attached_ = false;
+  // Its records are read as this tool's build lays them out: only the same version's.
+  if (const std::string version = FileVersion(dllPath); version != ORLENDI_FILE_VERSION_TEXT) {
+    why_ = version.empty() ? "it carries no version"
+                           : "it is version " + version + ", not " ORLENDI_FILE_VERSION_TEXT;
+    return false;
+  }
   std::vector<unsigned char> bytes = ReadWholeFile(dllPath);
   Image image;
   if (!ParseImage(bytes, image)) {
