@@ -1,5 +1,6 @@
 #include "visibility/event_sinks.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -17,6 +18,11 @@ namespace {
 
 constexpr std::int64_t PlayerUpdateIntervalNs = 25'000'000;
 
+// The first counter reading at which the next evaluation may run: 25 ms after
+// the end of the last one, by the same nanoseconds lastEvaluationTime holds.
+// Raw readings compare without a conversion's two divisions.
+std::atomic<std::int64_t> nextEvaluationTicks{0};
+
 }  // namespace
 
 OrlendiMenus_PlayerUpdateEventClass playerUpdateSink;
@@ -29,16 +35,18 @@ BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUp
                                                                   BSTEventSource<PlayerUpdateEvent>* source) {
   (void)event;
   (void)source;
-  const std::int64_t now = MonotonicNow();
-  if (now - evaluationState.lastEvaluationTime.load(std::memory_order_relaxed) < PlayerUpdateIntervalNs) {
-    return BSEventNotifyControl::Continue;
-  }
+  const std::int64_t ticks = CounterTicks();
+  if (ticks < nextEvaluationTicks.load(std::memory_order_relaxed)) return BSEventNotifyControl::Continue;
+  const std::int64_t frequency = CounterFrequency();
   try {
-    EvaluateVisibility(now);
+    EvaluateVisibility(TicksToNs(ticks, frequency));
   } catch (...) {
     // Nothing may unwind into the game; the next accepted update tries again.
   }
-  evaluationState.lastEvaluationTime.store(MonotonicNow(), std::memory_order_relaxed);
+  const std::int64_t end = CounterTicks();
+  evaluationState.lastEvaluationTime.store(TicksToNs(end, frequency), std::memory_order_relaxed);
+  nextEvaluationTicks.store(FirstTicksAfter(end, PlayerUpdateIntervalNs, frequency),
+                            std::memory_order_relaxed);
   return BSEventNotifyControl::Continue;
 }
 

@@ -191,12 +191,14 @@ TEST_F(SinkTest, PlayerUpdatesAreThrottledTo25Ms) {
   for (const Row& row :
        {Row{24'900'000, false}, Row{24'999'999, false}, Row{25'000'000, true}, Row{40'000'000, true}}) {
     SCOPED_TRACE(row.gapNs);
-    Orlendi::evaluationState.lastEvaluationTime = 0;
+    Standin::AdvanceClockMs(25);  // past the last row's interval
+    int before = ui->hudBlockingQueries();
     PlayerUpdate();
+    ASSERT_GT(ui->hudBlockingQueries(), before);
     const std::int64_t end = Orlendi::evaluationState.lastEvaluationTime;
     EXPECT_EQ(end, Orlendi::MonotonicNow());
     Standin::AdvanceClock(row.gapNs);
-    const int before = ui->hudBlockingQueries();
+    before = ui->hudBlockingQueries();
     EXPECT_EQ(PlayerUpdate(), 0u);
     EXPECT_EQ(ui->hudBlockingQueries() > before, row.evaluates);
     EXPECT_EQ(Orlendi::evaluationState.lastEvaluationTime, row.evaluates ? Orlendi::MonotonicNow() : end);
