@@ -162,6 +162,10 @@ namespace {
 std::unique_ptr<SettingsRecords> stagedSettings;
 }  // namespace
 
+void StageSettings(std::unique_ptr<SettingsRecords>& records) { stagedSettings.swap(records); }
+
+bool SettingsStaged() { return stagedSettings != nullptr; }
+
 bool AdoptStagedSettings() {
   std::unique_ptr<SettingsRecords> staged;  // after the swaps: the old records, freed last
   // The polling thread reads the key settings under its lock. Both locks are
@@ -187,7 +191,7 @@ void LoadSettings() {
   try {
     auto records = std::make_unique<SettingsRecords>();
     BuildSettings(*records);
-    UnderStateLock([&] { stagedSettings.swap(records); });
+    UnderStateLock([&] { StageSettings(records); });
     records.reset();  // an older reload nobody adopted
     if (TryLockUnlessHeld(PassLock)) {
       AdoptStagedSettings();

@@ -8,13 +8,17 @@
 // StateLock (short) guards:
 //   evaluationState.decisions   every write of the set of eleven
 //   evaluationState.graceActive, graceStart, resetPending, vehicleBoostValue
-//   the reloads staged for adoption (config/settings_reload, visibility/forms)
-//   Waited for by the save/load and reset sinks and menu tracking's writers,
-//   only tried by the evaluation and the vehicle-boost capture.
+//   the reloads staged for adoption (config/element_settings, visibility/plugin_forms)
+//   the reload requests and how far the reader has served them (config/settings_reload)
+//   Waited for by the save/load and reset sinks, menu tracking's writers and
+//   the settings reader (to take a request and to stage its records, never
+//   across a read), only tried by the evaluation and the vehicle-boost capture.
 // PassLock (try-only) guards the records a pass reads: globalSettings,
 //   elementSettings, pluginForms, manualToggleState. The evaluation holds it
 //   for its whole pass; a reload that finds it free adopts its records under
 //   it, one that finds it busy leaves them staged for the next pass to adopt.
+//   The settings reader (the plugin's own thread, which never calls into the
+//   game and which no game thread waits for) only tries it, after its reads.
 // KeyPollLock (try-only) guards keyPollState and the key settings of
 //   globalSettings (iHUDToggle, iVehicleAimKeyDown, ePlayerWeaponUsageKeys).
 //   The polling thread holds it for one sample (no game call); the evaluation

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "config/element_settings.h"
+#include "config/settings_reload.h"
 #include "host/clock.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
@@ -50,10 +50,12 @@ BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUp
   return BSEventNotifyControl::Continue;
 }
 
-// The reload is read outside every lock and published in one step (adopted
-// by the next pass if one runs now). The grace starts before the reload, so
-// no pass decides anything with the old settings meanwhile, and again at its
-// end, so it runs from there; StateLock is held only for those copies.
+// The settings are read on the plugin's reader thread, so this game thread
+// returns at once: the grace starts now, so no pass decides anything with the
+// old settings meanwhile, and again once the reload is in, so it runs from
+// there; passes hold the rules until then, however long the reads take. The
+// forms are game calls: looked up here, as before. StateLock is held only for
+// the copies.
 BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEvent* event,
                                                               BSTEventSource<SaveLoadEvent>* source) {
   (void)event;
@@ -65,17 +67,13 @@ BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEven
       evaluationState.graceActive = true;
       evaluationState.graceStart = MonotonicNow();
     });
-    LoadSettings();
+    RequestSettingsReload(true);
     FormsLookup lookup;
     if (fromMenu) {
       lookup = LookUpPluginForms();
       // A complete lookup ends a manual override, with the time of its end.
       PublishForms(lookup, lookup.complete(), MonotonicNow());
     }
-    UnderStateLock([] {
-      evaluationState.graceActive = true;
-      evaluationState.graceStart = MonotonicNow();
-    });
     ReportMissingForms(lookup);
   } catch (...) {
   }
