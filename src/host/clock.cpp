@@ -1,38 +1,37 @@
 #include "host/clock.h"
 
-#include <windows.h>
-
 namespace Orlendi {
 namespace {
-__extension__ typedef unsigned __int128 Unsigned128;
+constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 }  // namespace
 
-std::int64_t CounterTicks() {
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return counter.QuadPart;
-}
-
-std::int64_t CounterFrequency() {
-  // Fixed at boot, so it is asked once instead of on every reading (the player
-  // update reads the clock every frame). Asked at the first reading, not at
-  // load: until then nothing needs it.
-  static const std::int64_t frequency = [] {
+const CounterScale& CounterScaleOnce() {
+  // Asked at the first reading, not at load: until then nothing needs it.
+  static const CounterScale scale = [] {
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
-    return value.QuadPart > 0 ? value.QuadPart : 1;
+    CounterScale made;
+    made.frequency = value.QuadPart > 0 ? value.QuadPart : 1;
+    if (made.frequency <= NanosecondsPerSecond && NanosecondsPerSecond % made.frequency == 0)
+      made.nsPerTick = NanosecondsPerSecond / made.frequency;
+    return made;
   }();
-  return frequency;
+  return scale;
 }
 
-std::int64_t FirstTicksAfter(std::int64_t fromTicks, std::int64_t intervalNs, std::int64_t frequency) {
-  // TicksToNs(t) is floor(t * 1e9 / f), so the first t at or past a time T in
-  // nanoseconds is ceil(T * f / 1e9); 128 bits hold the product for any T and f.
-  constexpr Unsigned128 NanosecondsPerSecond = 1'000'000'000;
-  const std::int64_t target = TicksToNs(fromTicks, frequency) + intervalNs;
-  if (target <= 0) return 0;
-  const Unsigned128 product = static_cast<Unsigned128>(target) * static_cast<std::uint64_t>(frequency);
-  return static_cast<std::int64_t>((product + NanosecondsPerSecond - 1) / NanosecondsPerSecond);
+std::int64_t FirstTicksAt(std::int64_t targetNs, std::int64_t frequency) {
+  if (targetNs <= 0) return 0;
+  // TicksToNs(t) is floor(t * 1e9 / f), so the first t at or past T
+  // nanoseconds is ceil(T * f / 1e9): with T = q seconds + r nanoseconds,
+  // q f + ceil(r f / 1e9), where r f < 1e9 f fits 64 bits for every frequency
+  // TicksToNs itself can convert (below 9.2 GHz; counters run at 10 MHz to a
+  // few GHz).
+  const auto target = static_cast<std::uint64_t>(targetNs);
+  const auto ticksPerSecond = static_cast<std::uint64_t>(frequency);
+  constexpr std::uint64_t Second = NanosecondsPerSecond;
+  const std::uint64_t seconds = target / Second;
+  const std::uint64_t rest = target % Second;
+  return static_cast<std::int64_t>(seconds * ticksPerSecond + (rest * ticksPerSecond + Second - 1) / Second);
 }
 
 }  // namespace Orlendi

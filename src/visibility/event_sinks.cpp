@@ -37,15 +37,15 @@ BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUp
   (void)source;
   const std::int64_t ticks = CounterTicks();
   if (ticks < nextEvaluationTicks.load(std::memory_order_relaxed)) return BSEventNotifyControl::Continue;
-  const std::int64_t frequency = CounterFrequency();
+  const CounterScale& scale = CounterScaleOnce();
   try {
-    EvaluateVisibility(TicksToNs(ticks, frequency));
+    EvaluateVisibility(TicksToNs(ticks, scale));
   } catch (...) {
     // Nothing may unwind into the game; the next accepted update tries again.
   }
-  const std::int64_t end = CounterTicks();
-  evaluationState.lastEvaluationTime.store(TicksToNs(end, frequency), std::memory_order_relaxed);
-  nextEvaluationTicks.store(FirstTicksAfter(end, PlayerUpdateIntervalNs, frequency),
+  const std::int64_t end = TicksToNs(CounterTicks(), scale);
+  evaluationState.lastEvaluationTime.store(end, std::memory_order_relaxed);
+  nextEvaluationTicks.store(FirstTicksAt(end + PlayerUpdateIntervalNs, scale.frequency),
                             std::memory_order_relaxed);
   return BSEventNotifyControl::Continue;
 }

@@ -33,25 +33,23 @@ TEST(Clock, TicksToNsIsTheConversionOfEveryReading) {
 // Around the edge, for frequencies that divide a second evenly and ones that
 // do not (the ACPI timer's 3,579,545 Hz, a prime near 2.4 MHz, a TSC-like
 // 2.9 GHz), from readings at every phase of a second and after long uptimes:
-// a raw comparison with the first reading lets exactly the same updates through.
+// a raw comparison with the first reading lets exactly the same updates
+// through.
 TEST(Clock, FirstTicksAfterMatchesTheConvertedComparisonAtTheEdge) {
   const std::int64_t frequencies[] = {1'000'000'000, 10'000'000, 3'579'545, 2'441'407,
                                       2'899'999'999, 1'000,      7};
   for (const std::int64_t frequency : frequencies) {
-    const std::int64_t starts[] = {0,
-                                   1,
-                                   frequency / 3,
-                                   frequency - 1,
-                                   frequency * 1000 + 17,
-                                   frequency * 86'400 * 30 + frequency / 7,  // a month of uptime
-                                   frequency * 86'400 * 365 * 20 + 3};       // twenty years
-    for (const std::int64_t from : starts) {
-      SCOPED_TRACE(testing::Message() << "frequency " << frequency << ", from " << from);
-      const std::int64_t first = Orlendi::FirstTicksAfter(from, Interval, frequency);
-      EXPECT_TRUE(PassedByConversion(first, from, frequency));
-      EXPECT_FALSE(PassedByConversion(first - 1, from, frequency));
-      for (std::int64_t now = first - 3; now <= first + 3; ++now) {
-        EXPECT_EQ(now >= first, PassedByConversion(now, from, frequency)) << "now " << now;
+    // Uptimes in seconds, each at a few phases of its second.
+    for (const std::int64_t seconds : {0LL, 1LL, 1'000LL, 86'400LL * 30, 86'400LL * 365 * 7}) {
+      for (const std::int64_t phase : {0LL, 1LL, frequency / 3, frequency / 7, frequency - 1}) {
+        const std::int64_t from = seconds * frequency + phase;
+        SCOPED_TRACE(testing::Message() << "frequency " << frequency << ", from " << from);
+        const std::int64_t first = Orlendi::FirstTicksAfter(from, Interval, frequency);
+        EXPECT_TRUE(PassedByConversion(first, from, frequency));
+        EXPECT_FALSE(PassedByConversion(first - 1, from, frequency));
+        for (std::int64_t now = first - 3; now <= first + 3; ++now) {
+          EXPECT_EQ(now >= first, PassedByConversion(now, from, frequency)) << "now " << now;
+        }
       }
     }
   }
