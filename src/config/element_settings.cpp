@@ -1,6 +1,7 @@
 #include "config/element_settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -58,16 +59,33 @@ void BuildSettings(SettingsRecords& records) {
 namespace {
 // The last reload not yet adopted. Guarded by StateLock.
 std::unique_ptr<SettingsRecords> stagedSettings;
+// Whether one is: every pass looks, and only takes the locks when there is.
+// Written under StateLock; a pass that misses a set staged meanwhile finds it
+// under StateLock as a reload not yet in.
+std::atomic<bool> settingsStaged{false};
 }  // namespace
 
+void StageSettings(std::unique_ptr<SettingsRecords>& records) {
+  stagedSettings.swap(records);
+  settingsStaged.store(stagedSettings != nullptr, std::memory_order_release);
+}
+
+bool SettingsStaged() { return stagedSettings != nullptr; }
+
 bool AdoptStagedSettings() {
+  if (!settingsStaged.load(std::memory_order_acquire)) return true;
   std::unique_ptr<SettingsRecords> staged;  // after the swaps: the old records, freed last
   // The polling thread reads the key settings under its lock. Both locks are
   // only tried, so neither a game thread nor the evaluation waits: busy ones
   // leave the settings staged for the next pass.
   std::unique_lock keys(KeyPollLock, std::try_to_lock);
   if (!keys.owns_lock()) return false;
-  if (!TryUnderStateLock([&] { staged.swap(stagedSettings); })) return false;
+  if (!TryUnderStateLock([&] {
+        staged.swap(stagedSettings);
+        settingsStaged.store(false, std::memory_order_relaxed);
+      })) {
+    return false;
+  }
   if (!staged) return true;
   for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
     staged->elements[index].conditionForm = elementSettings[index].conditionForm;
@@ -85,7 +103,7 @@ void LoadSettings() {
   try {
     auto records = std::make_unique<SettingsRecords>();
     BuildSettings(*records);
-    UnderStateLock([&] { stagedSettings.swap(records); });
+    UnderStateLock([&] { StageSettings(records); });
     records.reset();  // an older reload nobody adopted
     if (TryLockUnlessHeld(PassLock)) {
       AdoptStagedSettings();

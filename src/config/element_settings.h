@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,15 @@ void BuildSettings(SettingsRecords& records);
 
 // Reads both files and publishes the result: adopted at once when no pass
 // runs and the polling thread is between samples, otherwise left staged for
-// the next pass to adopt. A pass never sees a reload half done.
+// the next pass to adopt. A pass never sees a reload half done. Reads on the
+// calling thread; a save/load or reset asks the reader thread instead
+// (config/settings_reload.h).
 void LoadSettings();
+// Leaves `records` staged for adoption, replacing (and handing back in
+// `records`) an older set nobody adopted. The caller holds StateLock.
+void StageSettings(std::unique_ptr<SettingsRecords>& records);
+// Whether a set waits for adoption. The caller holds StateLock.
+bool SettingsStaged();
 // For the holder of PassLock: makes the staged settings current (keeping the
 // condition forms). Swaps only, so it allocates nothing. False when the
 // polling thread held its lock and the settings stay staged.

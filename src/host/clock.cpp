@@ -1,23 +1,37 @@
 #include "host/clock.h"
 
-#include <windows.h>
-
 namespace Orlendi {
+namespace {
+constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
+}  // namespace
 
-std::int64_t MonotonicNow() {
-  // The counter's frequency is fixed at boot, so it is asked once instead of on
-  // every reading (the player update reads the clock every frame).
-  static const std::int64_t frequency = [] {
+const CounterScale& CounterScaleOnce() {
+  // Asked at the first reading, not at load: until then nothing needs it.
+  static const CounterScale scale = [] {
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
-    return value.QuadPart > 0 ? value.QuadPart : 1;
+    CounterScale made;
+    made.frequency = value.QuadPart > 0 ? value.QuadPart : 1;
+    if (made.frequency <= NanosecondsPerSecond && NanosecondsPerSecond % made.frequency == 0)
+      made.nsPerTick = NanosecondsPerSecond / made.frequency;
+    return made;
   }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
-  const std::int64_t seconds = counter.QuadPart / frequency;
-  const std::int64_t rest = counter.QuadPart % frequency;
-  return seconds * NanosecondsPerSecond + rest * NanosecondsPerSecond / frequency;
+  return scale;
+}
+
+std::int64_t FirstTicksAt(std::int64_t targetNs, std::int64_t frequency) {
+  if (targetNs <= 0) return 0;
+  // TicksToNs(t) is floor(t * 1e9 / f), so the first t at or past T
+  // nanoseconds is ceil(T * f / 1e9): with T = q seconds + r nanoseconds,
+  // q f + ceil(r f / 1e9), where r f < 1e9 f fits 64 bits for every frequency
+  // TicksToNs itself can convert (below 9.2 GHz; counters run at 10 MHz to a
+  // few GHz).
+  const auto target = static_cast<std::uint64_t>(targetNs);
+  const auto ticksPerSecond = static_cast<std::uint64_t>(frequency);
+  constexpr std::uint64_t Second = NanosecondsPerSecond;
+  const std::uint64_t seconds = target / Second;
+  const std::uint64_t rest = target % Second;
+  return static_cast<std::int64_t>(seconds * ticksPerSecond + (rest * ticksPerSecond + Second - 1) / Second);
 }
 
 }  // namespace Orlendi

@@ -1,7 +1,6 @@
 #include "hud/movie_access.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,32 +20,28 @@ constexpr std::uint32_t SetModeForWrites = 1;
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
-// A lower-cased copy of a menu name on the stack: FindMenuByName runs on every
-// apply and menu-tracking pass and must not allocate. The game's menu names are
-// short identifiers, so a name that does not fit the buffer cannot equal any of
-// them; it is marked as not fitting and compares unequal to everything.
-class LoweredName {
- public:
-  explicit LoweredName(const char* text) {
-    std::size_t length = 0;
-    while (text[length] != '\0') {
-      if (length + 1 == sizeof(text_)) return;
-      text_[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[length])));
-      ++length;
-    }
-    text_[length] = '\0';
-    fits_ = true;
-  }
+// Menu names compare regardless of letter case, as the C locale lowers them
+// (A to Z only; bytes above 0x7F are not letters), in place: FindMenuByName
+// runs on every apply and menu-tracking pass and must neither allocate nor
+// copy. The game's menu names are short identifiers, so a wanted name longer
+// than that cannot equal any of them.
+constexpr std::size_t MenuNameLimit = 255;
 
-  bool Equals(const LoweredName& other) const {
-    return fits_ && other.fits_ && std::strcmp(text_, other.text_) == 0;
-  }
-  bool fits() const { return fits_; }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
- private:
-  char text_[256];
-  bool fits_ = false;
-};
+bool SameMenuName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (LowerAscii(*a) != LowerAscii(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+bool FitsMenuName(const char* name) {
+  for (std::size_t length = 0; length <= MenuNameLimit; ++length) {
+    if (name[length] == '\0') return true;
+  }
+  return false;
+}
 
 void* MovieOf(void* menu) {
   void* holder = ReadField<void*>(menu, MenuField::MovieHolder);
@@ -89,8 +84,7 @@ void* FindMenuByName(const char* name) {
   if (IsEmpty(name)) return nullptr;
   void* ui = ReadHostData<void*>(HostOffset::UiSingleton);
   if (ui == nullptr) return nullptr;
-  const LoweredName wanted(name);
-  if (!wanted.fits()) return nullptr;
+  if (!FitsMenuName(name)) return nullptr;
 
   const auto count = std::min(ReadField<std::uint32_t>(ui, UiField::MenuCount), ScannedMenuLimit);
   auto* const* menus = ReadField<void* const*>(ui, UiField::MenuArray);
@@ -100,7 +94,7 @@ void* FindMenuByName(const char* name) {
     if (menu == nullptr) continue;
     const char* menuName = Game::MenuGetName(menu);
     if (menuName == nullptr) continue;
-    if (LoweredName(menuName).Equals(wanted)) return menu;
+    if (SameMenuName(menuName, name)) return menu;
   }
   return nullptr;
 }

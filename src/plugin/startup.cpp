@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "config/settings_reload.h"
 #include "hooks/menu_tracking.h"
 #include "hooks/vehicle_boost.h"
 #include "host/addresses.h"
@@ -95,6 +96,9 @@ void HandleOnPostDataLoad(LoaderMessage* message) {
     // Nothing may unwind into the loader. The one expected case is a key thread
     // that could not be started: the plugin then runs without keys.
   }
+  // The reader of the settings reloads, after the key thread. Without a thread
+  // of its own, each reload is read on the game thread that asks for it.
+  StartSettingsReader();
 }
 
 }  // namespace Orlendi

@@ -9,13 +9,17 @@
 //   evaluationState.decisions   every write of the set of eleven
 //   evaluationState.graceActive, graceStart, resetPending
 //   the reloads staged for adoption (config/element_settings, visibility/plugin_forms)
-//   Waited for by the save/load and reset sinks and menu tracking's writers,
-//   only tried by the evaluation.
+//   the reload requests and how far the reader has served them (config/settings_reload)
+//   Waited for by the save/load and reset sinks, menu tracking's writers and
+//   the settings reader (to take a request and to stage its records, never
+//   across a read), only tried by the evaluation.
 // PassLock (try-only) guards the records a pass reads: globalSettings,
 //   elementSettings, pluginForms, manualToggleState, the adopted motions. The
 //   evaluation holds it for its whole pass; a reload that finds it free adopts
 //   its records under it, one that finds it busy leaves them staged for the
-//   next pass to adopt.
+//   next pass to adopt. The settings reader (the plugin's own thread, which
+//   never calls into the game and which no game thread waits for) only tries
+//   it, after its reads.
 // ApplyLock (try-only, a HandOffLock) guards the fades (hud/element_fade) and
 //   serialises every write of the alphas. A writer that finds it busy leaves a
 //   request on it instead of waiting; the holder takes each request before it

@@ -6,6 +6,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/settings_reload.h"
 #include "host/clock.h"
 #include "host/game_functions.h"
 #include "host/game_layout.h"
@@ -82,8 +83,10 @@ PassStart BeginPass(std::int64_t now) {
   std::unique_lock guard(StateLock, std::try_to_lock);
   if (!guard.owns_lock()) return start;
   start.obtained = true;
-  if (evaluationState.graceActive) {
-    if (ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs) {
+  // A reload not yet in holds the rules as the grace does, however long it reads.
+  const bool reloading = SettingsReloadOutstanding();
+  if (evaluationState.graceActive || reloading) {
+    if (reloading || ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs) {
       start.inGrace = true;
       MarkAllDecisions(VisibilityState::Undecided);
       return start;
@@ -95,9 +98,10 @@ PassStart BeginPass(std::int64_t now) {
   return start;
 }
 
-// A game reset: everything is read again while this pass holds PassLock, so
-// no other pass runs meanwhile and the reloads are adopted before it ends.
-// The report of missing forms waits until every lock is released.
+// A game reset: the settings are read on the reader thread (the passes after
+// this one hold the rules until they are in); the forms are looked up here,
+// while this pass holds PassLock, and adopted before it ends. The report of
+// missing forms waits until every lock is released.
 void ServeReset(FormsLookup& report) {
   {
     std::unique_lock guard(StateLock, std::try_to_lock);
@@ -105,10 +109,10 @@ void ServeReset(FormsLookup& report) {
     MarkAllDecisions(VisibilityState::Undecided);
     evaluationState.resetPending = false;
   }
-  LoadSettings();
+  RequestSettingsReload(false);
   report = LookUpPluginForms();
-  // The clock is read again: like the save/load reload's, the debounce runs
-  // from the end of the reload, which may have taken a while.
+  // The clock is read again: like the save/load's, the debounce runs from the
+  // end of the forms' lookup, which may have taken a while.
   PublishForms(report, true, MonotonicNow());
   AdoptStagedReloads();
 }

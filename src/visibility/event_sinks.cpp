@@ -1,9 +1,10 @@
 #include "visibility/event_sinks.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
-#include "config/element_settings.h"
+#include "config/settings_reload.h"
 #include "host/clock.h"
 #include "hud/movie_access.h"
 #include "state/evaluation_state.h"
@@ -17,6 +18,11 @@ namespace {
 
 constexpr std::int64_t PlayerUpdateIntervalNs = 25'000'000;
 
+// The first counter reading at which the next evaluation may run: 25 ms after
+// the end of the last one, by the same nanoseconds lastEvaluationTime holds.
+// Raw readings compare without a conversion's two divisions.
+std::atomic<std::int64_t> nextEvaluationTicks{0};
+
 }  // namespace
 
 OrlendiMenus_PlayerUpdateEventClass playerUpdateSink;
@@ -29,23 +35,27 @@ BSEventNotifyControl OrlendiMenus_PlayerUpdateEventClass::OnEvent(const PlayerUp
                                                                   BSTEventSource<PlayerUpdateEvent>* source) {
   (void)event;
   (void)source;
-  const std::int64_t now = MonotonicNow();
-  if (now - evaluationState.lastEvaluationTime.load(std::memory_order_relaxed) < PlayerUpdateIntervalNs) {
-    return BSEventNotifyControl::Continue;
-  }
+  const std::int64_t ticks = CounterTicks();
+  if (ticks < nextEvaluationTicks.load(std::memory_order_relaxed)) return BSEventNotifyControl::Continue;
+  const CounterScale& scale = CounterScaleOnce();
   try {
-    EvaluateVisibility(now);
+    EvaluateVisibility(TicksToNs(ticks, scale));
   } catch (...) {
     // Nothing may unwind into the game; the next accepted update tries again.
   }
-  evaluationState.lastEvaluationTime.store(MonotonicNow(), std::memory_order_relaxed);
+  const std::int64_t end = TicksToNs(CounterTicks(), scale);
+  evaluationState.lastEvaluationTime.store(end, std::memory_order_relaxed);
+  nextEvaluationTicks.store(FirstTicksAt(end + PlayerUpdateIntervalNs, scale.frequency),
+                            std::memory_order_relaxed);
   return BSEventNotifyControl::Continue;
 }
 
-// The reload is read outside every lock and published in one step (adopted
-// by the next pass if one runs now). The grace starts before the reload, so
-// no pass decides anything with the old settings meanwhile, and again at its
-// end, so it runs from there; StateLock is held only for those copies.
+// The settings are read on the plugin's reader thread, so this game thread
+// returns at once: the grace starts now, so no pass decides anything with the
+// old settings meanwhile, and again once the reload is in, so it runs from
+// there; passes hold the rules until then, however long the reads take. The
+// forms are game calls: looked up here, as before. StateLock is held only for
+// the copies.
 BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEvent* event,
                                                               BSTEventSource<SaveLoadEvent>* source) {
   (void)event;
@@ -57,17 +67,13 @@ BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEven
       evaluationState.graceActive = true;
       evaluationState.graceStart = MonotonicNow();
     });
-    LoadSettings();
+    RequestSettingsReload(true);
     FormsLookup lookup;
     if (fromMenu) {
       lookup = LookUpPluginForms();
       // A complete lookup ends a manual override, with the time of its end.
       PublishForms(lookup, lookup.complete(), MonotonicNow());
     }
-    UnderStateLock([] {
-      evaluationState.graceActive = true;
-      evaluationState.graceStart = MonotonicNow();
-    });
     ReportMissingForms(lookup);
   } catch (...) {
   }

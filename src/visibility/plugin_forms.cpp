@@ -1,5 +1,6 @@
 #include "visibility/plugin_forms.h"
 
+#include <atomic>
 #include <string>
 
 #include "config/element_settings.h"
@@ -36,6 +37,9 @@ struct StagedForms {
   std::int64_t now = 0;
 };
 StagedForms stagedForms;
+// Whether a lookup is staged: every pass looks, and only takes the lock when
+// one is. Written under StateLock.
+std::atomic<bool> formsStaged{false};
 
 }  // namespace
 
@@ -63,11 +67,13 @@ FormsLookup LookUpPluginForms() {
 }
 
 void AdoptStagedForms() {
+  if (!formsStaged.load(std::memory_order_acquire)) return;
   StagedForms staged;
   // Only tried, as the evaluation adopts; a busy lock leaves them for the next pass.
   TryUnderStateLock([&] {
     staged = stagedForms;
     stagedForms.present = false;
+    formsStaged.store(false, std::memory_order_relaxed);
   });
   if (!staged.present) return;
   pluginForms = staged.lookup.forms;
@@ -88,6 +94,7 @@ void PublishForms(const FormsLookup& lookup, bool endManualOverride, std::int64_
       stagedForms.lookup = lookup;
       stagedForms.endManualOverride = endManualOverride || ended;
       if (endManualOverride) stagedForms.now = now;
+      formsStaged.store(true, std::memory_order_release);
     });
     if (const TryLockGuard pass(PassLock); pass) AdoptStagedForms();
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "host/host_module.h"
 #include "standin/fixed_strings.h"
+#include "standin/game_calls.h"
 #include "standin/image.h"
 #include "standin/platform.h"
 
@@ -26,6 +27,21 @@ TEST(StandinImage, CallSiteFramePassesArgumentsAndResult) {
   auto call = reinterpret_cast<std::uint64_t (*)(void*, std::uint64_t, std::uint8_t)>(
       Standin::CallSiteEntry(Orlendi::HostOffset::MenuTrackingSite));
   EXPECT_EQ(call(reinterpret_cast<void*>(0x1000), 0x20, 3), 0x1023u);
+}
+
+// The benchmark's baseline: the game's functions reached through frames no hook redirects.
+TEST(StandinImage, UnhookedFramesCallTheGamesFunctionsDirectly) {
+  Standin::InstallGameCalls();
+  Standin::SetVehicleBoostResult(0x1234'5678'9ABC'DEF0ull);
+  const int before = Standin::VehicleBoostCalls();
+  unsigned char vehicle[16] = {};
+  EXPECT_EQ(Standin::CallUnhookedVehicleBoostSite(vehicle, 2, 3, 4), 0x1234'5678'9ABC'DEF0ull);
+  EXPECT_EQ(Standin::VehicleBoostCalls(), before + 1);
+  EXPECT_EQ(Standin::LastVehicleBoostCall().first, vehicle);
+  EXPECT_EQ(Standin::LastVehicleBoostCall().fourth, 4u);
+  Standin::SetMenuTrackingResult(0x0102'0304'0506'0708ull);
+  EXPECT_EQ(Standin::CallUnhookedMenuTrackingSite(nullptr, 5, 6), 0x0102'0304'0506'0708ull);
+  EXPECT_EQ(Standin::LastMenuTrackingCall().second, 5u);
 }
 
 TEST(StandinImage, FixedStringsCountLiveHandles) {

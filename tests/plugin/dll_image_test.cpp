@@ -75,17 +75,32 @@ TEST(PluginImage, ImportsOnlySystemLibraries) {
   const IMAGE_DATA_DIRECTORY& directory = image.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
   ASSERT_NE(directory.VirtualAddress, 0u);
   std::set<std::string> imported;
+  std::set<std::string> fromSynchronization;
+  constexpr const char* Synchronization = "api-ms-win-core-synch-l1-2-0.dll";
   for (DWORD rva = directory.VirtualAddress;; rva += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
     const auto* descriptor = image.AtRva<IMAGE_IMPORT_DESCRIPTOR>(rva);
     ASSERT_NE(descriptor, nullptr);
     if (descriptor->Name == 0) break;
-    imported.insert(Lower(image.TextAtRva(descriptor->Name)));
+    const std::string name = Lower(image.TextAtRva(descriptor->Name));
+    imported.insert(name);
+    if (name != Synchronization) continue;
+    for (DWORD thunk = descriptor->OriginalFirstThunk;; thunk += sizeof(IMAGE_THUNK_DATA64)) {
+      const auto* entry = image.AtRva<IMAGE_THUNK_DATA64>(thunk);
+      ASSERT_NE(entry, nullptr);
+      if (entry->u1.AddressOfData == 0) break;
+      ASSERT_FALSE(IMAGE_SNAP_BY_ORDINAL64(entry->u1.Ordinal));
+      fromSynchronization.insert(image.TextAtRva(static_cast<DWORD>(entry->u1.AddressOfData) + 2));
+    }
   }
-  // No libstdc++, libgcc or libwinpthread: the game ships none of them.
-  const std::set<std::string> allowed{"kernel32.dll", "user32.dll", "msvcrt.dll"};
+  // No libstdc++, libgcc or libwinpthread: the game ships none of them. The
+  // system's synchronization set (Windows 8 and later) gives the settings
+  // reader its sleep and wake-up, and nothing else: every other wait stays
+  // kernel32's.
+  const std::set<std::string> allowed{"kernel32.dll", "user32.dll", "msvcrt.dll", Synchronization};
   for (const std::string& name : imported) EXPECT_TRUE(allowed.count(name)) << "imports " << name;
   EXPECT_TRUE(imported.count("kernel32.dll"));
   EXPECT_TRUE(imported.count("user32.dll"));  // the report boxes
+  EXPECT_EQ(fromSynchronization, (std::set<std::string>{"WaitOnAddress", "WakeByAddressSingle"}));
 }
 
 TEST(PluginImage, ExportsExactlyTheVersionRecordAndTheLoadFunction) {

@@ -132,6 +132,9 @@ TEST_F(Startup, DataLoadedHooksRegistersLooksUpAndStartsTheKeyThread) {
   EXPECT_EQ(Standin::FileFormLookups().size(), Standin::ConditionFormCount);
   EXPECT_TRUE(Standin::MessageBoxes().empty());
   EXPECT_TRUE(KeyThreadRuns());
+  // The settings reader is up and asleep: no reload has been asked for.
+  for (int waited = 0; waited < 1000 && Standin::SettingsReaderSleeps() == 0; waited += 5) Sleep(5);
+  EXPECT_EQ(Standin::SettingsReaderSleeps(), 1);
 }
 
 TEST_F(Startup, TheSitesReachTheReplacementsWhichCallTheGame) {
@@ -392,7 +395,7 @@ TEST_F(Startup, TheKeyThreadStartsAfterTheLookupAndItsAnsweredBoxThenSamples) {
   // Lookups, then the box, then the thread, then its first sample.
   EXPECT_EQ(StartupSequence::lookupsAtBox, std::size(Standin::GameFormIds));
   EXPECT_EQ(StartupSequence::threadsAtBox, 0);
-  EXPECT_EQ(StartupSequence::threadsCreated, 1);
+  EXPECT_EQ(StartupSequence::threadsCreated, 2);  // the key thread, then the settings reader
   EXPECT_EQ(StartupSequence::lookupsAtThreadStart, std::size(Standin::GameFormIds));
   EXPECT_EQ(StartupSequence::boxesAtThreadStart, 1);
   EXPECT_EQ(StartupSequence::samplesAtThreadStart, samplesBefore);

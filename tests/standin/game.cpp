@@ -160,16 +160,27 @@ bool StandinGame::start() {
   return true;
 }
 
-std::vector<std::uint64_t> StandinGame::playerUpdate() { return SendPlayerUpdate(); }
+// A reload that an event asks for is read on the plugin's own thread; the game
+// plays on once it is in, so that it takes no game time, as a read that ended
+// within the frame.
+std::vector<std::uint64_t> StandinGame::playerUpdate() {
+  std::vector<std::uint64_t> results = SendPlayerUpdate();
+  WaitForSettingsReader();
+  return results;
+}
 
 void StandinGame::playerUpdates(int count, std::int64_t stepMs) {
   for (int update = 0; update < count; ++update) {
     AdvanceClockMs(stepMs);
-    SendPlayerUpdate();
+    playerUpdate();
   }
 }
 
-std::vector<std::uint64_t> StandinGame::saveLoad() { return SendSaveLoad(); }
+std::vector<std::uint64_t> StandinGame::saveLoad() {
+  std::vector<std::uint64_t> results = SendSaveLoad();
+  WaitForSettingsReader();
+  return results;
+}
 
 std::vector<std::uint64_t> StandinGame::gameReset(std::uint8_t firstByte) { return SendGameReset(firstByte); }
 

@@ -77,7 +77,9 @@ class StandinGame {
   bool loadResult() const { return loadResult_; }
 
   // --- events ---
-  // One player update as the game delivers it; the sinks' results.
+  // One player update as the game delivers it; the sinks' results. A player
+  // update or a save/load returns once a settings reload it asked for is in
+  // (WaitForSettingsReader).
   std::vector<std::uint64_t> playerUpdate();
   // `count` updates, the clock moving `stepMs` before each one.
   void playerUpdates(int count, std::int64_t stepMs = 25);

@@ -57,6 +57,8 @@ void InstallGameCalls() {
                     reinterpret_cast<const void*>(&FakeVehicleBoostSource));
   SetCallSiteTarget(Orlendi::HostOffset::VehicleBoostSecondSite,
                     reinterpret_cast<const void*>(&FakeVehicleBoostSource));
+  SetCallSiteTarget(UnhookedMenuTrackingSite, reinterpret_cast<const void*>(&FakeMenuTrackingTrigger));
+  SetCallSiteTarget(UnhookedVehicleBoostSite, reinterpret_cast<const void*>(&FakeVehicleBoostSource));
 }
 
 std::uintptr_t MenuTrackingTriggerAddress() {
@@ -101,6 +103,17 @@ std::uint64_t CallVehicleBoostSite(std::uintptr_t siteOffset, void* first, std::
                                    std::uintptr_t third, std::uintptr_t fourth) {
   using SiteFn = std::uint64_t (*)(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t);
   return reinterpret_cast<SiteFn>(CallSiteEntry(siteOffset))(first, second, third, fourth);
+}
+
+std::uint64_t CallUnhookedMenuTrackingSite(void* first, std::uint64_t second, std::uint64_t third) {
+  using SiteFn = std::uint64_t (*)(void*, std::uint64_t, std::uint64_t);
+  return reinterpret_cast<SiteFn>(CallSiteEntry(UnhookedMenuTrackingSite))(first, second, third);
+}
+
+std::uint64_t CallUnhookedVehicleBoostSite(void* first, std::uintptr_t second, std::uintptr_t third,
+                                           std::uintptr_t fourth) {
+  using SiteFn = std::uint64_t (*)(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+  return reinterpret_cast<SiteFn>(CallSiteEntry(UnhookedVehicleBoostSite))(first, second, third, fourth);
 }
 
 void VehicleObject::setBoost(float percent) {

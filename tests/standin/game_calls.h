@@ -22,7 +22,7 @@ struct VehicleBoostCall {
   std::uintptr_t fourth = 0;
 };
 
-// Points the three sites at the two fakes. Idempotent.
+// Points the three sites, and the two unhooked frames below, at the two fakes. Idempotent.
 void InstallGameCalls();
 
 // Addresses of the fakes: what the sites call before the plugin hooks them.
@@ -46,6 +46,12 @@ VehicleBoostCall LastVehicleBoostCall();
 std::uint64_t CallMenuTrackingSite(void* first, std::uint64_t second, std::uint64_t third);
 std::uint64_t CallVehicleBoostSite(std::uintptr_t siteOffset, void* first, std::uintptr_t second = 0,
                                    std::uintptr_t third = 0, std::uintptr_t fourth = 0);
+
+// The same calls through frames that no hook redirects, straight to the game's
+// functions: what the hooked calls cost the game without the plugin.
+std::uint64_t CallUnhookedMenuTrackingSite(void* first, std::uint64_t second, std::uint64_t third);
+std::uint64_t CallUnhookedVehicleBoostSite(void* first, std::uintptr_t second = 0, std::uintptr_t third = 0,
+                                           std::uintptr_t fourth = 0);
 
 // The host object VehicleBoostSource gets as its first argument: the land
 // vehicle's boost percentage is the float at +0x238.

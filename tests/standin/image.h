@@ -42,6 +42,12 @@ std::uintptr_t CallSiteEntry(std::uintptr_t siteOffset);
 // Overwrites the 5 bytes at the site (for sites that hold no call).
 void WriteSiteBytes(std::uintptr_t siteOffset, const std::uint8_t (&bytes)[5]);
 
+// Two frames like a site's that no hook ever redirects, at offsets the game's
+// image leaves unused: calling them is the game's call as it costs without the
+// plugin (a benchmark's baseline).
+inline constexpr std::uintptr_t UnhookedMenuTrackingSite = 0x6000010;
+inline constexpr std::uintptr_t UnhookedVehicleBoostSite = 0x6000030;
+
 inline constexpr std::uintptr_t HostRegionFirstOffset = 0x5D28E0;
 inline constexpr std::uintptr_t HostRegionEndOffset = 0x60D1A10;
 

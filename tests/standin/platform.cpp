@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "iat.h"
@@ -36,6 +37,18 @@ struct PlatformState {
   bool gateParked = false;
   bool gateReleased = false;
 
+  // Where the settings reader sleeps: the word it waits on and the value it
+  // saw there. Guarded by readerLock.
+  std::mutex readerLock;
+  std::condition_variable readerChanged;
+  volatile void* readerWord = nullptr;
+  std::uint64_t readerSeen = 0;
+  std::size_t readerWordSize = 0;
+  bool readerAsleep = false;
+  bool readerEverSlept = false;
+  int readerWakes = 0;
+  int readerSleeps = 0;
+
   // Set when main has returned: from then on every other thread is parked
   // at its next key-poll sleep, and key queries are no longer recorded.
   std::atomic<bool> exiting{false};
@@ -49,8 +62,23 @@ PlatformState& State() {
 
 using SleepFn = void(WINAPI*)(DWORD);
 SleepFn systemSleep = nullptr;
+using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
+using WakeByAddressFn = VOID(WINAPI*)(PVOID);
+WaitOnAddressFn systemWaitOnAddress = nullptr;
+WakeByAddressFn systemWakeByAddressSingle = nullptr;
+
+bool SettingsReaderIdle(const PlatformState& state) {
+  if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
+  if (!state.readerAsleep) return false;
+  std::uint64_t now = 0;
+  std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
+  return now == state.readerSeen;
+}
 
 void ParkAtExit() {
+  // A reader still busy would adopt into records that main's statics are
+  // about to destroy: let it finish and go to sleep first.
+  WaitForSettingsReader(5000);
   State().exitingThread.store(GetCurrentThreadId());
   State().exiting.store(true);
 }
@@ -126,12 +154,52 @@ void WINAPI FakeSleep(DWORD milliseconds) {
   state.gateParked = false;
 }
 
+BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
+  PlatformState& state = State();
+  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+  {
+    std::lock_guard lock(state.readerLock);
+    state.readerWord = address;
+    state.readerSeen = 0;
+    std::memcpy(&state.readerSeen, compare, size);
+    state.readerWordSize = size;
+    state.readerAsleep = true;
+    state.readerEverSlept = true;
+    ++state.readerSleeps;
+  }
+  state.readerChanged.notify_all();
+  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+  {
+    std::lock_guard lock(state.readerLock);
+    state.readerAsleep = false;
+  }
+  state.readerChanged.notify_all();
+  // Once main has returned the reader sleeps until the process ends.
+  while (state.exiting.load()) systemSleep(INFINITE);
+  return woken;
+}
+
+VOID WINAPI FakeWakeByAddressSingle(PVOID address) {
+  PlatformState& state = State();
+  {
+    std::lock_guard lock(state.readerLock);
+    ++state.readerWakes;
+  }
+  systemWakeByAddressSingle(address);
+  state.readerChanged.notify_all();
+}
+
 }  // namespace
 
 void AttachPlatform(HMODULE module) {
   if (systemSleep == nullptr) {
-    systemSleep = reinterpret_cast<SleepFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "Sleep")));
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    systemSleep = reinterpret_cast<SleepFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Sleep")));
+    HMODULE synch = LoadLibraryA("api-ms-win-core-synch-l1-2-0.dll");
+    systemWaitOnAddress =
+        reinterpret_cast<WaitOnAddressFn>(reinterpret_cast<void*>(GetProcAddress(synch, "WaitOnAddress")));
+    systemWakeByAddressSingle = reinterpret_cast<WakeByAddressFn>(
+        reinterpret_cast<void*>(GetProcAddress(synch, "WakeByAddressSingle")));
     std::atexit(&ParkAtExit);
   }
   SwapImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA));
@@ -143,6 +211,10 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "QueryPerformanceFrequency",
              reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency));
   SwapImport(module, "kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep));
+  SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
+             reinterpret_cast<const void*>(&FakeWaitOnAddress));
+  SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
+             reinterpret_cast<const void*>(&FakeWakeByAddressSingle));
 }
 
 void QueueMessageBoxAnswer(int answer) {
@@ -233,6 +305,35 @@ int KeyPollSleeps() {
   PlatformState& state = State();
   std::lock_guard lock(state.gateLock);
   return state.gateSleeps;
+}
+
+}  // namespace Standin
+
+namespace Standin {
+
+bool WaitForSettingsReader(unsigned timeoutMs) {
+  // Deadlines in system time: the steady clock is virtual and does not move on its own.
+  const auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(timeoutMs);
+  PlatformState& state = State();
+  std::unique_lock lock(state.readerLock);
+  // The word moves before the wake that announces it: polled as well.
+  while (!SettingsReaderIdle(state)) {
+    if (std::chrono::system_clock::now() >= deadline) return false;
+    state.readerChanged.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int SettingsReaderWakes() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  return state.readerWakes;
+}
+
+int SettingsReaderSleeps() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  return state.readerSleeps;
 }
 
 }  // namespace Standin

@@ -24,8 +24,9 @@ struct TerminateRecord {
 };
 
 // Swaps MessageBoxA, TerminateProcess, GetKeyState, QueryPerformanceCounter,
-// QueryPerformanceFrequency and Sleep in the import table of `module` (the
-// test executable for unit tests, the loaded Orlendi.dll end to end).
+// QueryPerformanceFrequency, Sleep, WaitOnAddress and WakeByAddressSingle in
+// the import table of `module` (the test executable for unit tests, the loaded
+// Orlendi.dll end to end).
 // From then on the clock is virtual: QueryPerformanceFrequency answers 1e9, so
 // a steady_clock reading is the virtual time in nanoseconds.
 void AttachPlatform(HMODULE module);
@@ -69,5 +70,17 @@ bool RunKeyPollCycles(int cycles, unsigned timeoutMs = 5000);
 // Sleep(15) then returns at once from here on (for free-running load tests).
 void ReleaseKeyPollGate();
 int KeyPollSleeps();  // how many times Sleep(15) was entered
+
+// --- the settings reader's sleep ---
+// The plugin's settings reader sleeps in WaitOnAddress until a reload is asked
+// for (with WakeByAddressSingle); the wait passes through to the system, and
+// the stand-in notes where the reader sleeps. Returns once the reader is
+// asleep with nothing new to read (at once when no reload was ever asked of
+// a reader); false when it is still reading after `timeoutMs` of real time.
+// A play or test that waits here after each event lets every reload finish
+// before the virtual clock moves on: the reads then take no game time.
+bool WaitForSettingsReader(unsigned timeoutMs = 10000);
+int SettingsReaderWakes();   // WakeByAddressSingle calls
+int SettingsReaderSleeps();  // WaitOnAddress calls
 
 }  // namespace Standin

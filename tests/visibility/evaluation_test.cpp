@@ -832,6 +832,8 @@ TEST_F(EvaluationTest, PendingResetReloadsEverythingAndEndsTheOverride) {
 
   const std::int64_t now = Orlendi::MonotonicNow();
   Orlendi::EvaluateVisibility(now);
+  // The settings are read on the reader thread; the forms here, by the pass.
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
   EXPECT_EQ(MovieWrites(), 0);

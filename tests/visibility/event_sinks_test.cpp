@@ -91,12 +91,14 @@ class Delivery {
 // The profile reader as the settings load meets it, swapped in the test
 // executable's import table: every read takes 1 ms of game time and checks,
 // from a thread of its own, whether StateLock is held meanwhile (it must not
-// be: a game thread may be waiting for it).
+// be: a game thread may be waiting for it). While held, a read waits in real
+// time until let go, as a slow disk would keep the reader.
 class SlowWatchedReader {
  public:
   SlowWatchedReader() {
     reads = 0;
     readsWithStateLockFree = 0;
+    held = false;
     real = reinterpret_cast<decltype(real)>(Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll",
                                                                 "GetPrivateProfileStringA",
                                                                 reinterpret_cast<const void*>(&Read)));
@@ -114,10 +116,14 @@ class SlowWatchedReader {
   static inline decltype(&GetPrivateProfileStringA) real = nullptr;
   static inline std::atomic<int> reads{0};
   static inline std::atomic<int> readsWithStateLockFree{0};
+  static inline std::atomic<bool> held{false};
 
  private:
   static DWORD WINAPI Read(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
                            LPCSTR path) {
+    // At most 5 s: a read on the game thread then fails the test instead of hanging it.
+    for (int waited = 0; held && waited < 5000; ++waited) Sleep(1);
+    held = false;
     ++reads;
     bool free = false;
     std::thread([&free] {
@@ -193,12 +199,14 @@ TEST_F(SinkTest, PlayerUpdatesAreThrottledTo25Ms) {
   for (const Row& row :
        {Row{24'900'000, false}, Row{24'999'999, false}, Row{25'000'000, true}, Row{40'000'000, true}}) {
     SCOPED_TRACE(row.gapNs);
-    Orlendi::evaluationState.lastEvaluationTime = 0;
+    Standin::AdvanceClockMs(25);  // past the last row's interval
+    int before = ui->hudBlockingQueries();
     PlayerUpdate();
+    ASSERT_GT(ui->hudBlockingQueries(), before);
     const std::int64_t end = Orlendi::evaluationState.lastEvaluationTime;
     EXPECT_EQ(end, Orlendi::MonotonicNow());
     Standin::AdvanceClock(row.gapNs);
-    const int before = ui->hudBlockingQueries();
+    before = ui->hudBlockingQueries();
     EXPECT_EQ(PlayerUpdate(), 0u);
     EXPECT_EQ(ui->hudBlockingQueries() > before, row.evaluates);
     EXPECT_EQ(Orlendi::evaluationState.lastEvaluationTime, row.evaluates ? Orlendi::MonotonicNow() : end);
@@ -301,40 +309,54 @@ TEST_P(SaveLoadTest, ReloadsDiscardsAndStartsTheGrace) {
 INSTANTIATE_TEST_SUITE_P(SaveLoad, SaveLoadTest, ::testing::ValuesIn(SaveLoadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SinkTest, SaveLoadReadsTheFilesWithStateLockFreeAndStartsTheGraceAfterTheReload) {
+TEST_F(SinkTest, SaveLoadReturnsBeforeTheReadsWhichHoldNoLockAndRestartTheGraceOnceIn) {
   folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
   ui->setOpen("MainMenu", true);
   Orlendi::manualToggleState.manualOverride = true;
   SlowWatchedReader reader;
   ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
+  SlowWatchedReader::held = true;
   const std::int64_t before = Orlendi::MonotonicNow();
 
-  EXPECT_EQ(SaveLoad(), 0u);
+  // The sink returns while the reader is held in its first read: the forms
+  // are looked up here, on the game thread, the settings not yet read.
+  EXPECT_EQ(DeliverSaveLoad(), 0u);
+  EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways);
+  EXPECT_TRUE(Orlendi::evaluationState.graceActive);
+  EXPECT_EQ(Orlendi::evaluationState.graceStart, before);
+  EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, before);
 
+  SlowWatchedReader::held = false;
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
   EXPECT_GT(SlowWatchedReader::reads, 0);
   EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
-  // The reload took game time; the grace and the toggle's debounce run from its end.
+  // The reload took game time; the grace runs from its end.
   EXPECT_EQ(Orlendi::evaluationState.graceStart, Orlendi::MonotonicNow());
   EXPECT_EQ(Orlendi::evaluationState.graceStart, before + SlowWatchedReader::reads * Ms);
-  EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
-  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::evaluationState.graceStart);
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, before);
 }
 
-TEST_F(SinkTest, ResetReloadReadsTheFilesWithStateLockFreeAndRestartsTheDebounceAfterIt) {
+TEST_F(SinkTest, ResetReloadReadsTheFilesOnTheReaderWithStateLockFree) {
   folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
   GameReset(1);
   SlowWatchedReader reader;
   ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
+  SlowWatchedReader::held = true;
+  const std::int64_t before = Orlendi::MonotonicNow();
 
-  EXPECT_EQ(PlayerUpdate(), 0u);
-
+  EXPECT_EQ(DeliverPlayerUpdate(), 0u);
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
+  EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways);
+  // The debounce runs from the forms' lookup, made by the pass.
+  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, before);
+
+  SlowWatchedReader::held = false;
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
   EXPECT_GT(SlowWatchedReader::reads, 0);
   EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
-  // As after a save/load, the toggle's debounce runs from the end of the reload.
-  EXPECT_EQ(Orlendi::manualToggleState.lastToggleTime, Orlendi::MonotonicNow());
 }
 
 TEST_F(SinkTest, UpdatesWithinTheGraceAfterASaveDecideNothing) {

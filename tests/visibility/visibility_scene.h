@@ -66,17 +66,32 @@ inline const char* AlphaPath(std::size_t element) {
 
 // The game's deliveries to the three sinks: through raw slot 1 of the sink's
 // table with (sink, event, source), the result read at 32 bits.
-inline std::uint32_t PlayerUpdate() {
+// PlayerUpdate and SaveLoad return once a settings reload they asked for is
+// in (read on the plugin's own thread, in no game time); the Deliver forms
+// return as the sink does.
+inline std::uint32_t DeliverPlayerUpdate() {
   static const Standin::PlayerUpdateEventRecord event;
   return static_cast<std::uint32_t>(
       Standin::DeliverToSink(&Orlendi::OrlendiEvents::playerUpdateSink, &event,
                              Standin::EventSource(Standin::EventKind::PlayerUpdate)));
 }
 
-inline std::uint32_t SaveLoad() {
+inline std::uint32_t DeliverSaveLoad() {
   static const Standin::SaveLoadEventRecord event;
   return static_cast<std::uint32_t>(Standin::DeliverToSink(
       &Orlendi::OrlendiEvents::saveLoadSink, &event, Standin::EventSource(Standin::EventKind::SaveLoad)));
+}
+
+inline std::uint32_t PlayerUpdate() {
+  const std::uint32_t result = DeliverPlayerUpdate();
+  EXPECT_TRUE(Standin::WaitForSettingsReader()) << "the settings reader is still reading after 10 s";
+  return result;
+}
+
+inline std::uint32_t SaveLoad() {
+  const std::uint32_t result = DeliverSaveLoad();
+  EXPECT_TRUE(Standin::WaitForSettingsReader()) << "the settings reader is still reading after 10 s";
+  return result;
 }
 
 inline std::uint32_t GameReset(std::uint8_t firstByte = 1) {
@@ -128,7 +143,12 @@ class VisibilityScene : public ::testing::Test {
     Orlendi::LoadSettings();
   }
 
-  void Evaluate() { Orlendi::EvaluateVisibility(Orlendi::MonotonicNow()); }
+  // An evaluation as the player-update sink makes it; returns once a settings
+  // reload it asked for is in, as PlayerUpdate does.
+  void Evaluate() {
+    Orlendi::EvaluateVisibility(Orlendi::MonotonicNow());
+    EXPECT_TRUE(Standin::WaitForSettingsReader()) << "the settings reader is still reading after 10 s";
+  }
 
   static DecisionValues Decisions() {
     DecisionValues values;

@@ -1,0 +1,325 @@
+// The settings reloads of a save or load and of a game reset, read on the
+// plugin's reader thread: the game thread returns at once, passes hold the
+// rules until the reload is in, and a reload is whole or not at all.
+#include "config/settings_reload.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/settings_fields.h"
+#include "hooks/menu_tracking.h"
+#include "hud/key_poll.h"
+#include "standin/iat.h"
+#include "visibility/manual_toggle.h"
+#include "visibility_scene.h"
+
+namespace {
+
+using namespace OrlendiTest;
+
+constexpr const char* OldIni =
+    "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x52\n"
+    "[TopCenterGroup]\nbShowAlways=1\nsShowWhileMenuOpen=ScopeMenu,FavoritesMenu\neShowInGunState=2,3\n";
+constexpr const char* NewIni = "[Global]\niHUDToggle=24\n[RightMeters]\nbShowAlways=1\n";
+constexpr unsigned OldShown = Bit(Orlendi::HudElement::TopCenterGroup);
+constexpr unsigned NewShown = Bit(Orlendi::HudElement::RightMeters);
+
+struct Read {
+  std::string path;
+  std::string section;
+  std::string key;
+  std::string value;
+  DWORD thread = 0;
+};
+
+// The profile reader, swapped in the test executable's import table. Every
+// read is recorded with the thread that made it and still answers. Reads are
+// numbered from 1: the one numbered `holdAt` waits in real time until
+// released (a slow disk; at most 5 s, so that a reader on the game thread
+// shows as a failure, not a hang), the one numbered `failAt` throws as an
+// exhausted heap would.
+class WatchedReader {
+ public:
+  WatchedReader() {
+    Clear();
+    holdAt = 0;
+    failAt = 0;
+    real = reinterpret_cast<decltype(real)>(Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll",
+                                                                "GetPrivateProfileStringA",
+                                                                reinterpret_cast<const void*>(&Answer)));
+  }
+  ~WatchedReader() {
+    holdAt = 0;
+    if (real != nullptr) {
+      Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileStringA",
+                          reinterpret_cast<const void*>(real));
+    }
+  }
+  WatchedReader(const WatchedReader&) = delete;
+  WatchedReader& operator=(const WatchedReader&) = delete;
+  bool Installed() const { return real != nullptr; }
+
+  static std::vector<Read> Reads() {
+    std::lock_guard guard(lock);
+    return reads;
+  }
+  static void Clear() {
+    std::lock_guard guard(lock);
+    reads.clear();
+    count = 0;
+  }
+  static void HoldRead(int number) { holdAt = number; }
+  // True once the read numbered `number` waits.
+  static bool WaitsIn(int number) {
+    for (int waited = 0; waitingIn != number && waited < 5000; ++waited) Sleep(1);
+    return waitingIn == number;
+  }
+  static void Release() { holdAt = 0; }
+
+  static inline decltype(&GetPrivateProfileStringA) real = nullptr;
+  static inline std::atomic<int> holdAt{0};
+  static inline std::atomic<int> waitingIn{0};
+  static inline std::atomic<int> failAt{0};
+  static inline std::atomic<int> count{0};
+
+ private:
+  static DWORD WINAPI Answer(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
+                             LPCSTR path) {
+    const int number = ++count;
+    for (int waited = 0; holdAt == number && waited < 5000; ++waited) {
+      waitingIn = number;
+      Sleep(1);
+    }
+    waitingIn = 0;
+    if (number == failAt) throw std::bad_alloc();
+    const DWORD length = real(section, key, fallback, buffer, size, path);
+    std::lock_guard guard(lock);
+    reads.push_back({path, section, key, std::string(buffer, length), GetCurrentThreadId()});
+    return length;
+  }
+
+  static inline std::mutex lock;
+  static inline std::vector<Read> reads;
+};
+
+// Runs `call` on a thread of its own, a game thread delivering an event; the
+// test watches it in real time (the steady clock is the stand-in's virtual one).
+class GameThread {
+ public:
+  explicit GameThread(std::function<void()> call)
+      : thread_([this, call] {
+          call();
+          done_ = true;
+        }) {}
+  ~GameThread() { thread_.join(); }
+  bool DoneWithin(int ms) {
+    for (int waited = 0; !done_ && waited < ms; waited += 1) Sleep(1);
+    return done_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+class SettingsReloadTest : public VisibilityScene {
+ protected:
+  void SetUp() override {
+    VisibilityScene::SetUp();
+    ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
+    LoadIni(OldIni);
+    oldSettings = DescribeAll();
+    readsPerLoad = static_cast<int>(WatchedReader::Reads().size());
+    ASSERT_GT(readsPerLoad, 0);
+    WatchedReader::Clear();
+    folder.WriteIni("Orlendi", NewIni);
+  }
+
+  // Player updates every 25 ms of game time, as the game delivers them: each
+  // returns as the sink does, whatever the reader is doing.
+  void PlayFor(int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 25) {
+      Standin::AdvanceClockMs(25);
+      DeliverPlayerUpdate();
+    }
+  }
+  // The rules' decisions of the next pass that runs them.
+  DecisionValues RulesDecide() {
+    Standin::AdvanceClockMs(25);
+    DeliverPlayerUpdate();
+    return Decisions();
+  }
+  bool RulesRan() const { return Standin::PlayerQueryCount("GunStateQuery") > 0; }
+
+  WatchedReader reader;
+  std::vector<std::string> oldSettings;
+  int readsPerLoad = 0;
+};
+
+TEST_F(SettingsReloadTest, ASaveIsReadOnTheReaderWithTheLoadsReadsInItsOrder) {
+  // The new files read by LoadSettings on this thread, as the reference.
+  Orlendi::LoadSettings();
+  const std::vector<Read> loadReads = WatchedReader::Reads();
+  const std::vector<std::string> loaded = DescribeAll();
+  LoadIni(OldIni);
+  folder.WriteIni("Orlendi", NewIni);
+  WatchedReader::Clear();
+
+  SaveLoad();
+  EXPECT_EQ(DescribeAll(), loaded);
+  const std::vector<Read> saveReads = WatchedReader::Reads();
+  ASSERT_EQ(saveReads.size(), loadReads.size());
+  for (std::size_t at = 0; at < saveReads.size(); ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(saveReads[at].path, loadReads[at].path);
+    EXPECT_EQ(saveReads[at].section, loadReads[at].section);
+    EXPECT_EQ(saveReads[at].key, loadReads[at].key);
+    EXPECT_EQ(saveReads[at].value, loadReads[at].value);
+    EXPECT_NE(saveReads[at].thread, GetCurrentThreadId());  // the reader's, not the game's
+  }
+}
+
+TEST_F(SettingsReloadTest, TheSettingsAreInEffectByTheEndOfTheGrace) {
+  DeliverSaveLoad();
+  // The reads take less than the grace (here: no game time at all).
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  EXPECT_EQ(DescribeAll().front(), "toggle=36 aim=0 sounds=1 keys:");
+  PlayFor(475);
+  EXPECT_EQ(Decisions(), AllDecisions(-1));
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+TEST_F(SettingsReloadTest, AReadSlowerThanTheGraceHoldsTheRulesUntilItIsIn) {
+  WatchedReader::HoldRead(1);
+  DeliverSaveLoad();
+  ASSERT_TRUE(WatchedReader::WaitsIn(1));
+  PlayFor(2000);  // four graces
+  EXPECT_EQ(Decisions(), AllDecisions(-1));
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(DescribeAll(), oldSettings);
+
+  WatchedReader::Release();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  // The grace runs again from the end of the reload, as it does from the end of a quick one.
+  PlayFor(475);
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
+  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  WatchedReader::HoldRead(1);
+  DeliverSaveLoad();
+  ASSERT_TRUE(WatchedReader::WaitsIn(1));  // the first reload, in its first read
+  folder.WriteIni("Orlendi", NewIni);
+  DeliverSaveLoad();
+  // The first reload reads to its end; the second begins from the first read.
+  WatchedReader::HoldRead(readsPerLoad + 1);
+  ASSERT_TRUE(WatchedReader::WaitsIn(readsPerLoad + 1));
+  EXPECT_EQ(DescribeAll(), oldSettings);  // what the first read was dropped, not adopted
+  WatchedReader::Release();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+
+  EXPECT_EQ(static_cast<int>(WatchedReader::Reads().size()), 2 * readsPerLoad);
+  EXPECT_FALSE(Orlendi::elementSettings[3].bShowAlways);
+  PlayFor(475);
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+TEST_F(SettingsReloadTest, TwoSavesInARowEndWithTheSecondsFilesWhole) {
+  DeliverSaveLoad();
+  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  DeliverSaveLoad();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  // Read once for both, or once more for the second: whole loads only.
+  const int reads = static_cast<int>(WatchedReader::Reads().size());
+  EXPECT_TRUE(reads == readsPerLoad || reads == 2 * readsPerLoad) << reads;
+  EXPECT_TRUE(Orlendi::elementSettings[3].bShowAlways);
+  EXPECT_FALSE(Orlendi::elementSettings[2].bShowAlways);
+  PlayFor(475);
+  EXPECT_EQ(RulesDecide(), ShownOnly(Bit(Orlendi::HudElement::CenterGroup)));
+}
+
+TEST_F(SettingsReloadTest, AResetDuringASavesReloadIsServedOnceTheSaveIsIn) {
+  Orlendi::manualToggleState.manualOverride = true;
+  WatchedReader::HoldRead(1);
+  DeliverSaveLoad();
+  ASSERT_TRUE(WatchedReader::WaitsIn(1));
+  EXPECT_EQ(GameReset(1), 0u);
+  PlayFor(1000);
+  // Held before the reset's step: nothing looked up, the override still on.
+  EXPECT_TRUE(Orlendi::evaluationState.resetPending);
+  EXPECT_THAT(Standin::LookedUpFormIds(), ::testing::IsEmpty());
+  EXPECT_TRUE(Orlendi::manualToggleState.manualOverride);
+
+  WatchedReader::Release();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  PlayFor(500);  // the save's grace; the pass after it serves the reset
+  EXPECT_FALSE(Orlendi::evaluationState.resetPending);
+  EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
+  EXPECT_EQ(Standin::LookedUpFormIds().size(), std::size(Standin::GameFormIds));
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  EXPECT_EQ(static_cast<int>(WatchedReader::Reads().size()), 2 * readsPerLoad);
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+TEST_F(SettingsReloadTest, AReadThatFailsHalfWayKeepsTheOldSettingsWhole) {
+  WatchedReader::failAt = readsPerLoad / 2;
+  DeliverSaveLoad();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  EXPECT_EQ(static_cast<int>(WatchedReader::Reads().size()), readsPerLoad / 2 - 1);
+  EXPECT_EQ(DescribeAll(), oldSettings);
+  // Nothing waits for a reload that will not come: the old rules after the grace.
+  PlayFor(475);
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(RulesDecide(), ShownOnly(OldShown));
+
+  // The next save reads them whole.
+  WatchedReader::failAt = 0;
+  SaveLoad();
+  PlayFor(475);
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+TEST_F(SettingsReloadTest, NoGameThreadWaitsForTheReader) {
+  WatchedReader::HoldRead(1);
+  {
+    GameThread save([] { DeliverSaveLoad(); });
+    EXPECT_TRUE(save.DoneWithin(2000)) << "the save waits for the held reader";
+  }
+  ASSERT_TRUE(WatchedReader::WaitsIn(1));
+  const std::vector<std::function<void()>> deliveries{
+      [] { DeliverSaveLoad(); },
+      [] { GameReset(1); },
+      [] {
+        Standin::AdvanceClockMs(600);
+        DeliverPlayerUpdate();
+      },
+      [] { Orlendi::HideAllDecisionsAndApply(); },
+      [] { Orlendi::KeyPollCycle(); },
+      [this] {
+        ui->setOpen("PauseMenu", true);
+        DeliverSaveLoad();  // with the forms' lookup
+        ui->setOpen("PauseMenu", false);
+      },
+  };
+  for (std::size_t at = 0; at < deliveries.size(); ++at) {
+    SCOPED_TRACE(at);
+    GameThread delivery(deliveries[at]);
+    EXPECT_TRUE(delivery.DoneWithin(2000)) << "a game thread waits for the held reader";
+  }
+  EXPECT_EQ(WatchedReader::waitingIn, 1);  // the reader is still in its first read
+  EXPECT_TRUE(WatchedReader::Reads().empty());
+  WatchedReader::Release();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+}
+
+}  // namespace
