@@ -215,10 +215,9 @@ double ReadNumber(void* movie, const char* path) {
   return number;
 }
 
-// A write as the game's movies take one: the variable read first, then set.
+// A write over a number just read: the set alone.
 void WriteNumber(void* movie, const char* path, double number) {
   Orlendi::MovieValue value{};
-  Game::MovieGetVariable(movie, &value, path);
   value.type = Orlendi::MovieValueType::Number;
   std::memcpy(&value.payload, &number, sizeof(number));
   Game::MovieSetVariable(movie, path, &value, 1);
@@ -294,14 +293,12 @@ void UpdateGuards() {
   for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
 }
 
-// One step of each running fade: the HUD checked and found, each alpha read,
-// then written (as the movie takes a write: read and set), here with the value
-// it holds, so the plugin's fades are left as they are. The movie is reached
-// from the menu afresh at each call, as the game's objects must be.
+// One step of each running fade after the update's guards: the HUD's menu
+// found, each alpha read, then written, here with the value it holds, so the
+// plugin's fades are left as they are. The movie is reached from the menu
+// afresh at each call, as the game's objects must be.
 void FadeSteps(const PassCalls& calls) {
   if (calls.fading.empty()) return;
-  Game::HudBlockingQuery();
-  (void)ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag);
   IsMenuOpen("HUDMenu");
   void* menu = FindMenu("HUDMenu");
   for (std::size_t element : calls.fading) {
@@ -315,7 +312,6 @@ void BareEvaluation(const PassCalls& calls) {
   ReadClock();
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
   UpdateGuards();
-  FadeSteps(calls);
   for (const std::string& menu : calls.listedMenus) IsMenuOpen(menu.c_str());
   float value = 0.0f;
   Game::GunStateQuery(player, &value);
@@ -347,20 +343,24 @@ void BareEvaluation(const PassCalls& calls) {
       }
     }
   }
+  FadeSteps(calls);
   ReadClock();
 }
 
-// An apply: the clock, the guards, the HUD checked and found, each decided
-// alpha read (none differs in the steady state: nothing is written).
+// An apply: the clock, the guards, the HUD's menu found, each decided alpha
+// read once, and the fading ones written (in the steady state nothing else
+// differs: nothing more is written).
 void BareApply(const PassCalls& calls) {
   ReadClock();
   UpdateGuards();
-  FadeSteps(calls);
-  Game::HudBlockingQuery();
-  (void)ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag);
   IsMenuOpen("HUDMenu");
   void* menu = FindMenu("HUDMenu");
-  for (std::size_t element : ApplyOrder) ReadNumber(MovieOfMenu(menu), Standin::HudMenuAlphaPaths[element]);
+  for (std::size_t element : ApplyOrder) {
+    const double value = ReadNumber(MovieOfMenu(menu), Standin::HudMenuAlphaPaths[element]);
+    if (std::find(calls.fading.begin(), calls.fading.end(), element) != calls.fading.end()) {
+      WriteNumber(MovieOfMenu(menu), Standin::HudMenuAlphaPaths[element], value);
+    }
+  }
   IsMenuOpen("SitWaitMenu");
   ReadClock();
 }
@@ -897,7 +897,7 @@ int main(int argc, char** argv) {
                                &boost,        &saveLoadReturn, &saveLoadInEffect};
   for (const Line* line : lines) PrintLine(*line);
   std::printf(
-      "\nfade step: per running fade and update (its alpha read, and written as a movie takes a write).\n"
+      "\nfade step: per running fade and update (its alpha read once, and written over).\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
       "reader's settings are adopted, against the same %zu file calls made directly.\n",

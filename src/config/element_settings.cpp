@@ -105,10 +105,7 @@ void LoadSettings() {
     BuildSettings(*records);
     UnderStateLock([&] { StageSettings(records); });
     records.reset();  // an older reload nobody adopted
-    if (TryLockUnlessHeld(PassLock)) {
-      AdoptStagedSettings();
-      PassLock.unlock();
-    }
+    if (const TryLockGuard pass(PassLock); pass) AdoptStagedSettings();
   } catch (const std::exception&) {
   }
 }

@@ -65,10 +65,7 @@ void ServeRequests() {
     });
     records.reset();  // a read dropped, or an older set nobody adopted: freed with no lock held
     if (askedAgain) continue;
-    if (TryLockUnlessHeld(PassLock)) {
-      AdoptStagedSettings();
-      PassLock.unlock();
-    }
+    if (const TryLockGuard pass(PassLock); pass) AdoptStagedSettings();
   }
 }
 

@@ -39,7 +39,8 @@ float RestingAlphaFor(HudElement element, bool underPassLock) {
   return underPassLock ? AdoptedMotion(element).restingAlpha : PublishedRestingAlpha(element);
 }
 
-// One element, one step: at most one read of its alpha and one write. A
+// One element, one step: one read of its alpha and at most one write, over
+// the number just read. A
 // decision starts it towards its level (a fade already heading there runs
 // on; one heading elsewhere turns from where it is, in this same step); a
 // running fade moves on. The game's -1.0 and a variable that cannot be read
@@ -59,7 +60,7 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
   if (pass.hideNow) {
     // Written only when it would change; a NaN never compares equal, so it is replaced.
     const float resting = RestingAlphaFor(element, underPassLock);
-    if (current != resting) SetMovieNumber(display.menu, display.alphaPath, resting, menu);
+    if (current != resting) OverwriteMovieNumber(display.alphaPath, resting, menu);
     return;
   }
   if (decision != VisibilityState::Undecided) {
@@ -73,7 +74,7 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
       // write is left to a later call.
       if (fadeMs <= 0 || std::isnan(current)) {
         StopFade(element);
-        SetMovieNumber(display.menu, display.alphaPath, target, menu);
+        OverwriteMovieNumber(display.alphaPath, target, menu);
         return;
       }
       StartFade(element, current, target,
@@ -83,7 +84,7 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
   // The fade moves on before the write: a game call may reach menu tracking,
   // which leaves its hide for this holder to serve after the step.
   const float value = AdvanceFade(element, pass.now);
-  if (value != current) SetMovieNumber(display.menu, display.alphaPath, value, menu);
+  if (value != current) OverwriteMovieNumber(display.alphaPath, value, menu);
 }
 
 bool AnyFadeRunningIn(const decltype(SitWaitWriteOrder)& order) {
@@ -100,7 +101,9 @@ bool AnyFadeRunningIn(const decltype(SitWaitWriteOrder)& order) {
 void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool underPassLock) {
   MotionPass pass;
   pass.now = now;
-  pass.hideNow = hideAtOncePending.exchange(false, std::memory_order_acq_rel);
+  // Looked at before it is taken: an update with no hide pending writes nothing shared.
+  pass.hideNow = hideAtOncePending.load(std::memory_order_acquire) &&
+                 hideAtOncePending.exchange(false, std::memory_order_acq_rel);
   if (pass.hideNow) StopAllFades();
   const auto keepHidePending = [&pass] {
     if (pass.hideNow) hideAtOncePending.store(true, std::memory_order_release);

@@ -139,4 +139,15 @@ bool SetMovieNumber(const char* menuName, const char* path, float number, void* 
   return stored;
 }
 
+bool OverwriteMovieNumber(const char* path, float number, void* menu) {
+  if (IsEmpty(path) || menu == nullptr) return false;
+  void* movie = MovieOf(menu);
+  if (movie == nullptr) return false;
+  MovieValue value{};
+  value.type = MovieValueType::Number;
+  const double widened = number;
+  std::memcpy(&value.payload, &widened, sizeof(widened));
+  return Game::MovieSetVariable(movie, path, &value, SetModeForWrites);
+}
+
 }  // namespace Orlendi

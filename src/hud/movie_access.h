@@ -8,5 +8,8 @@ void* FindMenuByName(const char* name);
 // `menu` given: the name is not looked at. A failed read leaves *destination alone.
 bool GetMovieNumber(const char* menuName, const char* path, float* destination, void* menu = nullptr);
 bool SetMovieNumber(const char* menuName, const char* path, float value, void* menu = nullptr);
+// A write over a variable the caller has just read as a number with
+// GetMovieNumber, in `menu`: the set without SetMovieNumber's own read first.
+bool OverwriteMovieNumber(const char* path, float value, void* menu);
 
 }  // namespace Orlendi

@@ -301,9 +301,9 @@ TEST_F(HookedFunctions, TwoHideAllMenusOpeningTogetherApplyOnceEach) {
   ui_->setOpen("InventoryMenu", true);
   hud_->movie().clearLog();
   track();
-  // Each application reads the nine HUD alphas; only the first finds them
-  // shown and writes, each write reading the variable once more before it.
-  EXPECT_EQ(hud_->movie().readCount(), 2 * 9 + 9);
+  // Each application reads the nine HUD alphas once; only the first finds
+  // them shown and writes over them.
+  EXPECT_EQ(hud_->movie().readCount(), 2 * 9);
   EXPECT_EQ(hud_->movie().writes().size(), 9u);
   EXPECT_TRUE(hudAllAlpha(0.0));
 }

@@ -30,12 +30,6 @@ std::vector<std::string> WrittenPaths(const Standin::Movie& movie) {
   return paths;
 }
 
-std::vector<std::string> Doubled(const std::vector<std::string>& paths) {
-  std::vector<std::string> doubled;
-  for (const auto& path : paths) doubled.insert(doubled.end(), 2, path);
-  return doubled;
-}
-
 class ElementAlphas : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -86,8 +80,8 @@ TEST_F(ElementAlphas, WritesOnlyWhatWouldChange) {
       EXPECT_EQ(writes[0].setMode, 1u) << row.name;
     }
     EXPECT_EQ(hudMovie().number(TopCenter), row.after) << row.name;
-    // A write reads the variable once more before it replaces the number.
-    EXPECT_EQ(hudMovie().readCount(), row.written ? 2 : 1) << row.name;
+    // One read: a write goes over the number just read, without reading it again.
+    EXPECT_EQ(hudMovie().readCount(), 1) << row.name;
   }
 }
 
@@ -108,9 +102,9 @@ TEST_F(ElementAlphas, HidingEverythingWritesEachAlphaOnceInOrder) {
                                                  "root1.ButtonBackground_mc.alpha"};
   EXPECT_EQ(WrittenPaths(hudMovie()), hudOrder);
   EXPECT_EQ(WrittenPaths(sitWaitMovie()), sitWaitOrder);
-  // Each element is read, then read again by its write, before the next one.
-  EXPECT_EQ(hudMovie().reads(), Doubled(hudOrder));
-  EXPECT_EQ(sitWaitMovie().reads(), Doubled(sitWaitOrder));
+  // Each element is read once, then written, before the next one.
+  EXPECT_EQ(hudMovie().reads(), hudOrder);
+  EXPECT_EQ(sitWaitMovie().reads(), sitWaitOrder);
   for (const char* path : Standin::HudMenuAlphaPaths) EXPECT_EQ(hudMovie().number(path), 0.0) << path;
   for (const char* path : Standin::SitWaitAlphaPaths) EXPECT_EQ(sitWaitMovie().number(path), 0.0) << path;
 }
@@ -127,8 +121,8 @@ TEST_F(ElementAlphas, OneCallStaysWithinItsBudget) {
   // One lookup a menu: "HUDMenu" is first in the list, "SitWaitMenu" second.
   EXPECT_EQ(hud.hud.nameQueries(), 2);
   EXPECT_EQ(hud.sitWait.nameQueries(), 1);
-  // Eleven reads of the current values, and the read each of the eleven writes makes first.
-  EXPECT_EQ(totalReads(), 22);
+  // Eleven reads of the current values, and eleven writes over them.
+  EXPECT_EQ(totalReads(), 11);
   EXPECT_EQ(totalWrites(), 11u);
 }
 
@@ -140,7 +134,7 @@ TEST_F(ElementAlphas, UndecidedElementsAreNotRead) {
 
   Decide(HudElement::CenterGroup, VisibilityState::Hide);
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(hudMovie().reads(), std::vector<std::string>(2, "root1.CenterGroup_mc.alpha"));
+  EXPECT_EQ(hudMovie().reads(), std::vector<std::string>(1, "root1.CenterGroup_mc.alpha"));
   EXPECT_EQ(sitWaitMovie().readCount(), 0);
 }
 
@@ -215,7 +209,7 @@ TEST_F(ElementAlphas, UnreadableVariableSkipsOnlyItsElement) {
   EXPECT_EQ(hudMovie().type(TopCenter), Standin::UiValueType::Text);
   EXPECT_FALSE(hudMovie().has("root1.RightMeters_mc.alpha"));
   EXPECT_EQ(hudMovie().number("root1.CenterGroup_mc.alpha"), 0.0);
-  EXPECT_EQ(hudMovie().releases(), 2);  // the read and the write's own read
+  EXPECT_EQ(hudMovie().releases(), 1);  // the one read: the write goes over it
 }
 
 TEST_F(ElementAlphas, RefusedWritesAreNotRetriedWithinACall) {
@@ -246,8 +240,8 @@ TEST_F(ElementAlphas, ManagedAlphasAreEachReleasedOnce) {
   for (std::size_t i = 0; i < Orlendi::HudElementCount; ++i)
     Decide(static_cast<HudElement>(i), i % 2 ? VisibilityState::Hide : VisibilityState::Show);
   Orlendi::ApplyElementAlphas();
-  // Eleven reads and five writes, each of which reads first.
-  EXPECT_EQ(Standin::ManagedReleases(), 16);
+  // Eleven reads, each released once; the five writes go over what they read.
+  EXPECT_EQ(Standin::ManagedReleases(), 11);
   EXPECT_EQ(totalWrites(), 5u);
 }
 
