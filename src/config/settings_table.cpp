@@ -38,6 +38,21 @@ constexpr SettingKey ElementPercent(const char* key, float E::*field, const char
   return row;
 }
 
+constexpr SettingKey GlobalPercent(const char* key, float G::*field, const char* meaning,
+                                   Kind kind = Kind::Percent) {
+  SettingKey row{Scope::Global, key, kind};
+  row.globalPercent = field;
+  row.meaning = meaning;
+  return row;
+}
+
+constexpr SettingKey GlobalKeyBeside(const char* key, std::int32_t G::*number, std::int32_t G::*other,
+                                     const char* meaning) {
+  SettingKey row = GlobalKey(key, Kind::KeyCode, number, meaning);
+  row.differentFrom = other;
+  return row;
+}
+
 constexpr SettingKey ElementTime(const char* key, std::int32_t E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::Time};
   row.time = field;
@@ -92,6 +107,17 @@ const SettingKey Keys[] = {
               "the time an element takes to fade out when it is hidden."),
     GlobalKey("tLinger", Kind::Time, &G::tLinger,
               "how long an element stays shown after its conditions stop holding"),
+    GlobalKeyBeside("iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
+                    "The key that, while you hold it, shows the whole HUD."),
+    GlobalPercent("fShownOpacityPercent", &G::fShownOpacityPercent,
+                  "how opaque every element is when shown, unless its section says otherwise",
+                  Kind::OpacityPair),
+    GlobalPercent("fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
+                  "how opaque every element rests when hidden, unless its section says otherwise",
+                  Kind::OpacityPair),
+    GlobalPercent("fRevealChangePercent", &G::fRevealChangePercent,
+                  "how many percentage points a watched value must change by to reveal its element"),
+    GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
 
     ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
     ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
@@ -132,6 +158,18 @@ const SettingKey Keys[] = {
                    Kind::OpacityPair),
     ElementPercent("fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
                    Kind::OpacityPair),
+    ElementFlag("bRevealOnHealthChange", &E::bRevealOnHealthChange,
+                "1: shown for a while when your health changes."),
+    ElementFlag("bRevealOnOxygenChange", &E::bRevealOnOxygenChange, "1: the same when your oxygen changes."),
+    ElementFlag("bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
+                "1: the same when the boost pack's fuel changes."),
+    ElementFlag("bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
+                "1: the same when a land vehicle's boost changes."),
+    ElementFlag("bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
+    ElementPercent("fRevealChangePercent", &E::fRevealChangePercent,
+                   "this element's own change in points, in place of the one of [Global]"),
+    ElementTime("tRevealTime", &E::tRevealTime,
+                "this element's own reveal time, in place of the one of [Global]"),
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -166,10 +204,12 @@ void AddGunStates(std::vector<std::int32_t>& states, const std::string& text) {
   }
 }
 
-// The two opacities of one file are taken together: a pair that would show
-// the element fainter than it rests is ignored as a whole, so that neither
-// file's order of keys nor the other file's values can half-apply it.
-void ReadOpacities(std::string_view section, ElementSettings& element, const IniValueReader& read) {
+// The two opacities of one file and section are taken together: a pair that
+// would show the element fainter than it rests is ignored as a whole, so that
+// neither file's order of keys nor the other file's values can half-apply it.
+// Where a section leaves one unset, [Global]'s stands in for it.
+void ReadOpacities(std::string_view section, float& shown, float& hidden, float globalShown,
+                   float globalHidden, const IniValueReader& read) {
   std::optional<float> newShown;
   std::optional<float> newHidden;
   if (const std::string text = read(section, "fShownOpacityPercent"); !text.empty()) {
@@ -178,11 +218,12 @@ void ReadOpacities(std::string_view section, ElementSettings& element, const Ini
   if (const std::string text = read(section, "fHiddenOpacityPercent"); !text.empty()) {
     newHidden = ParseIniPercent(text);
   }
-  const float pairShown = newShown.value_or(element.fShownOpacityPercent);
-  const float pairHidden = newHidden.value_or(element.fHiddenOpacityPercent);
+  if (!newShown && !newHidden) return;
+  const float pairShown = newShown.value_or(shown == UseGlobalPercent ? globalShown : shown);
+  const float pairHidden = newHidden.value_or(hidden == UseGlobalPercent ? globalHidden : hidden);
   if (pairShown < pairHidden) return;
-  element.fShownOpacityPercent = pairShown;
-  element.fHiddenOpacityPercent = pairHidden;
+  if (newShown) shown = *newShown;
+  if (newHidden) hidden = *newHidden;
 }
 
 std::string Hex(std::uint32_t code) {
@@ -242,7 +283,13 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
   const std::string_view from = key.scope == SettingScope::Element ? section : ScopeSection(key.scope);
   if (key.kind == SettingKind::OpacityPair) {
     // The pair is one step, taken at its first row.
-    if (key.percent == &ElementSettings::fShownOpacityPercent) ReadOpacities(from, element, read);
+    if (key.globalPercent == &GlobalSettings::fShownOpacityPercent) {
+      ReadOpacities(from, global.fShownOpacityPercent, global.fHiddenOpacityPercent,
+                    global.fShownOpacityPercent, global.fHiddenOpacityPercent, read);
+    } else if (key.percent == &ElementSettings::fShownOpacityPercent) {
+      ReadOpacities(from, element.fShownOpacityPercent, element.fHiddenOpacityPercent,
+                    global.fShownOpacityPercent, global.fHiddenOpacityPercent, read);
+    }
     return;
   }
   const std::string text = read(from, key.key);
@@ -253,14 +300,20 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
       if (key.flag != nullptr) element.*key.flag = ParseIniFlag(text);
       return;
     case SettingKind::KeyCode:
-      if (const auto code = SingleKeyCode(text)) global.*key.globalNumber = *code;
+      if (const auto code = SingleKeyCode(text)) {
+        if (key.differentFrom != nullptr && *code == global.*key.differentFrom) return;
+        global.*key.globalNumber = *code;
+      }
       return;
     case SettingKind::KeyCodeList:
       if (!text.empty()) AddKeyCodes(global.*key.globalKeyList, text);
       return;
     case SettingKind::Percent:
       if (text.empty()) return;
-      if (const std::optional<float> value = ParseIniPercent(text)) element.*key.percent = *value;
+      if (const std::optional<float> value = ParseIniPercent(text)) {
+        if (key.globalPercent != nullptr) global.*key.globalPercent = *value;
+        if (key.percent != nullptr) element.*key.percent = *value;
+      }
       return;
     case SettingKind::Time:
       if (const auto time = ParseIniTime(text)) {
@@ -299,8 +352,10 @@ std::string SettingValueText(const SettingKey& key, const GlobalSettings& global
     case SettingKind::KeyCodeList:
       return join(global.*key.globalKeyList, Hex);
     case SettingKind::Percent:
-    case SettingKind::OpacityPair:
-      return Number(element.*key.percent);
+    case SettingKind::OpacityPair: {
+      const float percent = key.globalPercent != nullptr ? global.*key.globalPercent : element.*key.percent;
+      return percent == UseGlobalPercent ? std::string() : Number(percent);
+    }
     case SettingKind::Time: {
       const std::int32_t time = key.globalNumber != nullptr ? global.*key.globalNumber : element.*key.time;
       return time == UseGlobalTime ? std::string() : std::to_string(time);

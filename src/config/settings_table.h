@@ -43,6 +43,7 @@ struct SettingKey {
   // The field it fills: one of these, by the scope and the kind.
   bool GlobalSettings::*globalFlag = nullptr;
   std::int32_t GlobalSettings::*globalNumber = nullptr;  // a key code or a time
+  float GlobalSettings::*globalPercent = nullptr;
   std::vector<std::uint32_t> GlobalSettings::*globalKeyList = nullptr;
   bool ElementSettings::*flag = nullptr;
   float ElementSettings::*percent = nullptr;
@@ -50,6 +51,8 @@ struct SettingKey {
   std::vector<std::string> ElementSettings::*menuList = nullptr;
   std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
   const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
+  // A key code that may not be this other one: a value equal to it is ignored.
+  std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
 
 // In the order the settings load reads them: [Global]'s, then each element

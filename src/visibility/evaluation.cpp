@@ -24,6 +24,9 @@
 #include "visibility/rules.h"
 
 namespace Orlendi {
+
+RevealMemory revealMemory;
+
 namespace {
 
 constexpr std::int64_t GracePeriodMs = 500;
@@ -39,7 +42,8 @@ struct KeySnapshot {
 bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::int64_t now) {
   const float vehicleBoost = evaluationState.vehicleBoostValue.load(std::memory_order_relaxed);
   const RuleSnapshot snapshot = ReadRuleSnapshot(player, keys.rules, vehicleBoost);
-  const RuleOutcome outcome = JudgeRules(globalSettings, elementSettings, snapshot, now);
+  const RuleOutcome outcome = JudgeRules(globalSettings, elementSettings, snapshot, now, revealMemory);
+  revealMemory = outcome.reveals;
   if (outcome.allShown != AllShownReason::None) return false;
   for (std::size_t element = 0; element < HudElementCount; ++element) {
     if (outcome.holding[element] != 0) decisions[element] = VisibilityState::Show;
@@ -122,8 +126,9 @@ void ServeReset(FormsLookup& report) {
 // of its own. What the guards find out about writing the HUD goes into
 // `gate`, and the apply phase hands its set to the motion stage in `taken`.
 void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate, TakenDecisions& taken) {
-  // 2 to 4.
+  // 2 to 4. After a load the values the reveals watch start afresh.
   const PassStart start = BeginPass(now);
+  if (start.inGrace) revealMemory = RevealMemory{};
   if (!start.obtained || start.inGrace) return;
 
   // 5.
@@ -140,16 +145,24 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   gate.writable = HudGate::Of(HudWritableNow());
   if (gate.writable == HudGate::Answer::No) return EndAll(start, VisibilityState::Undecided);
 
-  // 7.
+  // 7. The reveals start afresh once the wait is over, and after a reset or
+  // without a player.
   if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
+    revealMemory = RevealMemory{};
     return EndAll(start, VisibilityState::Undecided);
   }
 
   // 8.
-  if (start.resetPending) return ServeReset(report);
+  if (start.resetPending) {
+    revealMemory = RevealMemory{};
+    return ServeReset(report);
+  }
 
   // No player object to ask: nothing can be decided.
-  if (player == nullptr) return EndAll(start, VisibilityState::Undecided);
+  if (player == nullptr) {
+    revealMemory = RevealMemory{};
+    return EndAll(start, VisibilityState::Undecided);
+  }
 
   // 9.
   if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
