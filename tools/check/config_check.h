@@ -12,6 +12,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/settings_table.h"
 #include "ini_encoding.h"
 
 namespace Orlendi::Check {
@@ -165,6 +166,16 @@ CheckReport CheckPluginIni();
 // directory). A folder inside the plugin folder, or the path of an ini file
 // there, leads to its game folder. The current directory is restored afterwards.
 CheckReport CheckGameFolder(const std::string& gameFolder);
+
+// Times and opacities move an element rather than decide it: they are all
+// the sit-and-wait buttons' record is read for.
+bool MovesTheElement(const SettingKey& row);
+
+// A setting's value as the check shows it, by the row's kind: "0x24 (Home)",
+// "1 (on)", "150 ms", "(empty)"; an element's time that its section leaves
+// unset is [Global]'s, marked "(from [Global])".
+std::string SettingValueShown(const SettingKey& row, const GlobalSettings& global,
+                              const ElementSettings& element);
 
 // 0: nothing but notes; 1: a finding that is not a note; 2: could not read.
 int ExitCodeOf(const CheckReport& report);
