@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     Check, ExitCodes,
     testing::Values(ExitCase{"AllUsed", "[Global]\niHUDToggle=0x2D\n", std::nullopt, 0},
                     ExitCase{"OnlyNotes", "[Global]\niHUDToggle=0x2D\n", "[Global]\niHUDToggle=2D\n", 0},
+                    ExitCase{"AMenuInAnotherLetterCase", "[RightMeters]\nsShowWhileMenuOpen=scopemenu\n",
+                             std::nullopt, 0},
                     ExitCase{"EmptyFiles", "", "", 1},
                     ExitCase{"AValueIgnored", "[Global]\niHUDToggle=100\n", std::nullopt, 1},
                     ExitCase{"ALikelyMistake", "[Global]\niHUDToggle=45\n", std::nullopt, 1},

@@ -632,11 +632,21 @@ struct Checker {
             "an empty menu name (a doubled, leading or trailing comma) never matches an open menu");
         continue;
       }
-      if (MenuNameTable.contains(item)) {
-        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), item) !=
+      // The game finds a menu by its name in any letter case, and so the
+      // plugin's rule does.
+      const auto known = std::find_if(MenuNameTable.begin(), MenuNameTable.end(),
+                                      [&](const auto& entry) { return SameMenuName(entry.first, item); });
+      if (known != MenuNameTable.end()) {
+        const std::string& name = known->first;
+        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), name) !=
             std::end(MenusThatLeaveTheHud)) {
           Add(DiagnosticKind::MenuHasNoEffect, view, read.line, section, key, item,
-              "while " + item + " is open the plugin leaves the HUD as it is, so listing it does nothing");
+              "while " + name + " is open the plugin leaves the HUD as it is, so listing it does nothing");
+        } else if (name != item) {
+          Add(DiagnosticKind::MenuNameCase, view, read.line, section, key, item,
+              Quoted(item) + " is written in another letter case than the game's " + name +
+                  "; the plugin finds menus regardless of case, so it shows the element while " + name +
+                  " is open");
         }
         continue;
       }
@@ -646,11 +656,7 @@ struct Checker {
       const std::string meant = item.substr(0, comment);
       const std::optional<std::string> closest = meant.empty() ? std::nullopt : ClosestName(meant, menuNames);
       std::string message = Quoted(item) + " is not one of the game's menu names" + CommentHint(item);
-      if (closest && SameIniName(*closest, meant) && comment == std::string::npos) {
-        message += "; the game spells it " + Quoted(*closest);
-      } else if (closest) {
-        message += "; did you mean " + Quoted(*closest) + "?";
-      }
+      if (closest) message += "; did you mean " + Quoted(*closest) + "?";
       Add(DiagnosticKind::UnknownMenuName, view, read.line, section, key, item, std::move(message));
     }
     if (!items.empty() && items == field) RepeatNote(view, read, section, key, ShowMenus(field));
@@ -1075,6 +1081,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "empties-menu-list";
     case DiagnosticKind::RepeatedListItem:
       return "repeated-list-item";
+    case DiagnosticKind::MenuNameCase:
+      return "menu-name-case";
   }
   return "unknown";
 }
@@ -1098,6 +1106,7 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::EmptyListItem:
     case DiagnosticKind::EmptiesMenuList:
     case DiagnosticKind::RepeatedListItem:
+    case DiagnosticKind::MenuNameCase:
       return Severity::Info;
     default:
       return Severity::Suspicious;

@@ -48,7 +48,7 @@ enum class DiagnosticKind {
   NoSuchKey,           // a key code that no key has
   ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
   PercentAsFraction,   // a percentage between 0 and 1 ("0.2"): written as a fraction, it is almost 0 %
-  UnknownMenuName,     // not one of the game's menu names (letter case counts)
+  UnknownMenuName,     // not one of the game's menu names, in any letter case
   MenuHasNoEffect,     // a menu while which the HUD is left as it is (PhotoModeMenu and three others)
   UnknownSection,      // a section the plugin never reads
   UnknownKey,          // a key the plugin never reads
@@ -68,6 +68,7 @@ enum class DiagnosticKind {
   CustomRepeatsDefault,  // the custom file sets what is already in effect
   EmptyListItem,         // an empty item from a doubled, leading or trailing comma
   EmptiesMenuList,       // a custom value of blanks only: the element shows for no menu
+  MenuNameCase,          // a game's menu name in another letter case: the game finds it all the same
   RepeatedListItem,      // an item written twice in one list: the repeat changes nothing
 };
 const char* DiagnosticKindName(DiagnosticKind kind);  // the stable name used in --json
