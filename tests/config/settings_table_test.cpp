@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
