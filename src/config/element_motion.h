@@ -22,7 +22,7 @@ struct ElementMotion {
   std::int32_t lingerMs = 0;
 };
 
-// From the element's own record (the sit-and-wait buttons: "SitWaitMenuSettings"),
+// From the element's own record (the sit-and-wait buttons share theirs),
 // each time falling back to [Global] where the section sets none. Reads the
 // settings records: the caller holds PassLock.
 ElementMotion MotionOf(HudElement element);

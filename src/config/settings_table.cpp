@@ -15,160 +15,177 @@ using Kind = SettingKind;
 using G = GlobalSettings;
 using E = ElementSettings;
 
-constexpr SettingKey GlobalKey(const char* key, Kind kind, std::int32_t G::*number, const char* meaning) {
+constexpr SettingKey GlobalKey(std::uint8_t listed, const char* key, Kind kind, std::int32_t G::*number,
+                               const char* meaning) {
   SettingKey row{Scope::Global, key, kind};
   row.globalNumber = number;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementFlag(const char* key, bool E::*field, const char* meaning,
+constexpr SettingKey ElementFlag(std::uint8_t listed, const char* key, bool E::*field, const char* meaning,
                                  Scope scope = Scope::Element) {
   SettingKey row{scope, key, Kind::Flag};
   row.flag = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementPercent(const char* key, float E::*field, const char* meaning,
-                                    Kind kind = Kind::Percent) {
+constexpr SettingKey ElementPercent(std::uint8_t listed, const char* key, float E::*field,
+                                    const char* meaning, Kind kind = Kind::Percent) {
   SettingKey row{Scope::Element, key, kind};
   row.percent = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalPercent(const char* key, float G::*field, const char* meaning,
-                                   Kind kind = Kind::Percent) {
-  SettingKey row{Scope::Global, key, kind};
-  row.globalPercent = field;
-  row.meaning = meaning;
-  return row;
-}
-
-constexpr SettingKey GlobalKeyBeside(const char* key, std::int32_t G::*number, std::int32_t G::*other,
-                                     const char* meaning) {
-  SettingKey row = GlobalKey(key, Kind::KeyCode, number, meaning);
+constexpr SettingKey GlobalKeyBeside(std::uint8_t listed, const char* key, std::int32_t G::*number,
+                                     std::int32_t G::*other, const char* meaning) {
+  SettingKey row = GlobalKey(listed, key, Kind::KeyCode, number, meaning);
   row.differentFrom = other;
   return row;
 }
 
-constexpr SettingKey ElementTime(const char* key, std::int32_t E::*field, const char* meaning) {
+constexpr SettingKey GlobalPercent(std::uint8_t listed, const char* key, float G::*field, const char* meaning,
+                                   Kind kind = Kind::Percent) {
+  SettingKey row{Scope::Global, key, kind};
+  row.globalPercent = field;
+  row.meaning = meaning;
+  row.listed = listed;
+  return row;
+}
+
+constexpr SettingKey ElementTime(std::uint8_t listed, const char* key, std::int32_t E::*field,
+                                 const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::Time};
   row.time = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalFlag(const char* key, bool G::*field, const char* meaning) {
+constexpr SettingKey GlobalFlag(std::uint8_t listed, const char* key, bool G::*field, const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::Flag};
   row.globalFlag = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalKeyList(const char* key, std::vector<std::uint32_t> G::*field,
+constexpr SettingKey GlobalKeyList(std::uint8_t listed, const char* key, std::vector<std::uint32_t> G::*field,
                                    const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::KeyCodeList};
   row.globalKeyList = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementMenus(const char* key, std::vector<std::string> E::*field, const char* meaning) {
+constexpr SettingKey ElementMenus(std::uint8_t listed, const char* key, std::vector<std::string> E::*field,
+                                  const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::MenuList};
   row.menuList = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementGunStates(const char* key, std::vector<std::int32_t> E::*field,
-                                      const char* meaning) {
+constexpr SettingKey ElementGunStates(std::uint8_t listed, const char* key,
+                                      std::vector<std::int32_t> E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::GunStateList};
   row.gunStateList = field;
   row.meaning = meaning;
+  row.listed = listed;
   return row;
 }
 
-// The order of each part is the order of the reads; the meanings are the
-// lines the shipped Orlendi.ini explains each key with.
+// The order of each part is the order of the reads. Each row: its place in
+// the player's listing of its scope, the key, (its kind,) its field and the
+// line the shipped Orlendi.ini explains it with.
 const SettingKey Keys[] = {
-    GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
+    GlobalKey(1, "iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
               "The hot key that shows or hides the whole HUD by hand."),
-    GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+    GlobalKey(2, "iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
               "The key you hold to aim a land vehicle's weapon."),
-    GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+    GlobalFlag(3, "bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
                "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
-    GlobalKeyList("ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+    GlobalKeyList(4, "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
                   "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal key "
                   "codes"),
-    GlobalKey("tFadeIn", Kind::Time, &G::tFadeIn, "the time an element takes to fade in when it is shown."),
-    GlobalKey("tFadeOut", Kind::Time, &G::tFadeOut,
+    GlobalKey(5, "tFadeIn", Kind::Time, &G::tFadeIn,
+              "the time an element takes to fade in when it is shown."),
+    GlobalKey(6, "tFadeOut", Kind::Time, &G::tFadeOut,
               "the time an element takes to fade out when it is hidden."),
-    GlobalKey("tLinger", Kind::Time, &G::tLinger,
+    GlobalKey(7, "tLinger", Kind::Time, &G::tLinger,
               "how long an element stays shown after its conditions stop holding"),
-    GlobalKeyBeside("iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
+    GlobalKeyBeside(8, "iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
                     "The key that, while you hold it, shows the whole HUD."),
-    GlobalPercent("fShownOpacityPercent", &G::fShownOpacityPercent,
+    GlobalPercent(9, "fShownOpacityPercent", &G::fShownOpacityPercent,
                   "how opaque every element is when shown, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent("fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
+    GlobalPercent(10, "fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
                   "how opaque every element rests when hidden, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent("fRevealChangePercent", &G::fRevealChangePercent,
+    GlobalPercent(11, "fRevealChangePercent", &G::fRevealChangePercent,
                   "how many percentage points a watched value must change by to reveal its element"),
-    GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalKey(12, "tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
 
-    ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
-    ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
-    ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
-    ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
-    ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
-    ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
-    ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
+    ElementFlag(2, "bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
+    ElementFlag(1, "bShowAlways", &E::bShowAlways, "1: always shown."),
+    ElementFlag(3, "bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
+    ElementFlag(4, "bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
+    ElementFlag(6, "bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
+    ElementFlag(7, "bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
+    ElementFlag(5, "bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
                 "1: shown while hostiles are near."),
-    ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
-    ElementFlag("bShowInActivateMode", &E::bShowInActivateMode, "1: shown while you can activate something"),
-    ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
+    ElementFlag(8, "bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
+    ElementFlag(9, "bShowInActivateMode", &E::bShowInActivateMode,
+                "1: shown while you can activate something"),
+    ElementFlag(10, "bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
                 "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held."),
-    ElementFlag("bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
+    ElementFlag(11, "bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
                 "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed"),
-    ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
+    ElementPercent(14, "fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
                    "shown while health is at or below this percentage."),
-    ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
-    ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
+    ElementPercent(15, "fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
+    ElementPercent(16, "fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
                    "the same for the boost pack's fuel"),
-    ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
+    ElementPercent(17, "fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
                    "shown in a land vehicle while its boost is at or below this percentage."),
-    ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
-    ElementGunStates("eShowInGunState", &E::eShowInGunState,
+    ElementMenus(18, "sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
+    ElementGunStates(19, "eShowInGunState", &E::eShowInGunState,
                      "shown while the player's gun state is one of these whole numbers"),
-    ElementFlag("bShowButtonBar", &E::bShowButtonBar,
+    ElementFlag(1, "bShowButtonBar", &E::bShowButtonBar,
                 "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
-    ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
+    ElementFlag(2, "bShowButtonBackground", &E::bShowButtonBackground,
                 "1: show the background behind those buttons.", Scope::SitWaitMenu),
-    ElementFlag("bShowIfTakingHealthDamageFromActiveEffect", &E::bShowIfTakingHealthDamageFromActiveEffect,
+    ElementFlag(12, "bShowIfTakingHealthDamageFromActiveEffect",
+                &E::bShowIfTakingHealthDamageFromActiveEffect,
                 "1: shown while an effect damages your health."),
-    ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
+    ElementFlag(13, "bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
                 "1: shown while the HUD watch shows an environment effect."),
-    ElementTime("tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
-    ElementTime("tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
-    ElementTime("tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
-    ElementPercent("fShownOpacityPercent", &E::fShownOpacityPercent, "how opaque the element is when shown",
+    ElementTime(20, "tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
+    ElementTime(21, "tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
+    ElementTime(22, "tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
+    ElementPercent(23, "fShownOpacityPercent", &E::fShownOpacityPercent,
+                   "how opaque the element is when shown", Kind::OpacityPair),
+    ElementPercent(24, "fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
                    Kind::OpacityPair),
-    ElementPercent("fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
-                   Kind::OpacityPair),
-    ElementFlag("bRevealOnHealthChange", &E::bRevealOnHealthChange,
+    ElementFlag(25, "bRevealOnHealthChange", &E::bRevealOnHealthChange,
                 "1: shown for a while when your health changes."),
-    ElementFlag("bRevealOnOxygenChange", &E::bRevealOnOxygenChange, "1: the same when your oxygen changes."),
-    ElementFlag("bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
+    ElementFlag(26, "bRevealOnOxygenChange", &E::bRevealOnOxygenChange,
+                "1: the same when your oxygen changes."),
+    ElementFlag(27, "bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
                 "1: the same when the boost pack's fuel changes."),
-    ElementFlag("bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
+    ElementFlag(28, "bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
                 "1: the same when a land vehicle's boost changes."),
-    ElementFlag("bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
-    ElementPercent("fRevealChangePercent", &E::fRevealChangePercent,
+    ElementFlag(29, "bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
+    ElementPercent(30, "fRevealChangePercent", &E::fRevealChangePercent,
                    "this element's own change in points, in place of the one of [Global]"),
-    ElementTime("tRevealTime", &E::tRevealTime,
+    ElementTime(31, "tRevealTime", &E::tRevealTime,
                 "this element's own reveal time, in place of the one of [Global]"),
 };
 
@@ -182,7 +199,10 @@ bool SameName(std::string_view a, std::string_view b) {
 std::optional<std::int32_t> SingleKeyCode(const std::string& text) {
   if (text.empty()) return std::nullopt;
   const std::optional<std::uint32_t> code = ParseIniKeyCode(text);
-  if (!code || *code < 1 || *code > 255) return std::nullopt;
+  constexpr SettingRange accepted = *AcceptedRange(SettingKind::KeyCode);
+  if (!code || *code < static_cast<std::uint32_t>(accepted.lowest) ||
+      *code > static_cast<std::uint32_t>(accepted.highest))
+    return std::nullopt;
   return static_cast<std::int32_t>(*code);
 }
 
@@ -241,6 +261,16 @@ std::string Number(float value) {
 }  // namespace
 
 std::span<const SettingKey> SettingKeys() { return Keys; }
+
+std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope) {
+  std::vector<const SettingKey*> rows;
+  for (const SettingKey& row : Keys) {
+    if (row.scope == scope) rows.push_back(&row);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SettingKey* a, const SettingKey* b) { return a->listed < b->listed; });
+  return rows;
+}
 
 const char* ScopeSection(SettingScope scope) {
   switch (scope) {

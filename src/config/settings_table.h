@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/ini_values.h"
 
 namespace Orlendi {
 
@@ -26,7 +28,8 @@ enum class SettingKind : std::uint8_t {
   Time,          // whole milliseconds, 0 to MaxIniTimeMs; unset in a section: [Global]'s
   MenuList,      // menu names; a file's list replaces the one before, whole
   GunStateList,  // whole numbers; each file's new ones, but -1, are added
-  OpacityPair,   // a percentage taken with its partner of the same file, or not at all
+  OpacityPair,   // a percentage taken with its partner of the same file, or not at all:
+                 // two rows, the shown opacity first, then the resting one
 };
 
 // Where a key is read.
@@ -51,13 +54,41 @@ struct SettingKey {
   std::vector<std::string> ElementSettings::*menuList = nullptr;
   std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
   const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
+  // Its place, from 1, among its scope's keys as they are shown to the player:
+  // the order of the shipped Orlendi.ini and of every listing of the keys.
+  std::uint8_t listed = 0;
   // A key code that may not be this other one: a value equal to it is ignored.
   std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
 
+// The numbers a kind accepts; the other kinds have no range.
+struct SettingRange {
+  std::int32_t lowest;
+  std::int32_t highest;
+};
+constexpr std::optional<SettingRange> AcceptedRange(SettingKind kind) {
+  switch (kind) {
+    case SettingKind::KeyCode:
+      return SettingRange{1, 255};  // a virtual-key code
+    case SettingKind::Percent:
+    case SettingKind::OpacityPair:
+      return SettingRange{0, 100};  // as ParseIniPercent accepts it
+    case SettingKind::Time:
+      return SettingRange{0, MaxIniTimeMs};
+    case SettingKind::Flag:
+    case SettingKind::KeyCodeList:
+    case SettingKind::MenuList:
+    case SettingKind::GunStateList:
+      break;
+  }
+  return std::nullopt;
+}
+
 // In the order the settings load reads them: [Global]'s, then each element
 // section's (the two "SitWaitMenu" keys among them).
 std::span<const SettingKey> SettingKeys();
+// The keys of a scope in the order they are shown to the player (`listed`).
+std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope);
 // The key of that name and scope, or null. Keys compare regardless of letter
 // case, as the game's reader finds them.
 const SettingKey* FindSettingKey(SettingScope scope, std::string_view key);

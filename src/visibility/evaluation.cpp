@@ -6,6 +6,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/menu_name_table.h"
 #include "config/settings_reload.h"
 #include "host/clock.h"
 #include "host/game_functions.h"
@@ -34,8 +35,18 @@ constexpr std::int64_t HoldOffMs = 10000;
 
 struct KeySnapshot {
   bool toggleKeyDown = false;
+  bool peekKeyDown = false;
   RuleKeys rules;
 };
+
+// Whether one of the menus that hide everything is open: the peek key does
+// not show the HUD over them. Asked only while the peek key is held.
+bool HideAllMenuOpen() {
+  for (const auto& [name, index] : MenuNameTable) {
+    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
+  }
+  return false;
+}
 
 // Step 13: the rules' reads, then the judging. False when rule 17 ends the
 // evaluation all Show.
@@ -137,6 +148,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
     std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
     if (!keyGuard.owns_lock()) return EndAll(start, VisibilityState::Undecided);
     keys.toggleKeyDown = keyPollState.toggleKeyDown;
+    keys.peekKeyDown = keyPollState.peekKeyDown;
     keys.rules.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
     keys.rules.lastWeaponUsageTime = keyPollState.lastWeaponUsageTime;
   }
@@ -186,8 +198,11 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
     }
   }
 
-  // 12.
-  switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
+  // 12. The toggle counts its presses as ever; the peek key, while held,
+  // shows everything over whatever it decided, and changes none of its state.
+  const ToggleOutcome toggled = ApplyManualToggle(keys.toggleKeyDown, now);
+  if (keys.peekKeyDown && !HideAllMenuOpen()) return EndAll(start, VisibilityState::Show);
+  switch (toggled) {
     case ToggleOutcome::EndUndecided:
       return EndAll(start, VisibilityState::Undecided);
     case ToggleOutcome::EndAllShow:

@@ -1,8 +1,8 @@
 #include "visibility/rules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace Orlendi {
@@ -44,9 +44,12 @@ constexpr std::array<RuleWords, RuleCount> Words{{
 constexpr Rule RevealRule(WatchedValue value) {
   return static_cast<Rule>(static_cast<std::size_t>(Rule::HealthChanged) + static_cast<std::size_t>(value));
 }
-constexpr bool IsReveal(Rule rule) { return rule >= Rule::HealthChanged && rule <= Rule::VehicleBoostChanged; }
+constexpr bool IsReveal(Rule rule) {
+  return rule >= Rule::HealthChanged && rule <= Rule::VehicleBoostChanged;
+}
 constexpr WatchedValue RevealValue(Rule rule) {
-  return static_cast<WatchedValue>(static_cast<std::size_t>(rule) - static_cast<std::size_t>(Rule::HealthChanged));
+  return static_cast<WatchedValue>(static_cast<std::size_t>(rule) -
+                                   static_cast<std::size_t>(Rule::HealthChanged));
 }
 
 bool Watches(const ElementSettings& e, WatchedValue value) {
@@ -181,8 +184,9 @@ AllShownReason OverridesShowAll(const RuleSnapshot& snapshot) {
 
 RuleOutcome JudgeRules(const GlobalSettings& global,
                        const std::array<ElementSettings, ElementSettingsCount>& elements,
-                       const RuleSnapshot& s, std::int64_t now) {
+                       const RuleSnapshot& s, std::int64_t now, const RevealMemory& reveals) {
   RuleOutcome outcome;
+  outcome.reveals = reveals;
   auto& holding = outcome.holding;
 
   // 1. Always; the buttons by their two flags of the sit-and-wait record.
@@ -235,8 +239,8 @@ RuleOutcome JudgeRules(const GlobalSettings& global,
     hold(s.hudWatchRead && s.hudWatch == 1.0f && e.bShowIfHUDWatchShowsEnvironmentEffect, Rule::HudWatch);
     hold(activateMode && e.bShowInActivateMode, Rule::ActivateMode);
     hold(rulesGoOn && s.conditionHolds[element] == 1, Rule::ConditionList);
-    const float points = e.fRevealChangePercent == UseGlobalPercent ? global.fRevealChangePercent
-                                                                     : e.fRevealChangePercent;
+    const float points =
+        e.fRevealChangePercent == UseGlobalPercent ? global.fRevealChangePercent : e.fRevealChangePercent;
     const std::int32_t revealMs = e.tRevealTime == UseGlobalTime ? global.tRevealTime : e.tRevealTime;
     for (std::size_t index = 0; index < WatchedValueCount; ++index) {
       const auto value = static_cast<WatchedValue>(index);

@@ -19,26 +19,26 @@ namespace Orlendi {
 
 // In the order the rules are judged; each names what it watches.
 enum class Rule : std::uint8_t {
-  Always,           // bShowAlways (the buttons: bShowButtonBar, bShowButtonBackground)
-  MenuOpen,         // sShowWhileMenuOpen
-  GunState,         // eShowInGunState
-  Sneaking,         // bShowWhileSneaking
-  WeaponDrawn,      // bShowWhileWeaponDrawn
-  Combat,           // bShowInCombat
-  LandVehicle,      // bShowInLandVehicle
-  VehicleBoostLow,  // fShowBelowVehicleBoostPackPercent
-  VehicleAim,       // bShowWhileVehicleAim with the vehicle-aim key
-  WeaponUsage,      // bShowOnWeaponUsageEvents
-  HealthLow,        // fShowBelowHealthPercent
-  OxygenLow,        // fShowBelowOxygenPercent
-  BoostPackLow,     // fShowBelowBoostPackPercent
-  Overencumbered,   // bShowIfOverencumbered
-  Jumping,          // bShowIfJumping
-  HostilesNear,     // bShowWhenHostilesAreNearby
-  DamagingEffect,   // bShowIfTakingHealthDamageFromActiveEffect
-  HudWatch,         // bShowIfHUDWatchShowsEnvironmentEffect
-  ActivateMode,     // bShowInActivateMode
-  ConditionList,    // the element's condition form from the plugin's data file
+  Always,               // bShowAlways (the buttons: bShowButtonBar, bShowButtonBackground)
+  MenuOpen,             // sShowWhileMenuOpen
+  GunState,             // eShowInGunState
+  Sneaking,             // bShowWhileSneaking
+  WeaponDrawn,          // bShowWhileWeaponDrawn
+  Combat,               // bShowInCombat
+  LandVehicle,          // bShowInLandVehicle
+  VehicleBoostLow,      // fShowBelowVehicleBoostPackPercent
+  VehicleAim,           // bShowWhileVehicleAim with the vehicle-aim key
+  WeaponUsage,          // bShowOnWeaponUsageEvents
+  HealthLow,            // fShowBelowHealthPercent
+  OxygenLow,            // fShowBelowOxygenPercent
+  BoostPackLow,         // fShowBelowBoostPackPercent
+  Overencumbered,       // bShowIfOverencumbered
+  Jumping,              // bShowIfJumping
+  HostilesNear,         // bShowWhenHostilesAreNearby
+  DamagingEffect,       // bShowIfTakingHealthDamageFromActiveEffect
+  HudWatch,             // bShowIfHUDWatchShowsEnvironmentEffect
+  ActivateMode,         // bShowInActivateMode
+  ConditionList,        // the element's condition form from the plugin's data file
   HealthChanged,        // bRevealOnHealthChange
   OxygenChanged,        // bRevealOnOxygenChange
   BoostPackChanged,     // bRevealOnBoostPackChange
@@ -76,7 +76,7 @@ struct RuleSnapshot {
   float vehicleBoost = 0.0f;  // FLT_MIN: the game gives none
   bool vehicleAimKeyDown = false;
   std::int64_t lastWeaponUsageTime = 0;  // ns; 0: never
-  float healthPercent = 0.0f;  // 0 when its form is absent
+  float healthPercent = 0.0f;            // 0 when its form is absent
   float oxygenPercent = 0.0f;
   float boostPackPercent = 0.0f;
   bool healthRead = true;  // its form is present: the value is the game's
@@ -132,10 +132,11 @@ struct RuleOutcome {
 // The milliseconds for which a weapon-usage key press counts.
 inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
 
-// Which rules hold for each element. Pure: no game call, no shared state.
+// Which rules hold for each element, given what the reveals remembered after
+// the pass before. Pure: no game call, no shared state.
 RuleOutcome JudgeRules(const GlobalSettings& global,
                        const std::array<ElementSettings, ElementSettingsCount>& elements,
-                       const RuleSnapshot& snapshot, std::int64_t now);
+                       const RuleSnapshot& snapshot, std::int64_t now, const RevealMemory& reveals);
 
 // The position of the first name in `names` that `isOpen` says is open,
 // skipping empty names, asking in list order and no further than that; -1

@@ -15,6 +15,7 @@
 #include "config/global_settings.h"
 #include "config_check.h"
 #include "ini_encoding.h"
+#include "key_reference.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     Check, ExitCodes,
     testing::Values(ExitCase{"AllUsed", "[Global]\niHUDToggle=0x2D\n", std::nullopt, 0},
                     ExitCase{"OnlyNotes", "[Global]\niHUDToggle=0x2D\n", "[Global]\niHUDToggle=2D\n", 0},
+                    ExitCase{"AMenuInAnotherLetterCase", "[RightMeters]\nsShowWhileMenuOpen=scopemenu\n",
+                             std::nullopt, 0},
                     ExitCase{"EmptyFiles", "", "", 1},
                     ExitCase{"AValueIgnored", "[Global]\niHUDToggle=100\n", std::nullopt, 1},
                     ExitCase{"ALikelyMistake", "[Global]\niHUDToggle=45\n", std::nullopt, 1},
@@ -419,6 +422,15 @@ TEST(Program, VersionOption) {
   const ToolRun run = RunTool("--version");
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.output, "orlendi-check 6.2.0\n");
+}
+
+// The table of every key, as the README holds it, whatever else is given.
+TEST(Program, KeysOptionPrintsTheTableOfEveryKey) {
+  for (const char* arguments : {"--keys", "--keys \"Z:\\no\\such\\game\\folder\""}) {
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 0u) << arguments;
+    EXPECT_EQ(run.output, Orlendi::Check::KeyReferenceMarkdown()) << arguments;
+  }
 }
 
 // Bad command lines: exit code 2, a line and the usage, or with --json the one object.

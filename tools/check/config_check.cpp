@@ -19,91 +19,29 @@
 namespace Orlendi::Check {
 namespace {
 
-constexpr std::string_view GlobalSection = "Global";
-constexpr std::string_view SitWaitMenuSection = "SitWaitMenu";
-// Read like the element sections, but nothing of it drives an element: the
-// sit-and-wait menu's two elements take their flags from "SitWaitMenu".
+using Scope = SettingScope;
+using Kind = SettingKind;
+
+// Every section and key named here comes from the plugin's settings table.
+const std::string_view GlobalSection{ScopeSection(Scope::Global)};
+const std::string_view SitWaitMenuSection{ScopeSection(Scope::SitWaitMenu)};
+// Read like the element sections, but nothing of it decides an element: the
+// sit-and-wait menu's two elements are shown by the keys of SitWaitMenuSection.
 constexpr std::string_view UnusedElementSection = ElementSectionNames[SitWaitMenuSettingsRecord];
 constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
 // While one of these is open the evaluation leaves every element as it is.
 constexpr std::string_view MenusThatLeaveTheHud[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
                                                      "EndGameCreditsMenu"};
 
-// An opacity is a percentage read as one of a pair (see Opacities).
-enum class ValueKind { Flag, KeyCode, KeyCodeList, Percent, MenuList, GunStateList, Time, Opacity };
-
-struct ElementKey {
-  const char* key;
-  ValueKind kind;
-  bool ElementSettings::*flag;
-  float ElementSettings::*percent;
-  std::int32_t ElementSettings::*time = nullptr;
-};
-
-// The element keys in the order the plugin reads them, without the button keys.
-constexpr ElementKey ElementKeys[] = {
-    {"bShowInCombat", ValueKind::Flag, &ElementSettings::bShowInCombat, nullptr},
-    {"bShowAlways", ValueKind::Flag, &ElementSettings::bShowAlways, nullptr},
-    {"bShowWhileSneaking", ValueKind::Flag, &ElementSettings::bShowWhileSneaking, nullptr},
-    {"bShowWhileWeaponDrawn", ValueKind::Flag, &ElementSettings::bShowWhileWeaponDrawn, nullptr},
-    {"bShowIfOverencumbered", ValueKind::Flag, &ElementSettings::bShowIfOverencumbered, nullptr},
-    {"bShowIfJumping", ValueKind::Flag, &ElementSettings::bShowIfJumping, nullptr},
-    {"bShowWhenHostilesAreNearby", ValueKind::Flag, &ElementSettings::bShowWhenHostilesAreNearby, nullptr},
-    {"bShowInLandVehicle", ValueKind::Flag, &ElementSettings::bShowInLandVehicle, nullptr},
-    {"bShowInActivateMode", ValueKind::Flag, &ElementSettings::bShowInActivateMode, nullptr},
-    {"bShowWhileVehicleAim", ValueKind::Flag, &ElementSettings::bShowWhileVehicleAim, nullptr},
-    {"bShowOnWeaponUsageEvents", ValueKind::Flag, &ElementSettings::bShowOnWeaponUsageEvents, nullptr},
-    {"fShowBelowHealthPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowHealthPercent},
-    {"fShowBelowOxygenPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowOxygenPercent},
-    {"fShowBelowBoostPackPercent", ValueKind::Percent, nullptr, &ElementSettings::fShowBelowBoostPackPercent},
-    {"fShowBelowVehicleBoostPackPercent", ValueKind::Percent, nullptr,
-     &ElementSettings::fShowBelowVehicleBoostPackPercent},
-    {"sShowWhileMenuOpen", ValueKind::MenuList, nullptr, nullptr},
-    {"eShowInGunState", ValueKind::GunStateList, nullptr, nullptr},
-    {"bShowIfTakingHealthDamageFromActiveEffect", ValueKind::Flag,
-     &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect, nullptr},
-    {"bShowIfHUDWatchShowsEnvironmentEffect", ValueKind::Flag,
-     &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect, nullptr},
-    {"tFadeIn", ValueKind::Time, nullptr, nullptr, &ElementSettings::tFadeIn},
-    {"tFadeOut", ValueKind::Time, nullptr, nullptr, &ElementSettings::tFadeOut},
-    {"tLinger", ValueKind::Time, nullptr, nullptr, &ElementSettings::tLinger},
-    {"fShownOpacityPercent", ValueKind::Opacity, nullptr, &ElementSettings::fShownOpacityPercent},
-    {"fHiddenOpacityPercent", ValueKind::Opacity, nullptr, &ElementSettings::fHiddenOpacityPercent},
-};
-constexpr const char* ShownOpacityKey = "fShownOpacityPercent";
-constexpr const char* HiddenOpacityKey = "fHiddenOpacityPercent";
-
-// The same keys as the records list them, for the player: bShowAlways first.
-constexpr std::size_t ElementKeysShown[] = {1,  0,  2,  3,  6,  4,  5,  7,  8,  9,  10, 17,
-                                            18, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23};
-// The keys that move an element rather than decide it: the only ones
-// [SitWaitMenuSettings] uses, for the sit-and-wait menu's buttons.
-constexpr std::size_t MotionKeys[] = {19, 20, 21, 22, 23};
-static_assert(std::size(ElementKeysShown) == std::size(ElementKeys));
-
-constexpr ElementKey ButtonKeys[] = {
-    {"bShowButtonBar", ValueKind::Flag, &ElementSettings::bShowButtonBar, nullptr},
-    {"bShowButtonBackground", ValueKind::Flag, &ElementSettings::bShowButtonBackground, nullptr},
-};
-
-struct GlobalKey {
-  const char* key;
-  ValueKind kind;
-};
-constexpr GlobalKey GlobalKeys[] = {
-    {"iHUDToggle", ValueKind::KeyCode},
-    {"iVehicleAimKeyDown", ValueKind::KeyCode},
-    {"bPlayUIFeedbackSounds", ValueKind::Flag},
-    {"ePlayerWeaponUsageKeys", ValueKind::KeyCodeList},
-    {"tFadeIn", ValueKind::Time},
-    {"tFadeOut", ValueKind::Time},
-    {"tLinger", ValueKind::Time},
-};
-constexpr std::pair<const char*, std::int32_t GlobalSettings::*> GlobalTimes[] = {
-    {"tFadeIn", &GlobalSettings::tFadeIn},
-    {"tFadeOut", &GlobalSettings::tFadeOut},
-    {"tLinger", &GlobalSettings::tLinger},
-};
+// The two rows of a scope's opacity pair: the shown opacity, then the resting one.
+std::pair<const SettingKey*, const SettingKey*> OpacityPairOf(Scope scope) {
+  std::pair<const SettingKey*, const SettingKey*> pair{nullptr, nullptr};
+  for (const SettingKey& row : SettingKeys()) {
+    if (row.scope != scope || row.kind != Kind::OpacityPair) continue;
+    (pair.first == nullptr ? pair.first : pair.second) = &row;
+  }
+  return pair;
+}
 
 std::vector<std::string_view> KnownSectionNames() {
   std::vector<std::string_view> names{GlobalSection};
@@ -112,29 +50,52 @@ std::vector<std::string_view> KnownSectionNames() {
   return names;
 }
 
+// Each key name once, [Global]'s first, then the element sections' and the
+// sit-and-wait menu's.
 std::vector<std::string_view> KnownKeyNames() {
   std::vector<std::string_view> names;
-  for (const GlobalKey& key : GlobalKeys) names.emplace_back(key.key);
-  for (const ElementKey& key : ElementKeys) names.emplace_back(key.key);
-  for (const ElementKey& key : ButtonKeys) names.emplace_back(key.key);
+  for (const Scope scope : {Scope::Global, Scope::Element, Scope::SitWaitMenu}) {
+    for (const SettingKey& row : SettingKeys()) {
+      if (row.scope != scope) continue;
+      if (std::none_of(names.begin(), names.end(), [&](std::string_view name) { return name == row.key; }))
+        names.emplace_back(row.key);
+    }
+  }
   return names;
 }
 
-bool IsGlobalKey(std::string_view key) {
-  return std::any_of(std::begin(GlobalKeys), std::end(GlobalKeys),
-                     [&](const GlobalKey& known) { return SameIniName(known.key, key); });
+bool ReadIn(Scope scope, std::string_view key) { return FindSettingKey(scope, key) != nullptr; }
+bool ReadAnywhere(std::string_view key) {
+  return ReadIn(Scope::Global, key) || ReadIn(Scope::Element, key) || ReadIn(Scope::SitWaitMenu, key);
 }
-bool IsElementKey(std::string_view key) {
-  return std::any_of(std::begin(ElementKeys), std::end(ElementKeys),
-                     [&](const ElementKey& known) { return SameIniName(known.key, key); });
+
+// "[Global]", "[SitWaitMenu]".
+std::string Bracketed(std::string_view section) { return "[" + std::string(section) + "]"; }
+
+// "a", "a and b", "a, b and c".
+std::string Enumerated(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    if (at > 0) text += at + 1 == items.size() ? " and " : ", ";
+    text += items[at];
+  }
+  return text;
 }
-bool IsButtonKey(std::string_view key) {
-  return std::any_of(std::begin(ButtonKeys), std::end(ButtonKeys),
-                     [&](const ElementKey& known) { return SameIniName(known.key, key); });
+
+constexpr std::int32_t LongestTimeMs = AcceptedRange(Kind::Time)->highest;
+
+// "1 to 255": the numbers a kind accepts.
+std::string RangeText(Kind kind) {
+  const SettingRange range = AcceptedRange(kind).value_or(SettingRange{0, 0});
+  return std::to_string(range.lowest) + " to " + std::to_string(range.highest);
 }
-bool IsMotionKey(std::string_view key) {
-  return std::any_of(std::begin(MotionKeys), std::end(MotionKeys),
-                     [&](std::size_t at) { return SameIniName(ElementKeys[at].key, key); });
+
+// The fields a row fills, in the records it is read into.
+bool& FlagOf(const SettingKey& row, GlobalSettings& global, ElementSettings& element) {
+  return row.globalFlag != nullptr ? global.*row.globalFlag : element.*row.flag;
+}
+std::int32_t& NumberOf(const SettingKey& row, GlobalSettings& global, ElementSettings& element) {
+  return row.globalNumber != nullptr ? global.*row.globalNumber : element.*row.time;
 }
 
 // A value quoted in a message, cut to a readable length.
@@ -241,9 +202,9 @@ std::string MillisecondsMeant(std::string_view text) {
   thousandths *= scale;  // the number times 1000
   if ((thousandths * factor) % 1000 != 0) return {};
   const std::int64_t ms = thousandths * factor / 1000;
-  if (ms > MaxIniTimeMs)
+  if (ms > LongestTimeMs)
     return " (that is " + std::to_string(ms) + " ms, over the longest time accepted, " +
-           std::to_string(MaxIniTimeMs) + ")";
+           std::to_string(LongestTimeMs) + ")";
   return " (write " + std::to_string(ms) + ")";
 }
 
@@ -292,6 +253,18 @@ std::string FractionHint(std::string_view text, float value) {
   const std::string name = FractionOfOnePercentName(fraction);
   return std::string(text) + " is " + (name.empty() ? "less than one percent" : name + " of one percent") +
          "; write " + meant + " (percentages go from 0 to 100, not from 0 to 1)";
+}
+
+// [Global]'s time of that name, which an element section that sets none takes.
+std::int32_t GlobalTime(const GlobalSettings& global, std::string_view key) {
+  const SettingKey* row = FindSettingKey(Scope::Global, key);
+  return row != nullptr && row->kind == Kind::Time ? global.*row->globalNumber : 0;
+}
+
+// An element's time while its section sets none is [Global]'s.
+std::string ShowSectionTime(const GlobalSettings& global, std::string_view key, std::int32_t field) {
+  if (field != UseGlobalTime) return ShowTime(field);
+  return ShowTime(GlobalTime(global, key)) + " (from " + Bracketed(GlobalSection) + ")";
 }
 
 bool IsOffWord(std::string_view text) {
@@ -354,22 +327,10 @@ struct Checker {
     return "; " + std::string(key) + " keeps " + shown + " (" + FromWhere(section, key) + ")";
   }
 
-  std::int32_t GlobalTime(std::string_view key) const {
-    for (const auto& [name, field] : GlobalTimes)
-      if (SameIniName(name, key)) return report.global.*field;
-    return 0;
-  }
-
-  // An element's time while its section sets none is [Global]'s.
-  std::string ShowSectionTime(std::string_view key, std::int32_t field) const {
-    if (field != UseGlobalTime) return ShowTime(field);
-    return ShowTime(GlobalTime(key)) + " (from [Global])";
-  }
-
   std::string TimeKeeps(std::string_view section, std::string_view key, std::int32_t field) {
     if (field != UseGlobalTime) return Keeps(section, key, ShowTime(field));
-    return "; [" + std::string(section) + "] keeps [Global]'s " + std::string(key) + ", " +
-           ShowTime(GlobalTime(key)) + " (" + FromWhere(GlobalSection, key) + ")";
+    return "; " + Bracketed(section) + " keeps " + Bracketed(GlobalSection) + "'s " + std::string(key) +
+           ", " + ShowTime(GlobalTime(report.global, key)) + " (" + FromWhere(GlobalSection, key) + ")";
   }
 
   // The value the plugin sees, by the plugin's own reader, and the line the
@@ -467,14 +428,14 @@ struct Checker {
     if (*code == 0) {
       if (field == 0) return;  // no key, as written
       Add(DiagnosticKind::CustomZeroKeyCode, view, read.line, section, key, read.text,
-          "0 cannot remove the key: only 1 to 255 is accepted here" +
+          "0 cannot remove the key: only " + RangeText(Kind::KeyCode) + " is accepted here" +
               Keeps(section, key, ShowKeyCode(field)) +
               "; to have no key, set it in OrlendiCustom.ini to a key you never press, such as 87 (F24)");
       return;
     }
-    if (*code > 255) {
+    if (*code > static_cast<std::uint32_t>(AcceptedRange(Kind::KeyCode)->highest)) {
       Add(DiagnosticKind::KeyCodeOutOfRange, view, read.line, section, key, read.text,
-          Quoted(read.text) + " is read as " + Hex(*code) + ", outside 1 to 255" +
+          Quoted(read.text) + " is read as " + Hex(*code) + ", outside " + RangeText(Kind::KeyCode) +
               Keeps(section, key, ShowKeyCode(field)));
       return;
     }
@@ -532,8 +493,9 @@ struct Checker {
       const auto bad = std::find_if_not(read.text.begin(), read.text.end(), IsDecimalDigit);
       if (bad == read.text.end()) {
         Add(DiagnosticKind::TimeOutOfRange, view, read.line, section, key, read.text,
-            Quoted(read.text) + " is over " + std::to_string(MaxIniTimeMs) +
-                " ms (10 seconds), the longest time accepted" + TimeKeeps(section, key, field));
+            Quoted(read.text) + " is over " + std::to_string(LongestTimeMs) + " ms (" +
+                std::to_string(LongestTimeMs / 1000) + " seconds), the longest time accepted" +
+                TimeKeeps(section, key, field));
         return;
       }
       const char c = *bad;
@@ -582,7 +544,8 @@ struct Checker {
             Quoted(read.text) + " is not a number" + Keeps(section, key, FormatPercent(field)));
       } else {
         Add(DiagnosticKind::PercentOutOfRange, view, read.line, section, key, read.text,
-            Quoted(read.text) + " is outside 0 to 100" + Keeps(section, key, FormatPercent(field)));
+            Quoted(read.text) + " is outside " + RangeText(Kind::Percent) +
+                Keeps(section, key, FormatPercent(field)));
       }
       return std::nullopt;
     }
@@ -615,8 +578,8 @@ struct Checker {
   // The plugin takes a file's two opacities together: a pair that would show
   // the element fainter than it rests is ignored whole, each value judged with
   // the one in effect where the file sets only one.
-  void Opacities(const FileView& view, ElementSettings& record) {
-    const std::string_view section = record.sectionName;
+  void Opacities(const FileView& view, std::string_view section, const SettingKey& shownRow,
+                 const SettingKey& restingRow, ElementSettings& record) {
     struct Half {
       const char* key;
       float& field;
@@ -624,24 +587,23 @@ struct Checker {
       std::optional<float> value;
       bool partly = false;
     };
-    Half halves[] = {
-        {ShownOpacityKey, record.fShownOpacityPercent, Read(view, section, ShownOpacityKey), {}},
-        {HiddenOpacityKey, record.fHiddenOpacityPercent, Read(view, section, HiddenOpacityKey), {}}};
+    Half halves[] = {{shownRow.key, record.*shownRow.percent, Read(view, section, shownRow.key), {}},
+                     {restingRow.key, record.*restingRow.percent, Read(view, section, restingRow.key), {}}};
     for (Half& half : halves) {
       if (!half.read.text.empty())
         half.value = UsablePercent(view, half.read, section, half.key, half.field, half.partly);
     }
-    const float shown = halves[0].value.value_or(record.fShownOpacityPercent);
-    const float hidden = halves[1].value.value_or(record.fHiddenOpacityPercent);
+    const float shown = halves[0].value.value_or(halves[0].field);
+    const float hidden = halves[1].value.value_or(halves[1].field);
     if (shown < hidden) {
-      const std::string keeps =
-          "; " + std::string(ShownOpacityKey) + " keeps " + FormatPercent(record.fShownOpacityPercent) +
-          " (" + FromWhere(section, ShownOpacityKey) + ") and " + HiddenOpacityKey + " keeps " +
-          FormatPercent(record.fHiddenOpacityPercent) + " (" + FromWhere(section, HiddenOpacityKey) + ")";
+      const std::string keeps = "; " + std::string(halves[0].key) + " keeps " +
+                                FormatPercent(halves[0].field) + " (" + FromWhere(section, halves[0].key) +
+                                ") and " + halves[1].key + " keeps " + FormatPercent(halves[1].field) + " (" +
+                                FromWhere(section, halves[1].key) + ")";
       for (const Half& half : halves) {
         if (!half.value) continue;
         Add(DiagnosticKind::ShownBelowResting, view, half.read.line, section, half.key, half.read.text,
-            "with this value [" + std::string(section) + "] would show at " + FormatPercent(shown) +
+            "with this value " + Bracketed(section) + " would show at " + FormatPercent(shown) +
                 " but rest at " + FormatPercent(hidden) +
                 ", fainter shown than hidden, so the plugin ignores both opacities " +
                 IniFileName(view.file) + " gives this section" + keeps);
@@ -670,11 +632,21 @@ struct Checker {
             "an empty menu name (a doubled, leading or trailing comma) never matches an open menu");
         continue;
       }
-      if (MenuNameTable.contains(item)) {
-        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), item) !=
+      // The game finds a menu by its name in any letter case, and so the
+      // plugin's rule does.
+      const auto known = std::find_if(MenuNameTable.begin(), MenuNameTable.end(),
+                                      [&](const auto& entry) { return SameMenuName(entry.first, item); });
+      if (known != MenuNameTable.end()) {
+        const std::string& name = known->first;
+        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), name) !=
             std::end(MenusThatLeaveTheHud)) {
           Add(DiagnosticKind::MenuHasNoEffect, view, read.line, section, key, item,
-              "while " + item + " is open the plugin leaves the HUD as it is, so listing it does nothing");
+              "while " + name + " is open the plugin leaves the HUD as it is, so listing it does nothing");
+        } else if (name != item) {
+          Add(DiagnosticKind::MenuNameCase, view, read.line, section, key, item,
+              Quoted(item) + " is written in another letter case than the game's " + name +
+                  "; the plugin finds menus regardless of case, so it shows the element while " + name +
+                  " is open");
         }
         continue;
       }
@@ -684,11 +656,7 @@ struct Checker {
       const std::string meant = item.substr(0, comment);
       const std::optional<std::string> closest = meant.empty() ? std::nullopt : ClosestName(meant, menuNames);
       std::string message = Quoted(item) + " is not one of the game's menu names" + CommentHint(item);
-      if (closest && SameIniName(*closest, meant) && comment == std::string::npos) {
-        message += "; the game spells it " + Quoted(*closest);
-      } else if (closest) {
-        message += "; did you mean " + Quoted(*closest) + "?";
-      }
+      if (closest) message += "; did you mean " + Quoted(*closest) + "?";
       Add(DiagnosticKind::UnknownMenuName, view, read.line, section, key, item, std::move(message));
     }
     if (!items.empty() && items == field) RepeatNote(view, read, section, key, ShowMenus(field));
@@ -740,69 +708,101 @@ struct Checker {
     if (field.size() != before) AddOrigin(view, section, key, read.line);
   }
 
-  void ReadGlobal(const FileView& view) {
+  // Judges one row's value in one file and takes it into the records, as the
+  // plugin's reading of the row does: by its kind.
+  void ReadRow(const FileView& view, const SettingKey& row, std::string_view section,
+               ElementSettings& element) {
     GlobalSettings& global = report.global;
-    KeyCode(view, GlobalSection, "iHUDToggle", global.iHUDToggle);
-    KeyCode(view, GlobalSection, "iVehicleAimKeyDown", global.iVehicleAimKeyDown);
-    Flag(view, GlobalSection, "bPlayUIFeedbackSounds", global.bPlayUIFeedbackSounds);
-    KeyCodeList(view, GlobalSection, "ePlayerWeaponUsageKeys", global.ePlayerWeaponUsageKeys);
-    for (const auto& [key, field] : GlobalTimes) Time(view, GlobalSection, key, global.*field);
+    switch (row.kind) {
+      case Kind::Flag:
+        Flag(view, section, row.key, FlagOf(row, global, element));
+        return;
+      case Kind::KeyCode:
+        KeyCode(view, section, row.key, NumberOf(row, global, element));
+        return;
+      case Kind::KeyCodeList:
+        KeyCodeList(view, section, row.key, global.*row.globalKeyList);
+        return;
+      case Kind::Percent:
+        Percent(view, section, row.key, element.*row.percent);
+        return;
+      case Kind::Time:
+        Time(view, section, row.key, NumberOf(row, global, element));
+        return;
+      case Kind::MenuList:
+        MenuList(view, section, row.key, element.*row.menuList);
+        return;
+      case Kind::GunStateList:
+        GunStateList(view, section, row.key, element.*row.gunStateList);
+        return;
+      case Kind::OpacityPair: {
+        // The pair is one step, taken at its first row.
+        const auto [shown, resting] = OpacityPairOf(row.scope);
+        if (&row == shown && resting != nullptr) Opacities(view, section, *shown, *resting, element);
+        return;
+      }
+    }
+  }
+
+  void ReadGlobal(const FileView& view) {
+    ElementSettings none;  // [Global] fills no element record
+    for (const SettingKey& row : SettingKeys())
+      if (row.scope == Scope::Global) ReadRow(view, row, GlobalSection, none);
   }
 
   void ReadElement(const FileView& view, ElementSettings& record) {
-    for (const ElementKey& key : ElementKeys) {
-      switch (key.kind) {
-        case ValueKind::Flag:
-          Flag(view, record.sectionName, key.key, record.*key.flag);
-          break;
-        case ValueKind::Percent:
-          Percent(view, record.sectionName, key.key, record.*key.percent);
-          break;
-        case ValueKind::MenuList:
-          MenuList(view, record.sectionName, key.key, record.sShowWhileMenuOpen);
-          break;
-        case ValueKind::GunStateList:
-          GunStateList(view, record.sectionName, key.key, record.eShowInGunState);
-          break;
-        case ValueKind::Time:
-          Time(view, record.sectionName, key.key, record.*key.time);
-          break;
-        case ValueKind::Opacity:  // the pair, below
-        case ValueKind::KeyCode:
-        case ValueKind::KeyCodeList:
-          break;
-      }
-    }
-    Opacities(view, record);
+    for (const SettingKey& row : SettingKeys())
+      if (row.scope == Scope::Element) ReadRow(view, row, record.sectionName, record);
   }
 
-  // Every record reads the same two button keys from "SitWaitMenu"; they are
-  // read once here and copied, so each finding is reported once.
+  // Every record reads the same keys of the sit-and-wait menu's section; they
+  // are read once here and copied, so each finding is reported once.
   void ReadButtons(const FileView& view) {
     ElementSettings& shared = report.elements[SitWaitMenuSettingsRecord];
-    for (const ElementKey& key : ButtonKeys) Flag(view, SitWaitMenuSection, key.key, shared.*key.flag);
-    for (ElementSettings& record : report.elements) {
-      record.bShowButtonBar = shared.bShowButtonBar;
-      record.bShowButtonBackground = shared.bShowButtonBackground;
+    for (const SettingKey& row : SettingKeys()) {
+      if (row.scope != Scope::SitWaitMenu) continue;
+      ReadRow(view, row, SitWaitMenuSection, shared);
+      for (ElementSettings& record : report.elements) {
+        if (row.flag != nullptr) record.*row.flag = shared.*row.flag;
+        if (row.percent != nullptr) record.*row.percent = shared.*row.percent;
+        if (row.time != nullptr) record.*row.time = shared.*row.time;
+        if (row.menuList != nullptr) record.*row.menuList = shared.*row.menuList;
+        if (row.gunStateList != nullptr) record.*row.gunStateList = shared.*row.gunStateList;
+      }
     }
   }
 
   // Where a key the plugin reads belongs, for a key found in another section.
   static std::string WhereKeyBelongs(std::string_view key) {
-    constexpr const char* Elements = "the element sections ([TopCenterGroup] to [SocialCommandIcons])";
-    if (IsGlobalKey(key) && IsMotionKey(key))
-      return "it is read only from [Global], " + std::string(Elements) + " and [SitWaitMenuSettings]";
-    if (IsGlobalKey(key)) return "it is read only from [Global]";
-    if (IsButtonKey(key)) return "it is read only from [SitWaitMenu]";
-    if (IsMotionKey(key))
-      return "it is read only from " + std::string(Elements) + " and [SitWaitMenuSettings]";
-    return "it is read only from " + std::string(Elements);
+    std::vector<std::string> places;
+    if (ReadIn(Scope::Global, key)) places.push_back(Bracketed(GlobalSection));
+    if (ReadIn(Scope::SitWaitMenu, key)) places.push_back(Bracketed(SitWaitMenuSection));
+    if (const SettingKey* row = FindSettingKey(Scope::Element, key)) {
+      places.push_back("the element sections (" + Bracketed(ElementSectionNames.front()) + " to " +
+                       Bracketed(ElementSectionNames[ShownElementSections - 1]) + ")");
+      if (MovesTheElement(*row)) places.push_back(Bracketed(UnusedElementSection));
+    }
+    return "it is read only from " + Enumerated(places);
   }
 
-  bool KeyBelongs(std::string_view section, std::string_view key) {
-    if (SameIniName(section, GlobalSection)) return IsGlobalKey(key);
-    if (SameIniName(section, SitWaitMenuSection)) return IsButtonKey(key);
-    return IsElementKey(key);
+  // Whether the plugin reads the key in that section, which is one it reads.
+  static bool KeyBelongs(std::string_view section, std::string_view key) {
+    Scope scope = Scope::Global;
+    std::size_t record = 0;
+    return FindSettingSection(section, scope, record) && ReadIn(scope, key);
+  }
+
+  // What a section that decides nothing is read for, and where what it cannot
+  // decide is set.
+  static std::string UnusedSectionReads() {
+    std::vector<std::string> shownBy;
+    for (const SettingKey* row : ListedSettingKeys(Scope::SitWaitMenu)) shownBy.emplace_back(row->key);
+    std::vector<std::string> moves;
+    for (const SettingKey* row : ListedSettingKeys(Scope::Element))
+      if (MovesTheElement(*row)) moves.emplace_back(row->key);
+    return "the sit-and-wait menu's button bar and background are shown or not by " + Enumerated(shownBy) +
+           " in " + Bracketed(SitWaitMenuSection) + "; here only " + Enumerated(moves) +
+           " are read, for how they move";
   }
 
   void CheckLayout(const FileView& view) {
@@ -823,9 +823,9 @@ struct Checker {
     }
     for (std::size_t index = 1; index < scan.sections.size(); ++index) {
       const ScannedSection& section = scan.sections[index];
-      const bool known = std::any_of(sectionNames.begin(), sectionNames.end(),
-                                     [&](std::string_view name) { return SameIniName(name, section.name); });
-      if (!known) {
+      Scope scope = Scope::Global;
+      std::size_t record = 0;
+      if (!FindSettingSection(section.name, scope, record)) {
         std::string message = "the plugin reads no section [" + section.name + "]";
         if (section.name.empty())
           message =
@@ -843,7 +843,7 @@ struct Checker {
                 std::to_string(first->line) + "), so the keys below this header are never read");
         continue;
       }
-      const bool unused = SameIniName(section.name, UnusedElementSection);
+      const bool unused = scope == Scope::Element && record == SitWaitMenuSettingsRecord;
       for (std::size_t at = 0; at < section.entries.size(); ++at) {
         const ScannedEntry& entry = section.entries[at];
         if (entry.key.empty() && entry.hasEquals) {
@@ -867,18 +867,16 @@ struct Checker {
           continue;
         }
         if (KeyBelongs(section.name, entry.key)) {
-          if (unused && !IsMotionKey(entry.key)) {
+          const SettingKey* row = FindSettingKey(Scope::Element, entry.key);
+          if (unused && row != nullptr && !MovesTheElement(*row)) {
             Add(DiagnosticKind::WrongSection, view, entry.line, section.name, entry.key, entry.value,
-                entry.key + " has no effect in [" + section.name +
-                    "]: the sit-and-wait menu's button bar and background are shown or not by bShowButtonBar "
-                    "and bShowButtonBackground in [SitWaitMenu]; here only tFadeIn, tFadeOut, tLinger, "
-                    "fShownOpacityPercent and fHiddenOpacityPercent are read, for how they move");
+                entry.key + " has no effect in " + Bracketed(section.name) + ": " + UnusedSectionReads());
           }
           continue;
         }
-        if (IsGlobalKey(entry.key) || IsElementKey(entry.key) || IsButtonKey(entry.key)) {
+        if (ReadAnywhere(entry.key)) {
           Add(DiagnosticKind::WrongSection, view, entry.line, section.name, entry.key, entry.value,
-              entry.key + " has no effect in [" + section.name + "]: " + WhereKeyBelongs(entry.key));
+              entry.key + " has no effect in " + Bracketed(section.name) + ": " + WhereKeyBelongs(entry.key));
           continue;
         }
         std::string message = "the plugin reads no key " + entry.key;
@@ -898,53 +896,27 @@ struct Checker {
   }
 
   // A time the section does not set comes from [Global], and says so.
-  void AddTimeSetting(std::string_view section, std::string_view key, std::int32_t field) {
-    AddSetting(section, key, ShowSectionTime(key, field));
-    if (field == UseGlobalTime) report.settings.back().origins = origins[OriginKey(GlobalSection, key)];
+  void AddRowSetting(std::string_view section, const SettingKey& row, const ElementSettings& element) {
+    AddSetting(section, row.key, SettingValueShown(row, report.global, element));
+    if (row.kind == Kind::Time && row.globalNumber == nullptr && element.*row.time == UseGlobalTime)
+      report.settings.back().origins = origins[OriginKey(GlobalSection, row.key)];
   }
 
-  std::string ShowElementValue(const ElementSettings& record, const ElementKey& key) const {
-    switch (key.kind) {
-      case ValueKind::Flag:
-        return ShowFlag(record.*key.flag);
-      case ValueKind::Percent:
-      case ValueKind::Opacity:
-        return FormatPercent(record.*key.percent);
-      case ValueKind::MenuList:
-        return ShowMenus(record.sShowWhileMenuOpen);
-      case ValueKind::GunStateList:
-        return ShowGunStates(record.eShowInGunState);
-      case ValueKind::Time:
-        return ShowSectionTime(key.key, record.*key.time);
-      case ValueKind::KeyCode:
-      case ValueKind::KeyCodeList:
-        break;
-    }
-    return {};
-  }
-
-  void AddElementSetting(const ElementSettings& record, const ElementKey& key) {
-    if (key.kind == ValueKind::Time)
-      AddTimeSetting(record.sectionName, key.key, record.*key.time);
-    else
-      AddSetting(record.sectionName, key.key, ShowElementValue(record, key));
-  }
-
+  // [Global], the element sections, the sit-and-wait menu's, and the motion
+  // of its buttons, each in the order the player sees the keys.
   void ListSettings() {
-    const GlobalSettings& global = report.global;
-    AddSetting(GlobalSection, "iHUDToggle", ShowKeyCode(global.iHUDToggle));
-    AddSetting(GlobalSection, "iVehicleAimKeyDown", ShowKeyCode(global.iVehicleAimKeyDown));
-    AddSetting(GlobalSection, "bPlayUIFeedbackSounds", ShowFlag(global.bPlayUIFeedbackSounds));
-    AddSetting(GlobalSection, "ePlayerWeaponUsageKeys", ShowKeyCodes(global.ePlayerWeaponUsageKeys));
-    for (const auto& [key, field] : GlobalTimes) AddTimeSetting(GlobalSection, key, global.*field);
+    const ElementSettings none;
+    for (const SettingKey* row : ListedSettingKeys(Scope::Global)) AddRowSetting(GlobalSection, *row, none);
     for (std::size_t index = 0; index < ShownElementSections; ++index) {
-      for (const std::size_t at : ElementKeysShown)
-        AddElementSetting(report.elements[index], ElementKeys[at]);
+      const ElementSettings& record = report.elements[index];
+      for (const SettingKey* row : ListedSettingKeys(Scope::Element))
+        AddRowSetting(record.sectionName, *row, record);
     }
     const ElementSettings& buttons = report.elements[SitWaitMenuSettingsRecord];
-    for (const ElementKey& key : ButtonKeys)
-      AddSetting(SitWaitMenuSection, key.key, ShowFlag(buttons.*key.flag));
-    for (const std::size_t at : MotionKeys) AddElementSetting(buttons, ElementKeys[at]);
+    for (const SettingKey* row : ListedSettingKeys(Scope::SitWaitMenu))
+      AddRowSetting(SitWaitMenuSection, *row, buttons);
+    for (const SettingKey* row : ListedSettingKeys(Scope::Element))
+      if (MovesTheElement(*row)) AddRowSetting(buttons.sectionName, *row, buttons);
   }
 };
 
@@ -1109,6 +1081,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "empties-menu-list";
     case DiagnosticKind::RepeatedListItem:
       return "repeated-list-item";
+    case DiagnosticKind::MenuNameCase:
+      return "menu-name-case";
   }
   return "unknown";
 }
@@ -1132,6 +1106,7 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::EmptyListItem:
     case DiagnosticKind::EmptiesMenuList:
     case DiagnosticKind::RepeatedListItem:
+    case DiagnosticKind::MenuNameCase:
       return Severity::Info;
     default:
       return Severity::Suspicious;
@@ -1214,6 +1189,33 @@ std::vector<Diagnostic> NearMissFiles(const FolderListing& listing, bool default
     }
   }
   return found;
+}
+
+bool MovesTheElement(const SettingKey& row) {
+  return row.kind == Kind::Time || row.kind == Kind::OpacityPair;
+}
+
+std::string SettingValueShown(const SettingKey& row, const GlobalSettings& global,
+                              const ElementSettings& element) {
+  switch (row.kind) {
+    case Kind::Flag:
+      return ShowFlag(row.globalFlag != nullptr ? global.*row.globalFlag : element.*row.flag);
+    case Kind::KeyCode:
+      return ShowKeyCode(global.*row.globalNumber);
+    case Kind::KeyCodeList:
+      return ShowKeyCodes(global.*row.globalKeyList);
+    case Kind::Percent:
+    case Kind::OpacityPair:
+      return FormatPercent(element.*row.percent);
+    case Kind::Time:
+      if (row.globalNumber != nullptr) return ShowTime(global.*row.globalNumber);
+      return ShowSectionTime(global, row.key, element.*row.time);
+    case Kind::MenuList:
+      return ShowMenus(element.*row.menuList);
+    case Kind::GunStateList:
+      return ShowGunStates(element.*row.gunStateList);
+  }
+  return {};
 }
 
 void CheckIniTexts(CheckReport& report, const std::optional<IniFileText>& defaultFile,

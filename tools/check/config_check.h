@@ -12,6 +12,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/settings_table.h"
 #include "ini_encoding.h"
 
 namespace Orlendi::Check {
@@ -47,7 +48,7 @@ enum class DiagnosticKind {
   NoSuchKey,           // a key code that no key has
   ValuePartlyRead,     // a number read only in part ("2.5" as gun state 2, "50.5.5" as 50.5)
   PercentAsFraction,   // a percentage between 0 and 1 ("0.2"): written as a fraction, it is almost 0 %
-  UnknownMenuName,     // not one of the game's menu names (letter case counts)
+  UnknownMenuName,     // not one of the game's menu names, in any letter case
   MenuHasNoEffect,     // a menu while which the HUD is left as it is (PhotoModeMenu and three others)
   UnknownSection,      // a section the plugin never reads
   UnknownKey,          // a key the plugin never reads
@@ -67,6 +68,7 @@ enum class DiagnosticKind {
   CustomRepeatsDefault,  // the custom file sets what is already in effect
   EmptyListItem,         // an empty item from a doubled, leading or trailing comma
   EmptiesMenuList,       // a custom value of blanks only: the element shows for no menu
+  MenuNameCase,          // a game's menu name in another letter case: the game finds it all the same
   RepeatedListItem,      // an item written twice in one list: the repeat changes nothing
 };
 const char* DiagnosticKindName(DiagnosticKind kind);  // the stable name used in --json
@@ -165,6 +167,16 @@ CheckReport CheckPluginIni();
 // directory). A folder inside the plugin folder, or the path of an ini file
 // there, leads to its game folder. The current directory is restored afterwards.
 CheckReport CheckGameFolder(const std::string& gameFolder);
+
+// Times and opacities move an element rather than decide it: they are all
+// the sit-and-wait buttons' record is read for.
+bool MovesTheElement(const SettingKey& row);
+
+// A setting's value as the check shows it, by the row's kind: "0x24 (Home)",
+// "1 (on)", "150 ms", "(empty)"; an element's time that its section leaves
+// unset is [Global]'s, marked "(from [Global])".
+std::string SettingValueShown(const SettingKey& row, const GlobalSettings& global,
+                              const ElementSettings& element);
 
 // 0: nothing but notes; 1: a finding that is not a note; 2: could not read.
 int ExitCodeOf(const CheckReport& report);

@@ -1,6 +1,6 @@
 // orlendi-check [--quiet | --json] [game folder or ini file]: explains which
 // settings of Orlendi.ini and OrlendiCustom.ini the plugin uses, and why it
-// ignores others.
+// ignores others. --keys prints every key the plugin reads.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -13,18 +13,20 @@
 
 #include "check_report.h"
 #include "config_check.h"
+#include "key_reference.h"
 #include "orlendi_version.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: orlendi-check [--quiet | --json] [game folder | path of an ini file]\n"
-    "       orlendi-check --version\n"
+    "       orlendi-check --version | --keys\n"
     "  Reads Data\\Kelvar\\Plugins\\Orlendi.ini and OrlendiCustom.ini of the game folder\n"
     "  (default: the current folder; inside the plugin folder, its game folder) exactly\n"
     "  as the plugin does, and explains every value it ignores. Never changes a file.\n"
     "  --quiet  only the problems and the summary\n"
     "  --json   everything, machine-readable (not with --quiet)\n"
+    "  --keys   every key the plugin reads, as a markdown table, and nothing else\n"
     "  exit code: 0 all used as written (notes allowed), 1 something ignored, read as\n"
     "  off or likely a mistake, 2 a folder or file not readable, or a bad command line\n";
 
@@ -82,6 +84,9 @@ int main() {
       return 0;
     } else if (arg == "--version") {
       Write("orlendi-check " ORLENDI_VERSION_TEXT "\n", stdout);
+      return 0;
+    } else if (arg == "--keys") {
+      Write(Orlendi::Check::KeyReferenceMarkdown(), stdout);
       return 0;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return BadCommandLine("unknown option " + arg, json);

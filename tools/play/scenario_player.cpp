@@ -57,16 +57,18 @@ std::int32_t MenuIndexOf(const std::string& name) {
   return found == MenuNameTable.end() ? -1 : found->second;
 }
 
-std::string RulesText(RuleSet set, int element, const PluginView& plugin, const RuleSnapshot& snapshot,
+std::string RulesText(RuleSet set, int element, const PluginView& plugin, const JudgedPass& pass,
                       bool ended) {
+  const RuleSnapshot& snapshot = pass.snapshot;
+  const RuleOutcome& outcome = pass.outcome;
   std::string text;
   const ElementSettings& own = plugin.elements[HudElements[static_cast<std::size_t>(element)].settingsRecord];
   const auto id = static_cast<HudElement>(element);
   for (std::size_t rule = 0; rule < RuleCount; ++rule) {
     if (!Holds(set, static_cast<Rule>(rule))) continue;
     if (!text.empty()) text += ", ";
-    text += ended ? RuleEndedText(static_cast<Rule>(rule), id, own, snapshot)
-                  : RuleHoldsText(static_cast<Rule>(rule), id, own, snapshot);
+    text += ended ? RuleEndedText(static_cast<Rule>(rule), id, own, snapshot, outcome)
+                  : RuleHoldsText(static_cast<Rule>(rule), id, own, snapshot, outcome);
   }
   return text;
 }
@@ -349,8 +351,7 @@ class Player {
   RuleSet RulesOf(int element) const { return havePass_ ? pass_.outcome.holding[element] : 0; }
   std::string StateText(int element) const {
     if (allShown_ != AllShownReason::None) return AllShownText(allShown_);
-    const std::string rules =
-        havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_.snapshot, false) : "";
+    const std::string rules = havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_, false) : "";
     return rules.empty() ? std::string("no rule") : rules;
   }
 
@@ -370,8 +371,8 @@ class Player {
     }
     if (havePass_) {
       const RuleSet changed = towardsShown ? rules & ~lane.rulesAtChange : lane.rulesAtChange & ~rules;
-      const std::string named = RulesText(
-          changed, element, plugin_, towardsShown ? pass_.snapshot : lane.snapshotAtChange, !towardsShown);
+      const std::string named =
+          RulesText(changed, element, plugin_, towardsShown ? pass_ : lane.passAtChange, !towardsShown);
       if (!named.empty()) return named;
     }
     if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
@@ -405,11 +406,11 @@ class Player {
       const bool held = plugin_.linger.holding[element];
       if (rules != 0) {
         lane.lastHeld = rules;
-        lane.lastHeldSnapshot = pass_.snapshot;
+        lane.lastHeldPass = pass_;
         lane.lingering = false;
       } else if (held && !lane.lingering && lane.lastHeld != 0 && !plugin_.toggle.manualOverride &&
                  allShown_ == AllShownReason::None) {
-        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldSnapshot, true);
+        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldPass, true);
         RecordLinger(timeline_, element, now, StateText(element),
                      "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + ended);
         lane.lingering = true;
@@ -437,7 +438,8 @@ class Player {
     void* player = Standin::PlayerObject();
     bool rulesPass = false;
     if (reader_.attached()) {
-      if (std::optional<JudgedPass> judged = JudgeRecordedPass(answers, player, plugin_, start_ + now)) {
+      if (std::optional<JudgedPass> judged =
+              JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now)) {
         pass_ = std::move(*judged);
         havePass_ = rulesPass = true;
         allShown_ = pass_.outcome.allShown;
@@ -471,7 +473,7 @@ class Player {
       Lane& lane = lanes_[element];
       lane.rulesAtChange = RulesOf(element);
       lane.allShownAtChange = allShown_;
-      if (havePass_) lane.snapshotAtChange = pass_.snapshot;
+      if (havePass_) lane.passAtChange = pass_;
       lane.lingering = false;
     }
     previous_ = plugin_;
@@ -495,9 +497,9 @@ class Player {
   struct Lane {
     RuleSet rulesAtChange = 0;  // the rules holding at its last change
     AllShownReason allShownAtChange = AllShownReason::None;
-    RuleSnapshot snapshotAtChange;
+    JudgedPass passAtChange;
     RuleSet lastHeld = 0;  // the last rules that held it, and what they read
-    RuleSnapshot lastHeldSnapshot;
+    JudgedPass lastHeldPass;
     bool lingering = false;
     std::string lingerText;   // the rules whose ending it lingers after
     std::string lingerEnded;  // that linger is over: the next fade-out's cause
