@@ -47,9 +47,18 @@ struct AlphaChange {
   float Written() const { return kind == ChangeKind::Fade ? reached : alpha; }
 };
 
+// A value the DLL wrote to an element's alpha, as the game held it after the call.
+struct AlphaWrite {
+  std::int64_t time = 0;
+  float alpha = 0.0f;
+};
+
 struct ElementLane {
   float initialAlpha = 1.0f;
   std::vector<AlphaChange> changes;
+  // Every new value written, in time order: the game shows the last write at
+  // or before a time. A fade's change keeps only its first and last step.
+  std::vector<AlphaWrite> writes;
 };
 
 struct MarkedEvent {
