@@ -2,9 +2,10 @@
 # Builds Orlendi and plays a scenario in the stand-in game with the built
 # plugin, on a fresh machine too. Without arguments it plays the bundled example
 # (tools/play/example/example.scenario against the shipped Orlendi.ini) and
-# writes its chart to build/mingw/example-timeline.svg.
+# writes its chart to build/mingw/example-timeline.svg and its preview page,
+# which plays the HUD back in a browser, to build/mingw/example-preview.html.
 #   bash scripts/play.sh                                  # the example
-#   bash scripts/play.sh [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO
+#   bash scripts/play.sh [--game DIR] [--svg FILE] [--html FILE] [--answer yes|no] SCENARIO
 # Paths are Linux paths, relative ones taken from the folder the script is
 # called from; they are handed to the Windows side as they are.
 set -euo pipefail
@@ -16,7 +17,7 @@ for arg in "$@"; do
   if [ -n "$value_of" ]; then
     [ "$value_of" = path ] && [ "${arg#/}" = "$arg" ] && arg="$caller/$arg"
     value_of=""
-  elif [ "$arg" = --game ] || [ "$arg" = --svg ]; then
+  elif [ "$arg" = --game ] || [ "$arg" = --svg ] || [ "$arg" = --html ]; then
     value_of=path
   elif [ "$arg" = --answer ]; then
     value_of=word
@@ -39,7 +40,8 @@ trap wine_session_stop EXIT
 cmake --build "$build" -j "$(nproc)" --target orlendi-play >/dev/null
 tool="$root/$build/tools/play/orlendi-play.exe"
 if [ $# -eq 0 ]; then
-  set -- --svg "$build/example-timeline.svg" "$build/tools/play/example/example.scenario"
+  set -- --svg "$build/example-timeline.svg" --html "$build/example-preview.html" \
+    "$build/tools/play/example/example.scenario"
 fi
 status=0
 wine "$tool" "$@" || status=$?

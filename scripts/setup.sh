@@ -3,8 +3,10 @@
 # and quiet when everything is there already.
 set -euo pipefail
 
+# The browser test of orlendi-play's preview page runs Debian's chromium through
+# its driver with Debian's python3-selenium.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-          clang lld libclang-rt-dev)
+          clang lld libclang-rt-dev chromium chromium-driver python3-selenium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

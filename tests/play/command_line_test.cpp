@@ -12,6 +12,7 @@ struct Row {
   std::optional<BoxAnswer> answer = {};
   bool help = false;
   bool version = false;
+  std::string html = {};
 };
 
 TEST(CommandLine, Table) {
@@ -24,12 +25,22 @@ TEST(CommandLine, Table) {
        "a.scn",
        BoxAnswer::Yes},
       {{"a.scn", "--answer", "no"}, "", "", "", "a.scn", BoxAnswer::No},
+      {{"--html", "preview.html", "--svg", "chart.svg", "a.scn"},
+       "",
+       "",
+       "chart.svg",
+       "a.scn",
+       std::nullopt,
+       false,
+       false,
+       "preview.html"},
       {{"--help"}, "", "", "", "", std::nullopt, true},
       {{"--version"}, "", "", "", "", std::nullopt, false, true},
       {{}, "no scenario file given"},
       {{"--game"}, "--game needs a value"},
       {{"a.scn", "--svg"}, "--svg needs a value"},
       {{"a.scn", "--svg", ""}, "--svg needs a value"},
+      {{"a.scn", "--html"}, "--html needs a value"},
       {{"--answer", "maybe", "a.scn"}, "--answer takes yes or no, not \"maybe\""},
       {{"--fast", "a.scn"}, "unknown option --fast"},
       {{"a.scn", "b.scn"}, "one scenario file only (got \"a.scn\" and \"b.scn\")"},
@@ -45,6 +56,7 @@ TEST(CommandLine, Table) {
     ASSERT_FALSE(result.error) << label << ": " << *result.error;
     EXPECT_EQ(result.commandLine.gameFolder, row.game) << label;
     EXPECT_EQ(result.commandLine.svgFile, row.svg) << label;
+    EXPECT_EQ(result.commandLine.htmlFile, row.html) << label;
     EXPECT_EQ(result.commandLine.scenarioFile, row.scenario) << label;
     EXPECT_EQ(result.commandLine.answer, row.answer) << label;
     EXPECT_EQ(result.commandLine.help, row.help) << label;

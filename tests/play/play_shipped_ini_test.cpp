@@ -143,6 +143,54 @@ TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
   EXPECT_EQ(timeline.iniFiles, std::vector<std::string>{"Orlendi.ini"});
 }
 
+// Every value the DLL wrote is kept with its time, so that a preview shows
+// each step as the game did: each change that writes begins with one, a
+// fade's steps run one way from its first to its last, and nothing is written
+// between one change's last step and the next change.
+TEST(PlayShippedIni, EveryWriteIsKeptWithTheChangeItBelongsTo) {
+  const PlayResult result = Play(Fight);
+  int longFades = 0;
+  for (int element = 0; element < ElementCount; ++element) {
+    const ElementLane& lane = result.timeline.lanes[element];
+    const std::vector<AlphaWrite>& writes = lane.writes;
+    const std::string name = ElementNames[element];
+    std::size_t next = 0;
+    for (const AlphaChange& change : lane.changes) {
+      const std::string at = name + " at " + FormatTime(change.time);
+      if (change.kind == ChangeKind::Linger || change.kind == ChangeKind::Rules) {
+        EXPECT_TRUE(next == writes.size() || writes[next].time > change.time) << at << ": no write";
+        continue;
+      }
+      ASSERT_LT(next, writes.size()) << at << ": its write is missing";
+      EXPECT_EQ(writes[next].time, change.time) << at;
+      if (change.kind == ChangeKind::Set) {
+        EXPECT_EQ(writes[next++].alpha, change.alpha) << at;
+        continue;
+      }
+      const bool up = change.alpha > change.from;
+      float before = change.from;
+      const std::size_t first = next;
+      for (; next < writes.size() && writes[next].time <= change.lastStep; ++next) {
+        const float step = writes[next].alpha;
+        EXPECT_TRUE(up ? step > before && step <= change.alpha : step < before && step >= change.alpha)
+            << at << ": a step to " << step << " after " << before << " on the way to " << change.alpha;
+        before = step;
+      }
+      ASSERT_GT(next, first) << at;
+      EXPECT_EQ(writes[next - 1].time, change.lastStep) << at;
+      EXPECT_EQ(writes[next - 1].alpha, change.reached) << at;
+      // A 600 ms fade-out arrives in a step per accepted player update (32 ms apart here).
+      if (change.Arrived() && change.lastStep - change.time >= 500 * Ms) {
+        ++longFades;
+        EXPECT_EQ(next - first, static_cast<std::size_t>((change.lastStep - change.time) / (32 * Ms) + 1))
+            << at;
+      }
+    }
+    EXPECT_EQ(next, writes.size()) << name << ": writes that belong to no change";
+  }
+  EXPECT_GE(longFades, ElementCount);
+}
+
 // Each change names its cause: the rule that started or stopped holding, a
 // timer running out, the toggle key, a menu that hides everything, a linger
 // beginning and running out. The shipped file fades in over 150 ms, out over
@@ -207,8 +255,8 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
        "not in the world: all shown", 64 * S, 64100 * Ms},
       {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back in the world", "no rule"},
       // Its linger ran out while everything was shown: it fades out once the player is back.
-      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "the linger after out of the land vehicle is over", "no rule",
-       64 * S, 64100 * Ms},
+      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "the linger after out of the land vehicle is over",
+       "no rule", 64 * S, 64100 * Ms},
   };
   const PlayResult result = Play(scenario);
   for (const CauseRow& row : rows) {

@@ -108,6 +108,14 @@ TEST(PlayTool, BadInputGetsOneClearLineAndAnExitCode) {
        {"--svg", "@\\GOOD.scenario", "@\\good.scenario"},
        2,
        "orlendi-play: the chart would overwrite the scenario @\\good.scenario; name another file\n"},
+      {"page over the scenario",
+       {"--html", "@\\good.scenario", "@\\good.scenario"},
+       2,
+       "orlendi-play: the page would overwrite the scenario @\\good.scenario; name another file\n"},
+      {"page over the chart",
+       {"--svg", "@\\out.html", "--html", "@\\OUT.html", "@\\good.scenario"},
+       2,
+       "orlendi-play: the chart and the page would be the same file @\\OUT.html\n"},
       {"malformed line",
        {"bad.scenario"},
        2,
@@ -129,12 +137,14 @@ TEST(PlayTool, BadCommandLinesShowTheUsage) {
       {{}, "orlendi-play: no scenario file given\n"},
       {{"--answer", "maybe", "x.scenario"}, "orlendi-play: --answer takes yes or no, not \"maybe\"\n"},
       {{"--svg"}, "orlendi-play: --svg needs a value\n"},
+      {{"x.scenario", "--html"}, "orlendi-play: --html needs a value\n"},
   };
   for (const auto& [arguments, first] : rows) {
     const ToolRun run = RunTool(folder, arguments);
     EXPECT_EQ(run.exitCode, 2u) << first;
     EXPECT_EQ(run.err.rfind(first, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO"),
+    EXPECT_NE(run.err.find(
+                  "usage: orlendi-play [--game DIR] [--svg FILE] [--html FILE] [--answer yes|no] SCENARIO"),
               std::string::npos);
   }
   const ToolRun help = RunTool(folder, {"--help"});
@@ -146,15 +156,15 @@ TEST(PlayTool, BadCommandLinesShowTheUsage) {
   EXPECT_EQ(version.err, "");
 }
 
-TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {
+TEST(PlayTool, PlaysTheExampleAndWritesItsChartAndPage) {
   const std::string folder = TempFolder();
-  const ToolRun run = RunTool(folder, {"--svg", "chart.svg", ExampleScenario()});
+  const ToolRun run = RunTool(folder, {"--svg", "chart.svg", "--html", "preview.html", ExampleScenario()});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.err, "");
   for (const char* part :
        {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)", "  TopCenterGroup\n",
         "  ButtonBackground\n", "Scenario events\n", "Report boxes\n  none\n", "UIMenuGeneralOK",
-        "Chart written to chart.svg",
+        "\nChart written to chart.svg\nPreview page written to preview.html\n",
         "hidden  no rule  (the start-up wait is over: the rules apply)  [fade 1 to 0, arrived 10.624s]\n",
         "shown   combat  (combat)  [fade 0 to 1, arrived 11.200s]\n",
         "lingers no rule  (lingers 1 s after weapon-key window ended)\n",
@@ -167,6 +177,12 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChart) {
   EXPECT_NE(chart.find("</svg>"), std::string::npos);
   // The fades are ramps.
   EXPECT_NE(chart.find("<title>TopCenterGroup fades 1 to 0 from 10.048s to 10.624s</title></polygon>"),
+            std::string::npos);
+  // The page holds the same play: the fade's first step as the game showed it.
+  const std::string page = ReadWhole(folder + "\\preview.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("{\"name\":\"TopCenterGroup\",\"initial\":1,\"initialWord\":\"shown\",\n"
+                      "\"writes\":[[10048000000,0.958333313],"),
             std::string::npos);
 }
 

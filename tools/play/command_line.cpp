@@ -19,13 +19,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
       line.version = true;
       continue;
     }
-    if (argument == "--game" || argument == "--svg" || argument == "--answer") {
+    if (argument == "--game" || argument == "--svg" || argument == "--html" || argument == "--answer") {
       if (at + 1 >= arguments.size() || arguments[at + 1].empty()) return fail(argument + " needs a value");
       const std::string& value = arguments[++at];
       if (argument == "--game") {
         line.gameFolder = value;
       } else if (argument == "--svg") {
         line.svgFile = value;
+      } else if (argument == "--html") {
+        line.htmlFile = value;
       } else if (value == "yes" || value == "no") {
         line.answer = value == "yes" ? BoxAnswer::Yes : BoxAnswer::No;
       } else {
@@ -43,12 +45,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "usage: orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO\n"
+  return "usage: orlendi-play [--game DIR] [--svg FILE] [--html FILE] [--answer yes|no] SCENARIO\n"
          "       orlendi-play --version\n"
          "  Loads Orlendi.dll from DIR\\Data\\Kelvar\\Plugins\\ (with its ini files) into a stand-in game,\n"
          "  plays SCENARIO on a virtual clock and shows what the HUD did.\n"
          "  --game DIR       the game folder (default: the example folder beside this program)\n"
          "  --svg FILE       also write the timeline as an SVG chart\n"
+         "  --html FILE      also write a page that plays the HUD back (open it in a browser)\n"
          "  --answer yes|no  how report boxes that ask whether to exit are answered\n"
          "                   (default: the scenario's \"answer\" line, else no)\n";
 }

@@ -1,4 +1,4 @@
-// orlendi-play [--game DIR] [--svg FILE] [--answer yes|no] SCENARIO, or --version
+// orlendi-play [--game DIR] [--svg FILE] [--html FILE] [--answer yes|no] SCENARIO, or --version
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@ namespace Orlendi::Play {
 struct CommandLine {
   std::string gameFolder;           // empty: the example folder beside the tool
   std::string svgFile;              // empty: no chart
+  std::string htmlFile;             // empty: no preview page
   std::optional<BoxAnswer> answer;  // wins over the scenario's "answer" line
   std::string scenarioFile;
   bool help = false;

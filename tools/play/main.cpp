@@ -46,6 +46,18 @@ bool IsFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+  return CompareStringOrdinal(std::wstring(a.begin(), a.end()).c_str(), -1,
+                              std::wstring(b.begin(), b.end()).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
+
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "orlendi-play: %s\n", message.c_str());
   return code;
@@ -84,11 +96,15 @@ int Run(const std::vector<std::string>& arguments) {
   const std::string dll = game + "\\Data\\Kelvar\\Plugins\\Orlendi.dll";
   if (!IsFile(dll)) return Fail(ExitCannotPlay, "there is no plugin " + dll);
   const std::string svgPath = line.svgFile.empty() ? std::string() : FullPath(line.svgFile);
-  if (!svgPath.empty() && CompareStringOrdinal(std::wstring(svgPath.begin(), svgPath.end()).c_str(), -1,
-                                               std::wstring(scenarioPath.begin(), scenarioPath.end()).c_str(),
-                                               -1, TRUE) == CSTR_EQUAL)
+  if (!svgPath.empty() && SamePath(svgPath, scenarioPath))
     return Fail(ExitBadInput,
                 "the chart would overwrite the scenario " + line.scenarioFile + "; name another file");
+  const std::string htmlPath = line.htmlFile.empty() ? std::string() : FullPath(line.htmlFile);
+  if (!htmlPath.empty() && SamePath(htmlPath, scenarioPath))
+    return Fail(ExitBadInput,
+                "the page would overwrite the scenario " + line.scenarioFile + "; name another file");
+  if (!htmlPath.empty() && !svgPath.empty() && SamePath(htmlPath, svgPath))
+    return Fail(ExitBadInput, "the chart and the page would be the same file " + line.htmlFile);
 
   PlayOptions options;
   options.gameFolder = game;
@@ -103,12 +119,14 @@ int Run(const std::vector<std::string>& arguments) {
   std::fputs(RenderTimelineText(played.timeline).c_str(), stdout);
   std::fflush(stdout);
   if (!svgPath.empty()) {
-    std::ofstream svg(svgPath, std::ios::binary | std::ios::trunc);
-    const std::string chart = RenderTimelineSvg(played.timeline);
-    svg.write(chart.data(), static_cast<std::streamsize>(chart.size()));
-    svg.close();
-    if (!svg) return Fail(ExitCannotPlay, "cannot write the chart " + line.svgFile);
+    if (!WriteWhole(svgPath, RenderTimelineSvg(played.timeline)))
+      return Fail(ExitCannotPlay, "cannot write the chart " + line.svgFile);
     std::printf("\nChart written to %s\n", line.svgFile.c_str());
+  }
+  if (!htmlPath.empty()) {
+    if (!WriteWhole(htmlPath, RenderTimelineHtml(played.timeline)))
+      return Fail(ExitCannotPlay, "cannot write the page " + line.htmlFile);
+    std::printf("%sPreview page written to %s\n", svgPath.empty() ? "\n" : "", line.htmlFile.c_str());
   }
   return played.timeline.gameEnded ? ExitGameEnded : ExitPlayed;
 }

@@ -453,6 +453,7 @@ class Player {
       const float written = static_cast<float>(game_.alpha(static_cast<Orlendi::HudElement>(element)));
       const float current = CurrentAlpha(timeline_, element);
       if (written == current || (std::isnan(written) && std::isnan(current))) continue;
+      timeline_.lanes[element].writes.push_back({now, written});
       if (ContinueFade(timeline_, element, now, written)) continue;
       const ElementMotion motion = MotionOfElement(element);
       const ElementFade& fade = plugin_.fades[element];

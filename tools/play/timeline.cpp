@@ -53,12 +53,6 @@ AlphaChange* LastMoveOf(ElementLane& lane) {
   return nullptr;
 }
 
-std::string FadeNote(const AlphaChange& change) {
-  std::string note = "  [fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
-  if (change.Arrived()) return note + ", arrived " + FormatTime(change.lastStep) + "]";
-  return note + ", cut short at " + FormatTime(change.lastStep) + " at " + AlphaNumber(change.reached) + "]";
-}
-
 }  // namespace
 
 void RecordAlphas(Timeline& timeline, std::int64_t time, const std::array<float, ElementCount>& alphas,
@@ -182,6 +176,12 @@ bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float writ
   return true;
 }
 
+std::string FadeText(const AlphaChange& change) {
+  std::string text = "fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
+  if (change.Arrived()) return text + ", arrived " + FormatTime(change.lastStep);
+  return text + ", cut short at " + FormatTime(change.lastStep) + " at " + AlphaNumber(change.reached);
+}
+
 std::string AlphaNumber(float alpha) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.3g", static_cast<double>(alpha));
@@ -221,7 +221,8 @@ std::string RenderTimelineText(const Timeline& timeline) {
       const std::string word = change.kind == ChangeKind::Linger  ? "lingers"
                                : change.kind == ChangeKind::Rules ? "rules"
                                                                   : AlphaWord(change.alpha);
-      const std::string fade = change.kind == ChangeKind::Fade ? FadeNote(change) : std::string();
+      const std::string fade =
+          change.kind == ChangeKind::Fade ? "  [" + FadeText(change) + "]" : std::string();
       AppendLine(out, "    %10s  %-7s %s%s%s", FormatTime(change.time).c_str(), word.c_str(),
                  change.state.c_str(), cause.c_str(), fade.c_str());
     }

@@ -47,9 +47,18 @@ struct AlphaChange {
   float Written() const { return kind == ChangeKind::Fade ? reached : alpha; }
 };
 
+// A value the DLL wrote to an element's alpha, as the game held it after the call.
+struct AlphaWrite {
+  std::int64_t time = 0;
+  float alpha = 0.0f;
+};
+
 struct ElementLane {
   float initialAlpha = 1.0f;
   std::vector<AlphaChange> changes;
+  // Every new value written, in time order: the game shows the last write at
+  // or before a time. A fade's change keeps only its first and last step.
+  std::vector<AlphaWrite> writes;
 };
 
 struct MarkedEvent {
@@ -132,6 +141,10 @@ bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float writ
 // The element's last change that wrote an alpha, or null.
 const AlphaChange* LastMove(const ElementLane& lane);
 
+// A fade's levels and how it ended: "fade 1 to 0, arrived 10.624s", or
+// "fade 1 to 0, cut short at 14.048s at 0.905".
+std::string FadeText(const AlphaChange& change);
+
 // "shown", "hidden", or the alpha itself for any other value.
 std::string AlphaWord(float alpha);
 // An alpha with up to three digits: 0.852, not 0.851667.
@@ -139,5 +152,9 @@ std::string AlphaNumber(float alpha);
 
 std::string RenderTimelineText(const Timeline& timeline);
 std::string RenderTimelineSvg(const Timeline& timeline);
+// One self-contained page that plays the HUD back: the elements where they
+// stand on the game's screen at the alpha last written, the events on a
+// scrubber, the causes beside it. No file or address outside the page.
+std::string RenderTimelineHtml(const Timeline& timeline);
 
 }  // namespace Orlendi::Play
