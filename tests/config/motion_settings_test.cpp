@@ -188,17 +188,21 @@ TEST(MotionSettings, GlobalOpacitiesAreTheDefaultOfEveryElement) {
       {"GlobalRest", "[Global]\nfHiddenOpacityPercent=20\n", "", 100, 20, 100, 20},
       {"GlobalPair", "[Global]\nfShownOpacityPercent=90\nfHiddenOpacityPercent=10\n", "", 90, 10, 90, 10},
       {"OwnPairWins",
-       "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent=70\nfHiddenOpacityPercent=5\n",
+       "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent="
+       "70\nfHiddenOpacityPercent=5\n",
        "", 70, 5, 100, 20},
-      {"OwnShownWithGlobalRest", "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent=60\n",
-       "", 60, 20, 100, 20},
-      {"CustomGlobalOnTop", "[Global]\nfHiddenOpacityPercent=20\n", "[Global]\nfHiddenOpacityPercent=40\n", 100, 40,
-       100, 40},
+      {"OwnShownWithGlobalRest",
+       "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent=60\n", "", 60, 20, 100,
+       20},
+      {"CustomGlobalOnTop", "[Global]\nfHiddenOpacityPercent=20\n", "[Global]\nfHiddenOpacityPercent=40\n",
+       100, 40, 100, 40},
       // A [Global] pair fainter shown than resting is ignored whole.
-      {"GlobalShownBelowRest", "[Global]\nfShownOpacityPercent=10\nfHiddenOpacityPercent=30\n", "", 100, 0, 100, 0},
+      {"GlobalShownBelowRest", "[Global]\nfShownOpacityPercent=10\nfHiddenOpacityPercent=30\n", "", 100, 0,
+       100, 0},
       // An own shown opacity below [Global]'s rest is judged against it in its file.
-      {"OwnShownBelowGlobalRest", "[Global]\nfHiddenOpacityPercent=30\n[EnemyHealthHolder]\nfShownOpacityPercent=20\n",
-       "", 100, 30, 100, 30},
+      {"OwnShownBelowGlobalRest",
+       "[Global]\nfHiddenOpacityPercent=30\n[EnemyHealthHolder]\nfShownOpacityPercent=20\n", "", 100, 30, 100,
+       30},
       // [Global] is read from both files before any section, so the section's
       // pair is judged against the custom file's rest too.
       {"OwnShownBelowTheCustomGlobalRest", "[EnemyHealthHolder]\nfShownOpacityPercent=40\n",

@@ -229,9 +229,12 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       // way: one step.
       {BottomLeftGroup, 13100 * Ms, Move::FadeCutShort, 0.0f, "the linger after combat ended is over",
        "no rule", 14 * S, 14100 * Ms},
-      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f, "health at or below 50%", "health at or below 50%"},
-      {BottomLeftGroup, 15 * S, Move::Linger, 1.0f, "lingers 1 s after health above 50%", "no rule", 16 * S,
-       16 * S + 2 * FrameInterval},
+      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f,
+       "health at or below 50%, health changed: 100% \u2192 30%",
+       "health at or below 50%, health changed: 100% \u2192 30%"},
+      // The heal at 16 s reveals the health bar as well, until the fight it is back in.
+      {BottomLeftGroup, 15 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all",
+       "combat, health changed: 30% \u2192 100%", 18 * S, 18 * S + FrameInterval},
       {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
        18 * S + FrameInterval},
       {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},

@@ -4,12 +4,15 @@
 // everything while it is held and leaves the manual setting as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "hooks/menu_tracking.h"
 #include "hud/element_fade.h"
+#include "state/key_poll_state.h"
+#include "state/locks.h"
 #include "visibility/evaluation.h"
 #include "visibility/linger.h"
 #include "visibility/manual_toggle.h"
@@ -38,6 +41,7 @@ class RevealPeekScene : public OrlendiTest::VisibilityScene {
   }
   void TearDown() override { Orlendi::StopAllFades(); }
 
+ public:
   void Update(std::int64_t stepMs = 25) {
     Standin::AdvanceClockMs(stepMs);
     Evaluate();
@@ -48,6 +52,8 @@ class RevealPeekScene : public OrlendiTest::VisibilityScene {
     Update(stepMs);
     return Decisions();
   }
+
+ protected:
   void SetHealth(float percent) {
     Standin::SetActorValue(Standin::GameForm(OrlendiTest::HealthFormId), percent);
   }
