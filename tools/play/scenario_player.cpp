@@ -278,6 +278,15 @@ class Player {
   }
 
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
+  std::string PeekKey() const { return "peek key " + KeyCode(plugin_.global.iHUDPeekKey); }
+
+  // Whether the peek key shows everything now: held, and no menu open that
+  // hides everything (such a menu wins).
+  bool PeekShows() const {
+    if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
+    return std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
+                        [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
+  }
 
   std::string SoundReason(const std::string& name) const {
     const std::string key = ToggleKey() + " held";
@@ -350,6 +359,7 @@ class Player {
   // reason that shows everything.
   RuleSet RulesOf(int element) const { return havePass_ ? pass_.outcome.holding[element] : 0; }
   std::string StateText(int element) const {
+    if (PeekShows()) return PeekKey() + " held: all shown";
     if (allShown_ != AllShownReason::None) return AllShownText(allShown_);
     const std::string rules = havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_, false) : "";
     return rules.empty() ? std::string("no rule") : rules;
@@ -359,6 +369,10 @@ class Player {
   std::string Cause(int element, bool towardsShown, bool atOnce, std::int64_t now) {
     Lane& lane = lanes_[element];
     if (!towardsShown && atOnce && !hideAll_.empty() && now - hideAllAt_ <= HideAllReach) return hideAll_;
+    if (towardsShown && PeekShows()) return PeekKey() + " held";
+    if (!lane.peekBack.empty() && now - lane.peekBackAt <= HideAllReach) {
+      return std::exchange(lane.peekBack, std::string());
+    }
     if (plugin_.toggle.manualOverride) return "by hand (" + ToggleKey() + ")";
     if (!lane.handBack.empty()) return std::exchange(lane.handBack, std::string());
     const RuleSet rules = RulesOf(element);
@@ -394,6 +408,16 @@ class Player {
       }
     }
     lastManualEnd_.clear();
+  }
+
+  // The peek key let go: what the rules (or the manual setting) want next is
+  // the release's doing.
+  void NotePeek(std::int64_t now) {
+    if (plugin_.global.iHUDPeekKey == 0 || !previous_.keys.peekKeyDown || plugin_.keys.peekKeyDown) return;
+    for (Lane& lane : lanes_) {
+      lane.peekBack = PeekKey() + " released";
+      lane.peekBackAt = now;
+    }
   }
 
   // At a rules pass: an element the rules let go and the plugin keeps up
@@ -446,6 +470,7 @@ class Player {
       }
       if (player != nullptr && !PlayerInWorld(player)) allShown_ = AllShownReason::NotInWorld;
       NoteToggle(now);
+      NotePeek(now);
       if (rulesPass) NoteRulesPass(now);
     }
 
@@ -506,6 +531,8 @@ class Player {
     std::string lingerEnded;  // that linger is over: the next fade-out's cause
     std::string handBack;     // the manual setting ended: the next change's cause
     std::int64_t handBackAt = 0;
+    std::string peekBack;  // the peek key was let go: the next change's cause, soon after
+    std::int64_t peekBackAt = 0;
   };
 
   const Scenario& scenario_;
