@@ -28,8 +28,7 @@ std::string Cell(std::string_view text) {
 
 // The built-in default: what a key is before any file sets it.
 std::string DefaultText(const SettingKey& row) {
-  if (row.kind == SettingKind::Time && row.scope == SettingScope::Element)
-    return SectionCode(ScopeSection(SettingScope::Global)) + "'s";
+  if (GlobalFallbackOf(row) != nullptr) return SectionCode(ScopeSection(SettingScope::Global)) + "'s";
   return SettingValueShown(row, GlobalSettings{}, ElementSettings{});
 }
 
