@@ -69,6 +69,8 @@ std::string KeyReferenceMarkdown() {
   for (std::size_t record = 0; record < SitWaitMenuSettingsRecord; ++record) {
     if (!sections.empty()) sections += record + 1 == SitWaitMenuSettingsRecord ? " and " : ", ";
     sections += SectionCode(ElementSectionNames[record]);
+    if (const HudElementInfo* element = FindHudElement(ElementSectionNames[record]))
+      sections += std::string(" (") + element->shows + ")";
   }
   std::string out = "\"Each element\" is each of the sections " + sections + "; \"the buttons'\" is " +
                     SectionCode(ElementSectionNames[SitWaitMenuSettingsRecord]) +
