@@ -6,7 +6,9 @@
 //   value, else the default file's, else [Global]'s (combined the same way),
 //   else 0;
 // - each file's two opacities are taken together or not at all: a pair that
-//   would show the element fainter than it rests leaves both as they were.
+//   would show the element fainter than it rests leaves both as they were;
+//   a section's unset one is [Global]'s, in that judgement and in the motion.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,20 +45,32 @@ std::int32_t ExpectedTime(const OrlendiFuzz::IniFiles& files, const char* sectio
 }
 
 struct Opacities {
-  float shown = 100.0f;
-  float resting = 0.0f;
+  float shown;
+  float resting;
 };
 
-Opacities ExpectedOpacities(const OrlendiFuzz::IniFiles& files, const char* section) {
-  Opacities pair;
+// Each file's pair of `section`, judged with `global` standing in for an
+// unset one; [Global]'s own pair starts at 100/0, a section's unset.
+Opacities ExpectedOpacities(const OrlendiFuzz::IniFiles& files, const char* section, Opacities start,
+                            const Opacities* global) {
+  Opacities pair = start;
   EachFile(files, [&](const OrlendiFuzz::ReaderFile& file) {
-    const auto read = [&](const char* key, float current) {
+    const auto read = [&](const char* key) -> std::optional<float> {
       const std::string text = file.Deliver(section, key);
-      return text.empty() ? current : Orlendi::ParseIniPercent(text).value_or(current);
+      return text.empty() ? std::nullopt : Orlendi::ParseIniPercent(text);
     };
-    const float shown = read("fShownOpacityPercent", pair.shown);
-    const float resting = read("fHiddenOpacityPercent", pair.resting);
-    if (shown >= resting) pair = {shown, resting};
+    const std::optional<float> shown = read("fShownOpacityPercent");
+    const std::optional<float> resting = read("fHiddenOpacityPercent");
+    if (!shown && !resting) return;
+    const auto standing = [&](float own, float other) {
+      return own == Orlendi::UseGlobalPercent ? other : own;
+    };
+    const float judgedShown = shown.value_or(global ? standing(pair.shown, global->shown) : pair.shown);
+    const float judgedResting =
+        resting.value_or(global ? standing(pair.resting, global->resting) : pair.resting);
+    if (judgedShown < judgedResting) return;
+    if (shown) pair.shown = *shown;
+    if (resting) pair.resting = *resting;
   });
   return pair;
 }
@@ -71,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* const keys[] = {"tFadeIn", "tFadeOut", "tLinger"};
   std::int32_t global[3];
   for (int at = 0; at < 3; ++at) global[at] = ExpectedTime(files, "Global", keys[at], 0);
+  const Opacities globalPair = ExpectedOpacities(files, "Global", {100.0f, 0.0f}, nullptr);
+  if (records.global.fShownOpacityPercent != globalPair.shown ||
+      records.global.fHiddenOpacityPercent != globalPair.resting)
+    Fail("[Global] opacities " + std::to_string(records.global.fShownOpacityPercent) + "/" +
+         std::to_string(records.global.fHiddenOpacityPercent) + ", not " + std::to_string(globalPair.shown) +
+         "/" + std::to_string(globalPair.resting));
 
   for (std::size_t index = 0; index < Orlendi::ElementSettingsCount; ++index) {
     const Orlendi::ElementSettings& record = records.elements[index];
@@ -90,13 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (times[at] != expected)
         Fail(where + keys[at] + " is " + std::to_string(times[at]) + ", not " + std::to_string(expected));
     }
-    const Opacities pair = ExpectedOpacities(files, section);
+    const Opacities pair = ExpectedOpacities(
+        files, section, {Orlendi::UseGlobalPercent, Orlendi::UseGlobalPercent}, &globalPair);
     if (record.fShownOpacityPercent != pair.shown || record.fHiddenOpacityPercent != pair.resting)
       Fail(where + "opacities " + std::to_string(record.fShownOpacityPercent) + "/" +
            std::to_string(record.fHiddenOpacityPercent) + ", not " + std::to_string(pair.shown) + "/" +
            std::to_string(pair.resting));
-    if (motion.shownAlpha != pair.shown / 100.0f || motion.restingAlpha != pair.resting / 100.0f)
-      Fail(where + "alphas that are not the opacities over 100");
+    const float shown = pair.shown == Orlendi::UseGlobalPercent ? globalPair.shown : pair.shown;
+    const float resting = pair.resting == Orlendi::UseGlobalPercent ? globalPair.resting : pair.resting;
+    if (motion.shownAlpha != shown / 100.0f || motion.restingAlpha != std::min(resting, shown) / 100.0f)
+      Fail(where + "alphas that are not the opacities in effect over 100");
   }
   return 0;
 }

@@ -2,12 +2,14 @@
 // bounds or overflows, says the same twice, and a rule holds only for an
 // element whose settings ask for it, the buttons only by their two flags;
 // what shows everything comes from rule 17 alone, and the rules after it hold
-// nothing then. Every rule that holds has its words.
+// nothing then. A reveal holds only on a second pass, for an element that
+// watches the value. Every rule that holds has its words.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/ini_values.h"
 #include "visibility/rules.h"
 
 namespace {
@@ -31,17 +33,31 @@ float AnyFloat(FuzzedDataProvider& data) {
 }
 
 void FillRecord(FuzzedDataProvider& data, ElementSettings& e) {
-  for (bool ElementSettings::*flag :
-       {&ElementSettings::bShowAlways, &ElementSettings::bShowInCombat, &ElementSettings::bShowWhileSneaking,
-        &ElementSettings::bShowWhileWeaponDrawn, &ElementSettings::bShowWhenHostilesAreNearby,
-        &ElementSettings::bShowIfOverencumbered, &ElementSettings::bShowIfJumping,
-        &ElementSettings::bShowInLandVehicle, &ElementSettings::bShowInActivateMode,
-        &ElementSettings::bShowWhileVehicleAim, &ElementSettings::bShowOnWeaponUsageEvents,
-        &ElementSettings::bShowButtonBar, &ElementSettings::bShowButtonBackground,
-        &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect,
-        &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect}) {
+  for (bool ElementSettings::*flag : {&ElementSettings::bShowAlways,
+                                      &ElementSettings::bShowInCombat,
+                                      &ElementSettings::bShowWhileSneaking,
+                                      &ElementSettings::bShowWhileWeaponDrawn,
+                                      &ElementSettings::bShowWhenHostilesAreNearby,
+                                      &ElementSettings::bShowIfOverencumbered,
+                                      &ElementSettings::bShowIfJumping,
+                                      &ElementSettings::bShowInLandVehicle,
+                                      &ElementSettings::bShowInActivateMode,
+                                      &ElementSettings::bShowWhileVehicleAim,
+                                      &ElementSettings::bShowOnWeaponUsageEvents,
+                                      &ElementSettings::bShowButtonBar,
+                                      &ElementSettings::bShowButtonBackground,
+                                      &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect,
+                                      &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect,
+                                      &ElementSettings::bRevealOnHealthChange,
+                                      &ElementSettings::bRevealOnOxygenChange,
+                                      &ElementSettings::bRevealOnBoostPackChange,
+                                      &ElementSettings::bRevealOnVehicleBoostChange,
+                                      &ElementSettings::bRevealOnDropOnly}) {
     e.*flag = data.ConsumeBool();
   }
+  e.fRevealChangePercent = data.ConsumeBool() ? UseGlobalPercent : AnyFloat(data);
+  e.tRevealTime =
+      data.ConsumeBool() ? UseGlobalTime : data.ConsumeIntegralInRange<std::int32_t>(0, MaxIniTimeMs);
   for (float ElementSettings::*percent :
        {&ElementSettings::fShowBelowHealthPercent, &ElementSettings::fShowBelowOxygenPercent,
         &ElementSettings::fShowBelowBoostPackPercent, &ElementSettings::fShowBelowVehicleBoostPackPercent}) {
@@ -96,19 +112,22 @@ bool Enabled(Rule rule, const ElementSettings& e) {
       return e.bShowInActivateMode;
     case Rule::ConditionList:
       return true;  // the condition form, not a key, asks for it
+    case Rule::HealthChanged:
+      return e.bRevealOnHealthChange;
+    case Rule::OxygenChanged:
+      return e.bRevealOnOxygenChange;
+    case Rule::BoostPackChanged:
+      return e.bRevealOnBoostPackChange;
+    case Rule::VehicleBoostChanged:
+      return e.bRevealOnVehicleBoostChange;
   }
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  FuzzedDataProvider data(bytes, size);
-  GlobalSettings global;
-  global.iVehicleAimKeyDown = data.ConsumeIntegralInRange<int>(0, 255);
-  std::array<ElementSettings, ElementSettingsCount> elements;
-  for (ElementSettings& record : elements) FillRecord(data, record);
-
+// One pass's reads.
+RuleSnapshot AnySnapshot(FuzzedDataProvider& data,
+                         const std::array<ElementSettings, ElementSettingsCount>& elements,
+                         std::int64_t now) {
   RuleSnapshot s;
   for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
     const auto listed = static_cast<int>(elements[element].sShowWhileMenuOpen.size());
@@ -122,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         &RuleSnapshot::inLandVehicle, &RuleSnapshot::vehicleAimKeyDown, &RuleSnapshot::overencumbered,
         &RuleSnapshot::jumping, &RuleSnapshot::hostilesNear, &RuleSnapshot::damagingEffect,
         &RuleSnapshot::hudWatchRead, &RuleSnapshot::overrideShowsAll, &RuleSnapshot::readinessPresent,
-        &RuleSnapshot::readinessPasses, &RuleSnapshot::activationPresent, &RuleSnapshot::activationActive}) {
+        &RuleSnapshot::readinessPasses, &RuleSnapshot::activationPresent, &RuleSnapshot::activationActive,
+        &RuleSnapshot::healthRead, &RuleSnapshot::oxygenRead, &RuleSnapshot::boostPackRead}) {
     s.*flag = data.ConsumeBool();
   }
   for (float RuleSnapshot::*value :
@@ -130,16 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         &RuleSnapshot::boostPackPercent, &RuleSnapshot::hudWatch}) {
     s.*value = AnyFloat(data);
   }
-  const std::int64_t now = data.ConsumeIntegral<std::int64_t>() / 2;
   s.lastWeaponUsageTime =
       data.ConsumeBool() ? 0 : now - data.ConsumeIntegralInRange<std::int64_t>(0, 1LL << 40);
+  return s;
+}
 
-  const RuleOutcome outcome = JudgeRules(global, elements, s, now);
-  const RuleOutcome again = JudgeRules(global, elements, s, now);
-  if (outcome.holding != again.holding || outcome.allShown != again.allShown)
-    Fail("the judge says two things");
+// The invariants of one pass's outcome.
+void CheckPass(const std::array<ElementSettings, ElementSettingsCount>& elements, const RuleSnapshot& s,
+               const RuleOutcome& outcome, bool firstPass) {
   if (outcome.allShown != OverridesShowAll(s)) Fail("everything is shown by something other than rule 17");
-
   for (std::size_t element = 0; element < HudElementCount; ++element) {
     const RuleSet set = outcome.holding[element];
     const ElementSettings& own = elements[HudElements[element].settingsRecord];
@@ -160,12 +179,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       if (!Holds(set, static_cast<Rule>(rule))) continue;
       if (!Enabled(static_cast<Rule>(rule), own))
         Fail("a rule holds that the element's settings do not ask for");
+      if (firstPass && rule >= static_cast<std::size_t>(Rule::HealthChanged))
+        Fail("a reveal holds on the first pass, which only takes the values");
       const auto id = static_cast<HudElement>(element);
-      if (RuleHoldsText(static_cast<Rule>(rule), id, own, s).empty() ||
-          RuleEndedText(static_cast<Rule>(rule), id, own, s).empty()) {
+      if (RuleHoldsText(static_cast<Rule>(rule), id, own, s, outcome).empty() ||
+          RuleEndedText(static_cast<Rule>(rule), id, own, s, outcome).empty()) {
         Fail("a rule that holds has no words");
       }
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  GlobalSettings global;
+  global.iVehicleAimKeyDown = data.ConsumeIntegralInRange<int>(0, 255);
+  global.fRevealChangePercent = AnyFloat(data);
+  global.tRevealTime = data.ConsumeIntegralInRange<std::int32_t>(0, MaxIniTimeMs);
+  std::array<ElementSettings, ElementSettingsCount> elements;
+  for (ElementSettings& record : elements) FillRecord(data, record);
+
+  // Two passes, the second from what the first remembered, some time later.
+  const std::int64_t now = data.ConsumeIntegral<std::int64_t>() / 4;
+  const RuleSnapshot first = AnySnapshot(data, elements, now);
+  const RuleOutcome outcome = JudgeRules(global, elements, first, now, {});
+  const RuleOutcome again = JudgeRules(global, elements, first, now, {});
+  if (outcome.holding != again.holding || outcome.allShown != again.allShown)
+    Fail("the judge says two things");
+  CheckPass(elements, first, outcome, true);
+
+  const std::int64_t later = now + data.ConsumeIntegralInRange<std::int64_t>(0, 1LL << 40);
+  const RuleSnapshot second = AnySnapshot(data, elements, later);
+  CheckPass(elements, second, JudgeRules(global, elements, second, later, outcome.reveals), false);
   return 0;
 }

@@ -16,8 +16,17 @@ inline std::string Fields(const Orlendi::GlobalSettings& g) {
                     "\nbPlayUIFeedbackSounds=" + std::to_string(g.bPlayUIFeedbackSounds) +
                     "\nePlayerWeaponUsageKeys=";
   for (const std::uint32_t key : g.ePlayerWeaponUsageKeys) out += std::to_string(key) + ",";
-  return out + "\ntFadeIn=" + std::to_string(g.tFadeIn) + "\ntFadeOut=" + std::to_string(g.tFadeOut) +
-         "\ntLinger=" + std::to_string(g.tLinger) + "\n";
+  out += "\ntFadeIn=" + std::to_string(g.tFadeIn) + "\ntFadeOut=" + std::to_string(g.tFadeOut) +
+         "\ntLinger=" + std::to_string(g.tLinger) + "\niHUDPeekKey=" + std::to_string(g.iHUDPeekKey) + "\n";
+  const auto percent = [&](const char* name, float value) {
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%a", static_cast<double>(value));
+    out += std::string(name) + "=" + exact + "\n";
+  };
+  percent("fShownOpacityPercent", g.fShownOpacityPercent);
+  percent("fHiddenOpacityPercent", g.fHiddenOpacityPercent);
+  percent("fRevealChangePercent", g.fRevealChangePercent);
+  return out + "tRevealTime=" + std::to_string(g.tRevealTime) + "\n";
 }
 
 inline std::string Fields(const Orlendi::ElementSettings& r) {
@@ -57,7 +66,13 @@ inline std::string Fields(const Orlendi::ElementSettings& r) {
          "\ntLinger=" + std::to_string(r.tLinger) + "\n";
   percent("fShownOpacityPercent", r.fShownOpacityPercent);
   percent("fHiddenOpacityPercent", r.fHiddenOpacityPercent);
-  return out;
+  flag("bRevealOnHealthChange", r.bRevealOnHealthChange);
+  flag("bRevealOnOxygenChange", r.bRevealOnOxygenChange);
+  flag("bRevealOnBoostPackChange", r.bRevealOnBoostPackChange);
+  flag("bRevealOnVehicleBoostChange", r.bRevealOnVehicleBoostChange);
+  flag("bRevealOnDropOnly", r.bRevealOnDropOnly);
+  percent("fRevealChangePercent", r.fRevealChangePercent);
+  return out + "tRevealTime=" + std::to_string(r.tRevealTime) + "\n";
 }
 
 }  // namespace OrlendiFuzz

@@ -1,5 +1,6 @@
 #include "config/element_motion.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -15,15 +16,18 @@ ElementMotion MotionOf(HudElement element) {
 }
 
 ElementMotion MotionOf(const ElementSettings& record, const GlobalSettings& global) {
-  const auto orGlobal = [](std::int32_t own, std::int32_t global) {
-    return own == UseGlobalTime ? global : own;
-  };
+  const auto orGlobal = [](auto own, auto global, auto unset) { return own == unset ? global : own; };
   ElementMotion motion;
-  motion.shownAlpha = record.fShownOpacityPercent / 100.0f;
-  motion.restingAlpha = record.fHiddenOpacityPercent / 100.0f;
-  motion.fadeInMs = orGlobal(record.tFadeIn, global.tFadeIn);
-  motion.fadeOutMs = orGlobal(record.tFadeOut, global.tFadeOut);
-  motion.lingerMs = orGlobal(record.tLinger, global.tLinger);
+  const float shown = orGlobal(record.fShownOpacityPercent, global.fShownOpacityPercent, UseGlobalPercent);
+  const float resting =
+      orGlobal(record.fHiddenOpacityPercent, global.fHiddenOpacityPercent, UseGlobalPercent);
+  motion.shownAlpha = shown / 100.0f;
+  // Each pair was taken whole per file and section; a section's own level
+  // beside [Global]'s other can still cross it: never shown below resting.
+  motion.restingAlpha = std::min(resting, shown) / 100.0f;
+  motion.fadeInMs = orGlobal(record.tFadeIn, global.tFadeIn, UseGlobalTime);
+  motion.fadeOutMs = orGlobal(record.tFadeOut, global.tFadeOut, UseGlobalTime);
+  motion.lingerMs = orGlobal(record.tLinger, global.tLinger, UseGlobalTime);
   return motion;
 }
 

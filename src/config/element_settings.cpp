@@ -32,6 +32,11 @@ void ResetElementSettings(ElementSettings& record) {
 }  // namespace
 
 void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile) {
+  LoadElementSettings(record, resetToDefaults, fromCustomFile, GlobalSettings{});
+}
+
+void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile,
+                         const GlobalSettings& global) {
   if (resetToDefaults) ResetElementSettings(record);
 
   const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
@@ -40,9 +45,13 @@ void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fro
   const IniValueReader read = [baseName](std::string_view section, std::string_view key) {
     return ReadIniString(baseName, section, key);
   };
-  GlobalSettings unused;  // the element rows fill only `record`
+  // The element rows fill only `record`; [Global]'s levels stand in where a
+  // section leaves one of its pair unset.
+  GlobalSettings levels;
+  levels.fShownOpacityPercent = global.fShownOpacityPercent;
+  levels.fHiddenOpacityPercent = global.fHiddenOpacityPercent;
   for (const SettingKey& key : SettingKeys()) {
-    if (key.scope != SettingScope::Global) ReadSettingKey(key, record.sectionName, unused, record, read);
+    if (key.scope != SettingScope::Global) ReadSettingKey(key, record.sectionName, levels, record, read);
   }
 }
 
@@ -52,8 +61,8 @@ void BuildSettings(SettingsRecords& records) {
   }
   LoadGlobalSettings(records.global, true, false);
   LoadGlobalSettings(records.global, false, true);
-  for (ElementSettings& record : records.elements) LoadElementSettings(record, true, false);
-  for (ElementSettings& record : records.elements) LoadElementSettings(record, false, true);
+  for (ElementSettings& record : records.elements) LoadElementSettings(record, true, false, records.global);
+  for (ElementSettings& record : records.elements) LoadElementSettings(record, false, true, records.global);
 }
 
 namespace {

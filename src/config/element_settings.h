@@ -13,7 +13,9 @@
 
 namespace Orlendi {
 
+// An element's time or percentage left unset: the value of [Global] applies.
 inline constexpr std::int32_t UseGlobalTime = -1;
+inline constexpr float UseGlobalPercent = -1.0f;
 
 struct ElementSettings {
   std::string sectionName;
@@ -43,8 +45,18 @@ struct ElementSettings {
   std::int32_t tFadeOut = UseGlobalTime;
   std::int32_t tLinger = UseGlobalTime;
   // The alpha of Show and of Hide, in percent; never shown below resting.
-  float fShownOpacityPercent = 100.0f;
-  float fHiddenOpacityPercent = 0.0f;
+  float fShownOpacityPercent = UseGlobalPercent;
+  float fHiddenOpacityPercent = UseGlobalPercent;
+  // Shown while one of these values has changed lately (RevealOn...), by at
+  // least fRevealChangePercent points within tRevealTime ms; only its drops
+  // count with bRevealOnDropOnly.
+  bool bRevealOnHealthChange = false;
+  bool bRevealOnOxygenChange = false;
+  bool bRevealOnBoostPackChange = false;
+  bool bRevealOnVehicleBoostChange = false;
+  bool bRevealOnDropOnly = false;
+  float fRevealChangePercent = UseGlobalPercent;
+  std::int32_t tRevealTime = UseGlobalTime;
   void* conditionForm = nullptr;  // written only by the adoption of a complete forms lookup
 };
 
@@ -55,6 +67,10 @@ struct ElementSettings {
 extern std::array<ElementSettings, ElementSettingsCount> elementSettings;
 
 void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile);
+// The same, with the [Global] record read before it: its opacities stand in,
+// in a section's pair, for those the section leaves unset.
+void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile,
+                         const GlobalSettings& global);
 
 // A complete set of settings, as a reload builds it outside every lock.
 struct SettingsRecords {

@@ -23,6 +23,9 @@ void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fro
   for (const SettingKey& key : SettingKeys()) {
     if (key.scope == SettingScope::Global) ReadSettingKey(key, {}, settings, unused, read);
   }
+  // A toggle key this file moved onto the peek key leaves no peek key: one key
+  // cannot both peek and toggle.
+  if (settings.iHUDPeekKey == settings.iHUDToggle) settings.iHUDPeekKey = 0;
 }
 
 }  // namespace Orlendi

@@ -16,6 +16,15 @@ struct GlobalSettings {
   std::int32_t tFadeIn = 0;
   std::int32_t tFadeOut = 0;
   std::int32_t tLinger = 0;
+  // Held, shows every element; 0: no peek key. Never the toggle's key.
+  std::int32_t iHUDPeekKey = 0;  // also under KeyPollLock
+  // The levels of every element that sets none of its own, in percent.
+  float fShownOpacityPercent = 100.0f;
+  float fHiddenOpacityPercent = 0.0f;
+  // A watched value reveals its element when it changes by this many
+  // percentage points, for this many milliseconds; an element may override each.
+  float fRevealChangePercent = 1.0f;
+  std::int32_t tRevealTime = 2500;
 };
 // The settings passes read: replaced only by adoption (config/element_settings.h).
 extern GlobalSettings globalSettings;

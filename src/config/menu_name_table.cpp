@@ -84,4 +84,18 @@ std::map<std::string, std::int32_t> BuildMenuNameTable() {
 
 const std::map<std::string, std::int32_t> MenuNameTable = BuildMenuNameTable();
 
+namespace {
+constexpr std::int32_t PhotoModeMenuIndex = 36;
+// Bit n set: menu index n hides every element the moment it opens.
+constexpr std::uint64_t HideAllOnOpenMenus = 0x908410801004ull;
+constexpr std::int32_t HideAllOnOpenMaxIndex = 47;
+}  // namespace
+
+bool HidesAllOnOpen(std::int32_t menuIndex) {
+  return menuIndex >= 0 && menuIndex <= HideAllOnOpenMaxIndex &&
+         ((HideAllOnOpenMenus >> menuIndex) & 1u) != 0;
+}
+
+bool HidesAllOnClose(std::int32_t menuIndex) { return menuIndex == PhotoModeMenuIndex; }
+
 }  // namespace Orlendi

@@ -11,6 +11,12 @@ namespace Orlendi {
 
 extern const std::map<std::string, std::int32_t> MenuNameTable;
 
+// Whether the menu of that index hides every element at once when it opens
+// (BSMissionMenu, DataMenu, GalaxyStarMapMenu, InventoryMenu, PauseMenu,
+// PowersMenu, ShipCrewMenu, SkillsMenu), or, photo mode, when it closes.
+bool HidesAllOnOpen(std::int32_t menuIndex);
+bool HidesAllOnClose(std::int32_t menuIndex);
+
 // Whether the game takes two names for the same menu: it finds a menu by its
 // name in any letter case. Menu names are ASCII identifiers, so only A to Z
 // fold; any other byte must be equal.

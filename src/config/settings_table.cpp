@@ -42,6 +42,22 @@ constexpr SettingKey ElementPercent(std::uint8_t listed, const char* key, float 
   return row;
 }
 
+constexpr SettingKey GlobalKeyBeside(std::uint8_t listed, const char* key, std::int32_t G::*number,
+                                     std::int32_t G::*other, const char* meaning) {
+  SettingKey row = GlobalKey(listed, key, Kind::KeyCode, number, meaning);
+  row.differentFrom = other;
+  return row;
+}
+
+constexpr SettingKey GlobalPercent(std::uint8_t listed, const char* key, float G::*field, const char* meaning,
+                                   Kind kind = Kind::Percent) {
+  SettingKey row{Scope::Global, key, kind};
+  row.globalPercent = field;
+  row.meaning = meaning;
+  row.listed = listed;
+  return row;
+}
+
 constexpr SettingKey ElementTime(std::uint8_t listed, const char* key, std::int32_t E::*field,
                                  const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::Time};
@@ -92,19 +108,30 @@ constexpr SettingKey ElementGunStates(std::uint8_t listed, const char* key,
 const SettingKey Keys[] = {
     GlobalKey(1, "iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
               "The hot key that shows or hides the whole HUD by hand."),
-    GlobalKey(2, "iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+    GlobalKey(3, "iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
               "The key you hold to aim a land vehicle's weapon."),
-    GlobalFlag(3, "bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+    GlobalFlag(4, "bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
                "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
-    GlobalKeyList(4, "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+    GlobalKeyList(5, "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
                   "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal key "
                   "codes"),
-    GlobalKey(5, "tFadeIn", Kind::Time, &G::tFadeIn,
+    GlobalKey(6, "tFadeIn", Kind::Time, &G::tFadeIn,
               "the time an element takes to fade in when it is shown."),
-    GlobalKey(6, "tFadeOut", Kind::Time, &G::tFadeOut,
+    GlobalKey(7, "tFadeOut", Kind::Time, &G::tFadeOut,
               "the time an element takes to fade out when it is hidden."),
-    GlobalKey(7, "tLinger", Kind::Time, &G::tLinger,
+    GlobalKey(8, "tLinger", Kind::Time, &G::tLinger,
               "how long an element stays shown after its conditions stop holding"),
+    GlobalKeyBeside(2, "iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
+                    "The key that, while you hold it, shows the whole HUD."),
+    GlobalPercent(9, "fShownOpacityPercent", &G::fShownOpacityPercent,
+                  "how opaque every element is when shown, unless its section says otherwise",
+                  Kind::OpacityPair),
+    GlobalPercent(10, "fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
+                  "how opaque every element rests when hidden, unless its section says otherwise",
+                  Kind::OpacityPair),
+    GlobalPercent(11, "fRevealChangePercent", &G::fRevealChangePercent,
+                  "how many percentage points a watched value must change by to reveal its element"),
+    GlobalKey(12, "tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
 
     ElementFlag(2, "bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
     ElementFlag(1, "bShowAlways", &E::bShowAlways, "1: always shown."),
@@ -147,6 +174,19 @@ const SettingKey Keys[] = {
                    "how opaque the element is when shown", Kind::OpacityPair),
     ElementPercent(24, "fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
                    Kind::OpacityPair),
+    ElementFlag(25, "bRevealOnHealthChange", &E::bRevealOnHealthChange,
+                "1: shown for a while when your health changes."),
+    ElementFlag(26, "bRevealOnOxygenChange", &E::bRevealOnOxygenChange,
+                "1: the same when your oxygen changes."),
+    ElementFlag(27, "bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
+                "1: the same when the boost pack's fuel changes."),
+    ElementFlag(28, "bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
+                "1: the same when a land vehicle's boost changes."),
+    ElementFlag(29, "bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
+    ElementPercent(30, "fRevealChangePercent", &E::fRevealChangePercent,
+                   "this element's own change in points, in place of the one of [Global]"),
+    ElementTime(31, "tRevealTime", &E::tRevealTime,
+                "this element's own reveal time, in place of the one of [Global]"),
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -184,10 +224,12 @@ void AddGunStates(std::vector<std::int32_t>& states, const std::string& text) {
   }
 }
 
-// The two opacities of one file are taken together: a pair that would show
-// the element fainter than it rests is ignored as a whole, so that neither
-// file's order of keys nor the other file's values can half-apply it.
-void ReadOpacities(std::string_view section, ElementSettings& element, const IniValueReader& read) {
+// The two opacities of one file and section are taken together: a pair that
+// would show the element fainter than it rests is ignored as a whole, so that
+// neither file's order of keys nor the other file's values can half-apply it.
+// Where a section leaves one unset, [Global]'s stands in for it.
+void ReadOpacities(std::string_view section, float& shown, float& hidden, float globalShown,
+                   float globalHidden, const IniValueReader& read) {
   std::optional<float> newShown;
   std::optional<float> newHidden;
   if (const std::string text = read(section, "fShownOpacityPercent"); !text.empty()) {
@@ -196,11 +238,12 @@ void ReadOpacities(std::string_view section, ElementSettings& element, const Ini
   if (const std::string text = read(section, "fHiddenOpacityPercent"); !text.empty()) {
     newHidden = ParseIniPercent(text);
   }
-  const float pairShown = newShown.value_or(element.fShownOpacityPercent);
-  const float pairHidden = newHidden.value_or(element.fHiddenOpacityPercent);
+  if (!newShown && !newHidden) return;
+  const float pairShown = newShown.value_or(shown == UseGlobalPercent ? globalShown : shown);
+  const float pairHidden = newHidden.value_or(hidden == UseGlobalPercent ? globalHidden : hidden);
   if (pairShown < pairHidden) return;
-  element.fShownOpacityPercent = pairShown;
-  element.fHiddenOpacityPercent = pairHidden;
+  if (newShown) shown = *newShown;
+  if (newHidden) hidden = *newHidden;
 }
 
 std::string Hex(std::uint32_t code) {
@@ -270,7 +313,13 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
   const std::string_view from = key.scope == SettingScope::Element ? section : ScopeSection(key.scope);
   if (key.kind == SettingKind::OpacityPair) {
     // The pair is one step, taken at its first row.
-    if (key.percent == &ElementSettings::fShownOpacityPercent) ReadOpacities(from, element, read);
+    if (key.globalPercent == &GlobalSettings::fShownOpacityPercent) {
+      ReadOpacities(from, global.fShownOpacityPercent, global.fHiddenOpacityPercent,
+                    global.fShownOpacityPercent, global.fHiddenOpacityPercent, read);
+    } else if (key.percent == &ElementSettings::fShownOpacityPercent) {
+      ReadOpacities(from, element.fShownOpacityPercent, element.fHiddenOpacityPercent,
+                    global.fShownOpacityPercent, global.fHiddenOpacityPercent, read);
+    }
     return;
   }
   const std::string text = read(from, key.key);
@@ -281,14 +330,20 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
       if (key.flag != nullptr) element.*key.flag = ParseIniFlag(text);
       return;
     case SettingKind::KeyCode:
-      if (const auto code = SingleKeyCode(text)) global.*key.globalNumber = *code;
+      if (const auto code = SingleKeyCode(text)) {
+        if (key.differentFrom != nullptr && *code == global.*key.differentFrom) return;
+        global.*key.globalNumber = *code;
+      }
       return;
     case SettingKind::KeyCodeList:
       if (!text.empty()) AddKeyCodes(global.*key.globalKeyList, text);
       return;
     case SettingKind::Percent:
       if (text.empty()) return;
-      if (const std::optional<float> value = ParseIniPercent(text)) element.*key.percent = *value;
+      if (const std::optional<float> value = ParseIniPercent(text)) {
+        if (key.globalPercent != nullptr) global.*key.globalPercent = *value;
+        if (key.percent != nullptr) element.*key.percent = *value;
+      }
       return;
     case SettingKind::Time:
       if (const auto time = ParseIniTime(text)) {
@@ -327,8 +382,10 @@ std::string SettingValueText(const SettingKey& key, const GlobalSettings& global
     case SettingKind::KeyCodeList:
       return join(global.*key.globalKeyList, Hex);
     case SettingKind::Percent:
-    case SettingKind::OpacityPair:
-      return Number(element.*key.percent);
+    case SettingKind::OpacityPair: {
+      const float percent = key.globalPercent != nullptr ? global.*key.globalPercent : element.*key.percent;
+      return percent == UseGlobalPercent ? std::string() : Number(percent);
+    }
     case SettingKind::Time: {
       const std::int32_t time = key.globalNumber != nullptr ? global.*key.globalNumber : element.*key.time;
       return time == UseGlobalTime ? std::string() : std::to_string(time);

@@ -46,6 +46,7 @@ struct SettingKey {
   // The field it fills: one of these, by the scope and the kind.
   bool GlobalSettings::*globalFlag = nullptr;
   std::int32_t GlobalSettings::*globalNumber = nullptr;  // a key code or a time
+  float GlobalSettings::*globalPercent = nullptr;
   std::vector<std::uint32_t> GlobalSettings::*globalKeyList = nullptr;
   bool ElementSettings::*flag = nullptr;
   float ElementSettings::*percent = nullptr;
@@ -56,6 +57,8 @@ struct SettingKey {
   // Its place, from 1, among its scope's keys as they are shown to the player:
   // the order of the shipped Orlendi.ini and of every listing of the keys.
   std::uint8_t listed = 0;
+  // A key code that may not be this other one: a value equal to it is ignored.
+  std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
 
 // The numbers a kind accepts; the other kinds have no range.

@@ -26,13 +26,6 @@ namespace {
 
 constexpr std::int32_t CursorMenuIndex = 11;
 constexpr std::int32_t EndGameCreditsMenuIndex = 18;
-constexpr std::int32_t PhotoModeMenuIndex = 36;
-// Bit n set: menu index n hides every element the moment it opens. Members are
-// BSMissionMenu, DataMenu, GalaxyStarMapMenu, InventoryMenu, PauseMenu,
-// PowersMenu, ShipCrewMenu and SkillsMenu.
-constexpr std::uint64_t HideAllOnOpenMenus = 0x908410801004ull;
-constexpr std::int32_t HideAllOnOpenMaxIndex = 47;
-
 
 // The names of the table's menus that the last pass saw open, in the order
 // they opened. They point into MenuNameTable, which never changes after
@@ -66,12 +59,6 @@ bool HudReady() {
 }
 
 }  // namespace
-
-bool HidesAllOnOpen(std::int32_t menuIndex) {
-  return menuIndex >= 0 && menuIndex <= HideAllOnOpenMaxIndex && ((HideAllOnOpenMenus >> menuIndex) & 1u) != 0;
-}
-
-bool HidesAllOnClose(std::int32_t menuIndex) { return menuIndex == PhotoModeMenuIndex; }
 
 // Hidden at once, without a fade, and with nothing lingering that the next
 // evaluation could show again. The at-once hide is asked for first, so no

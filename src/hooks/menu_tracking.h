@@ -14,10 +14,6 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
 }
 
 void TrackMenuTransitions();
-// Whether the menu of that index (MenuNameTable) hides every element at once
-// when it opens, or, photo mode, when it closes.
-bool HidesAllOnOpen(std::int32_t menuIndex);
-bool HidesAllOnClose(std::int32_t menuIndex);
 void HandleMenuTransition(std::int32_t menuIndex, bool opening);
 
 // Every decision Hide, and every alpha to its resting level at once (no fade,

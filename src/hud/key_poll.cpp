@@ -32,6 +32,9 @@ void KeyPollCycle() {
   keyPollState.toggleKeyDown = toggleKey != 0 && KeyIsDown(toggleKey);
   const std::int32_t aimKey = globalSettings.iVehicleAimKeyDown;
   keyPollState.vehicleAimKeyDown = aimKey != 0 && KeyIsDown(aimKey);
+  // One more key read when a peek key is set, none when it is not.
+  const std::int32_t peekKey = globalSettings.iHUDPeekKey;
+  keyPollState.peekKeyDown = peekKey != 0 && KeyIsDown(peekKey);
 }
 
 void KeyPollThread() {

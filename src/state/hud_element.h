@@ -35,6 +35,10 @@ struct HudElementInfo {
   const char* alphaPath;       // its alpha variable in that movie
   std::size_t settingsRecord;  // the ElementSettings record that configures it
   std::size_t writeRank;       // its place among its menu's elements when they are written
+  const char* shows;           // what the player sees of it, in their words
+  // Lower-case words a player may call it by, separated by commas: how the
+  // config doctor finds the section a name such as [Healthbar] means.
+  const char* calledBy;
 };
 
 // The record and section of the sit-and-wait menu's two buttons.
@@ -45,17 +49,28 @@ inline constexpr std::size_t ElementSettingsCount = 10;
 // without "_mc" in the game's movie; RightMeters is written before
 // BottomLeftGroup.
 inline constexpr std::array<HudElementInfo, HudElementCount> HudElements{{
-    {"TopCenterGroup", "HUDMenu", "root1.TopCenterGroup_mc.alpha", 0, 0},
-    {"BottomLeftGroup", "HUDMenu", "root1.BottomLeftGroup_mc.alpha", 1, 2},
-    {"RightMeters", "HUDMenu", "root1.RightMeters_mc.alpha", 2, 1},
-    {"CenterGroup", "HUDMenu", "root1.CenterGroup_mc.alpha", 3, 3},
-    {"HitAndKillIndicator", "HUDMenu", "root1.HitAndKillIndicator_mc.alpha", 4, 4},
-    {"RolloverWidget", "HUDMenu", "root1.RolloverWidget_mc.alpha", 5, 5},
-    {"EnemyHealthHolder", "HUDMenu", "root1.EnemyHealthHolder_mc.alpha", 6, 6},
-    {"FloatingQuestMarkerBase", "HUDMenu", "root1.FloatingQuestMarkerBase.alpha", 7, 7},
-    {"SocialCommandIcons", "HUDMenu", "root1.SocialCommandIcons_mc.alpha", 8, 8},
-    {"ButtonBar", "SitWaitMenu", "root1.ButtonBar_mc.alpha", SitWaitMenuSettingsRecord, 0},
-    {"ButtonBackground", "SitWaitMenu", "root1.ButtonBackground_mc.alpha", SitWaitMenuSettingsRecord, 1},
+    {"TopCenterGroup", "HUDMenu", "root1.TopCenterGroup_mc.alpha", 0, 0, "the compass",
+     "compass,heading,bearing"},
+    {"BottomLeftGroup", "HUDMenu", "root1.BottomLeftGroup_mc.alpha", 1, 2,
+     "the health bar and the oxygen meter", "healthbar,health,oxygenmeter,oxygen,o2meter,o2"},
+    {"RightMeters", "HUDMenu", "root1.RightMeters_mc.alpha", 2, 1,
+     "the ammunition count and the meters on the right", "ammunition,ammo,meters"},
+    {"CenterGroup", "HUDMenu", "root1.CenterGroup_mc.alpha", 3, 3, "the crosshair",
+     "crosshair,reticule,reticle"},
+    {"HitAndKillIndicator", "HUDMenu", "root1.HitAndKillIndicator_mc.alpha", 4, 4,
+     "the hit and kill markers around the crosshair", "hitmarker,killmarker,hitandkill"},
+    {"RolloverWidget", "HUDMenu", "root1.RolloverWidget_mc.alpha", 5, 5, "the activate prompt",
+     "interact,activate,rollover,prompt"},
+    {"EnemyHealthHolder", "HUDMenu", "root1.EnemyHealthHolder_mc.alpha", 6, 6, "an enemy's health bar",
+     "enemyhealth,enemy,target"},
+    {"FloatingQuestMarkerBase", "HUDMenu", "root1.FloatingQuestMarkerBase.alpha", 7, 7, "the quest markers",
+     "questmarker,objective,waypoint,quest,marker"},
+    {"SocialCommandIcons", "HUDMenu", "root1.SocialCommandIcons_mc.alpha", 8, 8, "the companion commands",
+     "companion,follower,command,social"},
+    {"ButtonBar", "SitWaitMenu", "root1.ButtonBar_mc.alpha", SitWaitMenuSettingsRecord, 0,
+     "the sit-and-wait menu's buttons", "buttonbar,buttons"},
+    {"ButtonBackground", "SitWaitMenu", "root1.ButtonBackground_mc.alpha", SitWaitMenuSettingsRecord, 1,
+     "the background behind the sit-and-wait menu's buttons", "background"},
 }};
 
 // The sections of the ten settings records, in record order: the nine HUD

@@ -10,6 +10,7 @@ struct KeyPollState {
   std::int64_t lastWeaponUsageTime = 0;  // ns of the monotonic clock
   bool toggleKeyDown = false;
   bool vehicleAimKeyDown = false;
+  bool peekKeyDown = false;  // false whenever there is no peek key
 };
 extern KeyPollState keyPollState;
 

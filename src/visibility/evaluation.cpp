@@ -6,6 +6,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/menu_name_table.h"
 #include "config/settings_reload.h"
 #include "host/clock.h"
 #include "host/game_functions.h"
@@ -24,6 +25,9 @@
 #include "visibility/rules.h"
 
 namespace Orlendi {
+
+RevealMemory revealMemory;
+
 namespace {
 
 constexpr std::int64_t GracePeriodMs = 500;
@@ -31,15 +35,26 @@ constexpr std::int64_t HoldOffMs = 10000;
 
 struct KeySnapshot {
   bool toggleKeyDown = false;
+  bool peekKeyDown = false;
   RuleKeys rules;
 };
+
+// Whether one of the menus that hide everything is open: the peek key does
+// not show the HUD over them. Asked only while the peek key is held.
+bool HideAllMenuOpen() {
+  for (const auto& [name, index] : MenuNameTable) {
+    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
+  }
+  return false;
+}
 
 // Step 13: the rules' reads, then the judging. False when rule 17 ends the
 // evaluation all Show.
 bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::int64_t now) {
   const float vehicleBoost = evaluationState.vehicleBoostValue.load(std::memory_order_relaxed);
   const RuleSnapshot snapshot = ReadRuleSnapshot(player, keys.rules, vehicleBoost);
-  const RuleOutcome outcome = JudgeRules(globalSettings, elementSettings, snapshot, now);
+  const RuleOutcome outcome = JudgeRules(globalSettings, elementSettings, snapshot, now, revealMemory);
+  revealMemory = outcome.reveals;
   if (outcome.allShown != AllShownReason::None) return false;
   for (std::size_t element = 0; element < HudElementCount; ++element) {
     if (outcome.holding[element] != 0) decisions[element] = VisibilityState::Show;
@@ -122,8 +137,9 @@ void ServeReset(FormsLookup& report) {
 // of its own. What the guards find out about writing the HUD goes into
 // `gate`, and the apply phase hands its set to the motion stage in `taken`.
 void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate, TakenDecisions& taken) {
-  // 2 to 4.
+  // 2 to 4. After a load the values the reveals watch start afresh.
   const PassStart start = BeginPass(now);
+  if (start.inGrace) revealMemory = RevealMemory{};
   if (!start.obtained || start.inGrace) return;
 
   // 5.
@@ -132,6 +148,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
     std::unique_lock keyGuard(KeyPollLock, std::try_to_lock);
     if (!keyGuard.owns_lock()) return EndAll(start, VisibilityState::Undecided);
     keys.toggleKeyDown = keyPollState.toggleKeyDown;
+    keys.peekKeyDown = keyPollState.peekKeyDown;
     keys.rules.vehicleAimKeyDown = keyPollState.vehicleAimKeyDown;
     keys.rules.lastWeaponUsageTime = keyPollState.lastWeaponUsageTime;
   }
@@ -140,16 +157,24 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   gate.writable = HudGate::Of(HudWritableNow());
   if (gate.writable == HudGate::Answer::No) return EndAll(start, VisibilityState::Undecided);
 
-  // 7.
+  // 7. The reveals start afresh once the wait is over, and after a reset or
+  // without a player.
   if (ElapsedMs(now, evaluationState.holdOffStart.load(std::memory_order_relaxed)) < HoldOffMs) {
+    revealMemory = RevealMemory{};
     return EndAll(start, VisibilityState::Undecided);
   }
 
   // 8.
-  if (start.resetPending) return ServeReset(report);
+  if (start.resetPending) {
+    revealMemory = RevealMemory{};
+    return ServeReset(report);
+  }
 
   // No player object to ask: nothing can be decided.
-  if (player == nullptr) return EndAll(start, VisibilityState::Undecided);
+  if (player == nullptr) {
+    revealMemory = RevealMemory{};
+    return EndAll(start, VisibilityState::Undecided);
+  }
 
   // 9.
   if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
@@ -173,8 +198,11 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
     }
   }
 
-  // 12.
-  switch (ApplyManualToggle(keys.toggleKeyDown, now)) {
+  // 12. The toggle counts its presses as ever; the peek key, while held,
+  // shows everything over whatever it decided, and changes none of its state.
+  const ToggleOutcome toggled = ApplyManualToggle(keys.toggleKeyDown, now);
+  if (keys.peekKeyDown && !HideAllMenuOpen()) return EndAll(start, VisibilityState::Show);
+  switch (toggled) {
     case ToggleOutcome::EndUndecided:
       return EndAll(start, VisibilityState::Undecided);
     case ToggleOutcome::EndAllShow:

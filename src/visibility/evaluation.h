@@ -8,6 +8,10 @@
 
 namespace Orlendi {
 
+// What the reveals remember from one rules pass to the next. The
+// evaluation's own, under PassLock.
+extern RevealMemory revealMemory;
+
 void EvaluateVisibility(std::int64_t now);
 // For the holder of PassLock: makes staged settings and forms current.
 void AdoptStagedReloads();

@@ -99,6 +99,9 @@ RuleSnapshot ReadRuleSnapshotFrom(Calls& game, void* player, const RuleKeys& key
   s.healthPercent = percent(forms.healthValueForm);
   s.oxygenPercent = percent(forms.oxygenValueForm);
   s.boostPackPercent = percent(forms.boostPackValueForm);
+  s.healthRead = forms.healthValueForm != nullptr;
+  s.oxygenRead = forms.oxygenValueForm != nullptr;
+  s.boostPackRead = forms.boostPackValueForm != nullptr;
   // 12 to 15.
   s.overencumbered = game.IsOverencumbered(player);
   s.jumping = game.IsJumping(player);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace Orlendi {
@@ -34,7 +35,84 @@ constexpr std::array<RuleWords, RuleCount> Words{{
     {"HUD watch shows an effect", "HUD watch effect ended"},
     {"activate mode", "activate mode ended"},
     {"condition list holds", "condition list no longer holds"},
+    {"health", ""},  // the reveals: "health changed: 80% → 72%", "health steady at 72%"
+    {"oxygen", ""},
+    {"boostpack", ""},
+    {"vehicle boost", ""},
 }};
+
+constexpr Rule RevealRule(WatchedValue value) {
+  return static_cast<Rule>(static_cast<std::size_t>(Rule::HealthChanged) + static_cast<std::size_t>(value));
+}
+constexpr bool IsReveal(Rule rule) {
+  return rule >= Rule::HealthChanged && rule <= Rule::VehicleBoostChanged;
+}
+constexpr WatchedValue RevealValue(Rule rule) {
+  return static_cast<WatchedValue>(static_cast<std::size_t>(rule) -
+                                   static_cast<std::size_t>(Rule::HealthChanged));
+}
+
+bool Watches(const ElementSettings& e, WatchedValue value) {
+  switch (value) {
+    case WatchedValue::Health:
+      return e.bRevealOnHealthChange;
+    case WatchedValue::Oxygen:
+      return e.bRevealOnOxygenChange;
+    case WatchedValue::BoostPack:
+      return e.bRevealOnBoostPackChange;
+    case WatchedValue::VehicleBoost:
+      return e.bRevealOnVehicleBoostChange;
+  }
+  return false;
+}
+
+// The value as this pass read it, when the game gave one.
+bool Reading(const RuleSnapshot& s, WatchedValue value, float& reading) {
+  bool read = false;
+  switch (value) {
+    case WatchedValue::Health:
+      read = s.healthRead, reading = s.healthPercent;
+      break;
+    case WatchedValue::Oxygen:
+      read = s.oxygenRead, reading = s.oxygenPercent;
+      break;
+    case WatchedValue::BoostPack:
+      read = s.boostPackRead, reading = s.boostPackPercent;
+      break;
+    case WatchedValue::VehicleBoost:
+      // Kept from the last vehicle the game reported: only in one is it this one's.
+      read = s.inLandVehicle && s.vehicleBoost != FLT_MIN, reading = s.vehicleBoost;
+      break;
+  }
+  return read && std::isfinite(reading);
+}
+
+// One watched value of one element: a change of at least `points` since the
+// value it is measured from reveals the element for `revealMs`. A value the
+// game did not give makes the next one the new start, revealing nothing.
+bool Reveals(RevealTrack& track, bool read, float reading, float points, bool dropOnly, std::int32_t revealMs,
+             std::int64_t now) {
+  if (!read) {
+    track.known = false;
+  } else if (!track.known) {
+    track.known = true;
+    track.baseline = reading;
+  } else {
+    const float change = reading - track.baseline;
+    const bool counts = change != 0.0f && (dropOnly ? -change >= points : std::fabs(change) >= points);
+    if (counts) {
+      track.changed = true;
+      track.changedAt = now;
+      track.from = track.baseline;
+      track.to = reading;
+      track.baseline = reading;
+    } else if (dropOnly && change > 0.0f) {
+      // A rise is no reveal, but the next fall counts from the top it reached.
+      track.baseline = reading;
+    }
+  }
+  return track.changed && (now - track.changedAt) / 1'000'000 < revealMs;
+}
 
 // Truncates the gun state toward zero; a value outside 32 bits (or NaN) matches no entry.
 bool GunStateInteger(float value, std::int32_t* result) {
@@ -86,6 +164,14 @@ std::string MenuName(HudElement element, const ElementSettings& settings, const 
              : "a menu";
 }
 
+const RevealTrack& RevealTrackOf(const RuleOutcome& outcome, HudElement element, Rule rule) {
+  static const RevealTrack none;
+  const auto index = static_cast<std::size_t>(element);
+  return index < HudMenuElementCount
+             ? outcome.reveals.tracks[index][static_cast<std::size_t>(RevealValue(rule))]
+             : none;
+}
+
 }  // namespace
 
 AllShownReason OverridesShowAll(const RuleSnapshot& snapshot) {
@@ -98,8 +184,9 @@ AllShownReason OverridesShowAll(const RuleSnapshot& snapshot) {
 
 RuleOutcome JudgeRules(const GlobalSettings& global,
                        const std::array<ElementSettings, ElementSettingsCount>& elements,
-                       const RuleSnapshot& s, std::int64_t now) {
+                       const RuleSnapshot& s, std::int64_t now, const RevealMemory& reveals) {
   RuleOutcome outcome;
+  outcome.reveals = reveals;
   auto& holding = outcome.holding;
 
   // 1. Always; the buttons by their two flags of the sit-and-wait record.
@@ -152,6 +239,21 @@ RuleOutcome JudgeRules(const GlobalSettings& global,
     hold(s.hudWatchRead && s.hudWatch == 1.0f && e.bShowIfHUDWatchShowsEnvironmentEffect, Rule::HudWatch);
     hold(activateMode && e.bShowInActivateMode, Rule::ActivateMode);
     hold(rulesGoOn && s.conditionHolds[element] == 1, Rule::ConditionList);
+    const float points =
+        e.fRevealChangePercent == UseGlobalPercent ? global.fRevealChangePercent : e.fRevealChangePercent;
+    const std::int32_t revealMs = e.tRevealTime == UseGlobalTime ? global.tRevealTime : e.tRevealTime;
+    for (std::size_t index = 0; index < WatchedValueCount; ++index) {
+      const auto value = static_cast<WatchedValue>(index);
+      RevealTrack& track = outcome.reveals.tracks[element][index];
+      // An unwatched value keeps nothing: watched again, it starts afresh.
+      if (!Watches(e, value)) {
+        track = RevealTrack{};
+        continue;
+      }
+      float reading = 0.0f;
+      const bool read = Reading(s, value, reading);
+      hold(Reveals(track, read, reading, points, e.bRevealOnDropOnly, revealMs, now), RevealRule(value));
+    }
     holding[element] = set;
   }
   outcome.allShown = OverridesShowAll(s);
@@ -159,7 +261,12 @@ RuleOutcome JudgeRules(const GlobalSettings& global,
 }
 
 std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& settings,
-                          const RuleSnapshot& snapshot) {
+                          const RuleSnapshot& snapshot, const RuleOutcome& outcome) {
+  if (IsReveal(rule)) {
+    const RevealTrack& track = RevealTrackOf(outcome, element, rule);
+    return std::string(Words[static_cast<std::size_t>(rule)].holds) + " changed: " + Percent(track.from) +
+           " \u2192 " + Percent(track.to);
+  }
   switch (rule) {
     case Rule::MenuOpen:
       return MenuName(element, settings, snapshot) + " open";
@@ -177,7 +284,11 @@ std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& 
 }
 
 std::string RuleEndedText(Rule rule, HudElement element, const ElementSettings& settings,
-                          const RuleSnapshot& snapshot) {
+                          const RuleSnapshot& snapshot, const RuleOutcome& outcome) {
+  if (IsReveal(rule)) {
+    return std::string(Words[static_cast<std::size_t>(rule)].holds) + " steady at " +
+           Percent(RevealTrackOf(outcome, element, rule).to);
+  }
   switch (rule) {
     case Rule::MenuOpen:
       return MenuName(element, settings, snapshot) + " closed";

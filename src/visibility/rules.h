@@ -19,28 +19,32 @@ namespace Orlendi {
 
 // In the order the rules are judged; each names what it watches.
 enum class Rule : std::uint8_t {
-  Always,           // bShowAlways (the buttons: bShowButtonBar, bShowButtonBackground)
-  MenuOpen,         // sShowWhileMenuOpen
-  GunState,         // eShowInGunState
-  Sneaking,         // bShowWhileSneaking
-  WeaponDrawn,      // bShowWhileWeaponDrawn
-  Combat,           // bShowInCombat
-  LandVehicle,      // bShowInLandVehicle
-  VehicleBoostLow,  // fShowBelowVehicleBoostPackPercent
-  VehicleAim,       // bShowWhileVehicleAim with the vehicle-aim key
-  WeaponUsage,      // bShowOnWeaponUsageEvents
-  HealthLow,        // fShowBelowHealthPercent
-  OxygenLow,        // fShowBelowOxygenPercent
-  BoostPackLow,     // fShowBelowBoostPackPercent
-  Overencumbered,   // bShowIfOverencumbered
-  Jumping,          // bShowIfJumping
-  HostilesNear,     // bShowWhenHostilesAreNearby
-  DamagingEffect,   // bShowIfTakingHealthDamageFromActiveEffect
-  HudWatch,         // bShowIfHUDWatchShowsEnvironmentEffect
-  ActivateMode,     // bShowInActivateMode
-  ConditionList,    // the element's condition form from the plugin's data file
+  Always,               // bShowAlways (the buttons: bShowButtonBar, bShowButtonBackground)
+  MenuOpen,             // sShowWhileMenuOpen
+  GunState,             // eShowInGunState
+  Sneaking,             // bShowWhileSneaking
+  WeaponDrawn,          // bShowWhileWeaponDrawn
+  Combat,               // bShowInCombat
+  LandVehicle,          // bShowInLandVehicle
+  VehicleBoostLow,      // fShowBelowVehicleBoostPackPercent
+  VehicleAim,           // bShowWhileVehicleAim with the vehicle-aim key
+  WeaponUsage,          // bShowOnWeaponUsageEvents
+  HealthLow,            // fShowBelowHealthPercent
+  OxygenLow,            // fShowBelowOxygenPercent
+  BoostPackLow,         // fShowBelowBoostPackPercent
+  Overencumbered,       // bShowIfOverencumbered
+  Jumping,              // bShowIfJumping
+  HostilesNear,         // bShowWhenHostilesAreNearby
+  DamagingEffect,       // bShowIfTakingHealthDamageFromActiveEffect
+  HudWatch,             // bShowIfHUDWatchShowsEnvironmentEffect
+  ActivateMode,         // bShowInActivateMode
+  ConditionList,        // the element's condition form from the plugin's data file
+  HealthChanged,        // bRevealOnHealthChange
+  OxygenChanged,        // bRevealOnOxygenChange
+  BoostPackChanged,     // bRevealOnBoostPackChange
+  VehicleBoostChanged,  // bRevealOnVehicleBoostChange
 };
-inline constexpr std::size_t RuleCount = 20;
+inline constexpr std::size_t RuleCount = 24;
 
 using RuleSet = std::uint32_t;  // bit n: Rule n holds
 static_assert(RuleCount <= 32);
@@ -75,6 +79,9 @@ struct RuleSnapshot {
   float healthPercent = 0.0f;            // 0 when its form is absent
   float oxygenPercent = 0.0f;
   float boostPackPercent = 0.0f;
+  bool healthRead = true;  // its form is present: the value is the game's
+  bool oxygenRead = true;
+  bool boostPackRead = true;
   bool overencumbered = false;
   bool jumping = false;
   bool hostilesNear = false;
@@ -95,18 +102,41 @@ struct RuleSnapshot {
 // stops where this says so: the rules after it are not read.
 AllShownReason OverridesShowAll(const RuleSnapshot& snapshot);
 
+// The values a change of which can reveal an element, in Rule order.
+enum class WatchedValue : std::uint8_t { Health, Oxygen, BoostPack, VehicleBoost };
+inline constexpr std::size_t WatchedValueCount = 4;
+
+// What the reveals remember of a watched value, per element: the value changes
+// are measured from, and the last change that revealed the element.
+struct RevealTrack {
+  bool known = false;  // `baseline` is a value the game gave
+  float baseline = 0.0f;
+  bool changed = false;  // a change revealed the element at `changedAt`
+  std::int64_t changedAt = 0;
+  float from = 0.0f;
+  float to = 0.0f;
+};
+// The rules' only memory from one pass to the next. Forgotten (every value
+// unknown) after a load, a reset and the start-up wait, so that the next pass
+// takes the values as they are and reveals nothing.
+struct RevealMemory {
+  std::array<std::array<RevealTrack, WatchedValueCount>, HudMenuElementCount> tracks{};
+};
+
 struct RuleOutcome {
   AllShownReason allShown = AllShownReason::None;
   std::array<RuleSet, HudElementCount> holding{};
+  RevealMemory reveals;  // as the judging left it: the next pass starts from it
 };
 
 // The milliseconds for which a weapon-usage key press counts.
 inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
 
-// Which rules hold for each element. Pure: no game call, no shared state.
+// Which rules hold for each element, given what the reveals remembered after
+// the pass before. Pure: no game call, no shared state.
 RuleOutcome JudgeRules(const GlobalSettings& global,
                        const std::array<ElementSettings, ElementSettingsCount>& elements,
-                       const RuleSnapshot& snapshot, std::int64_t now);
+                       const RuleSnapshot& snapshot, std::int64_t now, const RevealMemory& reveals);
 
 // The position of the first name in `names` that `isOpen` says is open,
 // skipping empty names, asking in list order and no further than that; -1
@@ -122,11 +152,12 @@ std::int8_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen) 
 
 // The words for a rule, for whoever explains the plugin: while it holds
 // ("combat", "health at or below 30%") and when it stops ("combat ended").
-// `settings` is the element's own record (for its thresholds and menus).
+// `settings` is the element's own record (for its thresholds and menus),
+// `outcome` the judging that found it holds (for the changes that revealed).
 std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& settings,
-                          const RuleSnapshot& snapshot);
+                          const RuleSnapshot& snapshot, const RuleOutcome& outcome);
 std::string RuleEndedText(Rule rule, HudElement element, const ElementSettings& settings,
-                          const RuleSnapshot& snapshot);
+                          const RuleSnapshot& snapshot, const RuleOutcome& outcome);
 // "not in the world: all shown", and what ends it ("back in the world").
 std::string AllShownText(AllShownReason reason);
 std::string AllShownEndedText(AllShownReason reason);

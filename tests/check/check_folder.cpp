@@ -69,7 +69,15 @@ std::string DescribeFields(const Orlendi::GlobalSettings& g) {
   out += "ePlayerWeaponUsageKeys=";
   for (const std::uint32_t key : g.ePlayerWeaponUsageKeys) out += std::to_string(key) + ",";
   out += "\ntFadeIn=" + std::to_string(g.tFadeIn) + "\ntFadeOut=" + std::to_string(g.tFadeOut) +
-         "\ntLinger=" + std::to_string(g.tLinger);
+         "\ntLinger=" + std::to_string(g.tLinger) + "\niHUDPeekKey=" + std::to_string(g.iHUDPeekKey);
+  for (const auto& [name, value] : {std::pair{"fShownOpacityPercent", g.fShownOpacityPercent},
+                                    std::pair{"fHiddenOpacityPercent", g.fHiddenOpacityPercent},
+                                    std::pair{"fRevealChangePercent", g.fRevealChangePercent}}) {
+    char exact[64];  // every bit of the float
+    std::snprintf(exact, sizeof exact, "%a", static_cast<double>(value));
+    out += std::string("\n") + name + "=" + exact;
+  }
+  out += "\ntRevealTime=" + std::to_string(g.tRevealTime);
   return out + "\n";
 }
 
@@ -110,6 +118,13 @@ std::string DescribeFields(const Orlendi::ElementSettings& r) {
          "\ntLinger=" + std::to_string(r.tLinger) + "\n";
   percent("fShownOpacityPercent", r.fShownOpacityPercent);
   percent("fHiddenOpacityPercent", r.fHiddenOpacityPercent);
+  flag("bRevealOnHealthChange", r.bRevealOnHealthChange);
+  flag("bRevealOnOxygenChange", r.bRevealOnOxygenChange);
+  flag("bRevealOnBoostPackChange", r.bRevealOnBoostPackChange);
+  flag("bRevealOnVehicleBoostChange", r.bRevealOnVehicleBoostChange);
+  flag("bRevealOnDropOnly", r.bRevealOnDropOnly);
+  percent("fRevealChangePercent", r.fRevealChangePercent);
+  out += "tRevealTime=" + std::to_string(r.tRevealTime) + "\n";
   return out;
 }
 

@@ -56,13 +56,14 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
   folder.WriteIni("Orlendi", shipped);
   const CheckReport report = folder.Check();
   // Global, nine element sections, SitWaitMenu, the buttons' motion in SitWaitMenuSettings.
-  ASSERT_EQ(report.settings.size(), 7u + 9u * 24u + 2u + 5u);
+  ASSERT_EQ(report.settings.size(), 12u + 9u * 31u + 2u + 5u);
   std::vector<std::string> lines;
   std::istringstream in(shipped);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   for (const auto& setting : report.settings) {
-    // Empty lists in the shipped file ("eShowInGunState=") count as not written; an
-    // element's empty time ("tFadeIn=") is [Global]'s, and names [Global]'s line.
+    // Empty values in the shipped file ("eShowInGunState=", "iHUDPeekKey=") count as not
+    // written; an element's empty time or percentage ("tFadeIn=") is [Global]'s, and names
+    // [Global]'s line.
     if (setting.origins.empty()) continue;
     ASSERT_EQ(setting.origins.size(), 1u) << setting.key;
     EXPECT_EQ(setting.origins[0].source, Orlendi::Check::SettingSource::DefaultFile);
@@ -76,9 +77,11 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
 TEST(ShippedDefaults, CustomFileWinsAndSaysSo) {
   const OrlendiTest::CheckFolder folder;
   folder.WriteIni("Orlendi", ShippedDefaults());
-  folder.WriteIni("OrlendiCustom",
-                  "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x45\ntFadeOut=900\n"
-                  "[CenterGroup]\ntFadeIn=0\nfHiddenOpacityPercent=20\n[SitWaitMenuSettings]\ntLinger=250\n");
+  folder.WriteIni(
+      "OrlendiCustom",
+      "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x45\ntFadeOut=900\nfHiddenOpacityPercent=10\n"
+      "[CenterGroup]\ntFadeIn=0\nfHiddenOpacityPercent=20\n[SitWaitMenuSettings]\ntLinger=250\n"
+      "[RightMeters]\ntRevealTime=500\n");
   const CheckReport report = folder.Check();
   auto find = [&](const char* key, const char* section = "Global") {
     const auto found = std::find_if(report.settings.begin(), report.settings.end(),
@@ -86,7 +89,7 @@ TEST(ShippedDefaults, CustomFileWinsAndSaysSo) {
     EXPECT_NE(found, report.settings.end()) << section << " " << key;
     return found == report.settings.end() ? Orlendi::Check::EffectiveSetting{} : *found;
   };
-  // The times and opacities: each section's own, or [Global]'s where it sets none.
+  // The times and percentages: each section's own, or [Global]'s where it sets none.
   struct Row {
     const char* section;
     const char* key;
@@ -96,16 +99,24 @@ TEST(ShippedDefaults, CustomFileWinsAndSaysSo) {
   };
   using Orlendi::Check::SettingSource;
   for (const Row& row : {
-           Row{"Global", "tFadeIn", "150 ms", SettingSource::DefaultFile, 64},
+           Row{"Global", "tFadeIn", "150 ms", SettingSource::DefaultFile, 70},
            Row{"Global", "tFadeOut", "900 ms", SettingSource::CustomFile, 4},
            Row{"TopCenterGroup", "tFadeOut", "900 ms (from [Global])", SettingSource::CustomFile, 4},
-           Row{"CenterGroup", "tFadeIn", "0 (at once)", SettingSource::CustomFile, 6},
-           Row{"CenterGroup", "tLinger", "1000 ms (from [Global])", SettingSource::DefaultFile, 72},
-           Row{"CenterGroup", "fHiddenOpacityPercent", "20", SettingSource::CustomFile, 7},
-           Row{"CenterGroup", "fShownOpacityPercent", "100", SettingSource::DefaultFile, 0},
+           Row{"CenterGroup", "tFadeIn", "0 (at once)", SettingSource::CustomFile, 7},
+           Row{"CenterGroup", "tLinger", "1000 ms (from [Global])", SettingSource::DefaultFile, 78},
+           Row{"Global", "fHiddenOpacityPercent", "10", SettingSource::CustomFile, 5},
+           Row{"TopCenterGroup", "fHiddenOpacityPercent", "10 (from [Global])", SettingSource::CustomFile, 5},
+           Row{"CenterGroup", "fHiddenOpacityPercent", "20", SettingSource::CustomFile, 8},
+           Row{"CenterGroup", "fShownOpacityPercent", "100 (from [Global])", SettingSource::DefaultFile, 85},
            Row{"RolloverWidget", "tLinger", "0 (at once)", SettingSource::DefaultFile, 0},
-           Row{"SitWaitMenuSettings", "tLinger", "250 ms", SettingSource::CustomFile, 9},
-           Row{"SitWaitMenuSettings", "tFadeIn", "150 ms (from [Global])", SettingSource::DefaultFile, 64},
+           Row{"SitWaitMenuSettings", "tLinger", "250 ms", SettingSource::CustomFile, 10},
+           Row{"SitWaitMenuSettings", "tFadeIn", "150 ms (from [Global])", SettingSource::DefaultFile, 70},
+           Row{"SitWaitMenuSettings", "fShownOpacityPercent", "100 (from [Global])",
+               SettingSource::DefaultFile, 85},
+           Row{"BottomLeftGroup", "fRevealChangePercent", "1 (from [Global])", SettingSource::DefaultFile,
+               96},
+           Row{"BottomLeftGroup", "tRevealTime", "2500 ms (from [Global])", SettingSource::DefaultFile, 100},
+           Row{"RightMeters", "tRevealTime", "500 ms", SettingSource::CustomFile, 12},
        }) {
     const auto setting = find(row.key, row.section);
     EXPECT_EQ(setting.value, row.value) << row.section << " " << row.key;

@@ -70,7 +70,12 @@ constexpr const char* GlobalKeys[] = {"iHUDToggle",
                                       "ePlayerWeaponUsageKeys",
                                       "tFadeIn",
                                       "tFadeOut",
-                                      "tLinger"};
+                                      "tLinger",
+                                      "iHUDPeekKey",
+                                      "fShownOpacityPercent",
+                                      "fHiddenOpacityPercent",
+                                      "fRevealChangePercent",
+                                      "tRevealTime"};
 
 constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
                                     "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
@@ -108,6 +113,13 @@ constexpr struct {
     {"tLinger", nullptr},
     {"fShownOpacityPercent", nullptr},
     {"fHiddenOpacityPercent", nullptr},
+    {"bRevealOnHealthChange", nullptr},
+    {"bRevealOnOxygenChange", nullptr},
+    {"bRevealOnBoostPackChange", nullptr},
+    {"bRevealOnVehicleBoostChange", nullptr},
+    {"bRevealOnDropOnly", nullptr},
+    {"fRevealChangePercent", nullptr},
+    {"tRevealTime", nullptr},
 };
 
 constexpr const char* DefaultPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.ini";

@@ -164,14 +164,62 @@ TEST(MotionSettings, OpacityPairsFromBothFiles) {
     game.WriteIni("Orlendi", "[EnemyHealthHolder]\n" + row.defaultLines);
     game.WriteIni("OrlendiCustom", "[EnemyHealthHolder]\n" + row.customLines);
     LoadSettings();
-    EXPECT_FLOAT_EQ(elementSettings[6].fShownOpacityPercent, row.shown);
-    EXPECT_FLOAT_EQ(elementSettings[6].fHiddenOpacityPercent, row.resting);
     const Orlendi::ElementMotion motion = MotionOf(HudElement::EnemyHealthHolder);
     EXPECT_FLOAT_EQ(motion.shownAlpha, row.shown / 100.0f);
     EXPECT_FLOAT_EQ(motion.restingAlpha, row.resting / 100.0f);
     // Only its own section.
-    EXPECT_EQ(elementSettings[5].fShownOpacityPercent, 100.0f);
-    EXPECT_EQ(elementSettings[5].fHiddenOpacityPercent, 0.0f);
+    const Orlendi::ElementMotion other = MotionOf(HudElement::RolloverWidget);
+    EXPECT_EQ(other.shownAlpha, 1.0f);
+    EXPECT_EQ(other.restingAlpha, 0.0f);
+  }
+}
+
+// [Global]'s two opacities are every element's that sets none of its own,
+// with the same pair rule in each file; a section's own pair wins, and one
+// value of its own goes with [Global]'s other.
+TEST(MotionSettings, GlobalOpacitiesAreTheDefaultOfEveryElement) {
+  const struct {
+    const char* name;
+    std::string defaultLines;
+    std::string customLines;
+    float shown, resting;            // EnemyHealthHolder's
+    float otherShown, otherResting;  // RolloverWidget's, which sets nothing
+  } rows[] = {
+      {"GlobalRest", "[Global]\nfHiddenOpacityPercent=20\n", "", 100, 20, 100, 20},
+      {"GlobalPair", "[Global]\nfShownOpacityPercent=90\nfHiddenOpacityPercent=10\n", "", 90, 10, 90, 10},
+      {"OwnPairWins",
+       "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent="
+       "70\nfHiddenOpacityPercent=5\n",
+       "", 70, 5, 100, 20},
+      {"OwnShownWithGlobalRest",
+       "[Global]\nfHiddenOpacityPercent=20\n[EnemyHealthHolder]\nfShownOpacityPercent=60\n", "", 60, 20, 100,
+       20},
+      {"CustomGlobalOnTop", "[Global]\nfHiddenOpacityPercent=20\n", "[Global]\nfHiddenOpacityPercent=40\n",
+       100, 40, 100, 40},
+      // A [Global] pair fainter shown than resting is ignored whole.
+      {"GlobalShownBelowRest", "[Global]\nfShownOpacityPercent=10\nfHiddenOpacityPercent=30\n", "", 100, 0,
+       100, 0},
+      // An own shown opacity below [Global]'s rest is judged against it in its file.
+      {"OwnShownBelowGlobalRest",
+       "[Global]\nfHiddenOpacityPercent=30\n[EnemyHealthHolder]\nfShownOpacityPercent=20\n", "", 100, 30, 100,
+       30},
+      // [Global] is read from both files before any section, so the section's
+      // pair is judged against the custom file's rest too.
+      {"OwnShownBelowTheCustomGlobalRest", "[EnemyHealthHolder]\nfShownOpacityPercent=40\n",
+       "[Global]\nfHiddenOpacityPercent=60\n", 100, 60, 100, 60},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    GameFolder game;
+    game.WriteIni("Orlendi", row.defaultLines);
+    game.WriteIni("OrlendiCustom", row.customLines);
+    LoadSettings();
+    const Orlendi::ElementMotion own = MotionOf(HudElement::EnemyHealthHolder);
+    EXPECT_FLOAT_EQ(own.shownAlpha, row.shown / 100.0f);
+    EXPECT_FLOAT_EQ(own.restingAlpha, row.resting / 100.0f);
+    const Orlendi::ElementMotion other = MotionOf(HudElement::RolloverWidget);
+    EXPECT_FLOAT_EQ(other.shownAlpha, row.otherShown / 100.0f);
+    EXPECT_FLOAT_EQ(other.restingAlpha, row.otherResting / 100.0f);
   }
 }
 

@@ -38,6 +38,15 @@ inline constexpr std::array<FlagField, 15> SectionFlags{{
 }};
 inline constexpr std::size_t ButtonFlagsFrom = 13;  // the last two entries above
 
+// The reveal flags of an element section: which watched values show it.
+inline constexpr std::array<FlagField, 5> RevealFlags{{
+    {"bRevealOnHealthChange", &Orlendi::ElementSettings::bRevealOnHealthChange},
+    {"bRevealOnOxygenChange", &Orlendi::ElementSettings::bRevealOnOxygenChange},
+    {"bRevealOnBoostPackChange", &Orlendi::ElementSettings::bRevealOnBoostPackChange},
+    {"bRevealOnVehicleBoostChange", &Orlendi::ElementSettings::bRevealOnVehicleBoostChange},
+    {"bRevealOnDropOnly", &Orlendi::ElementSettings::bRevealOnDropOnly},
+}};
+
 struct PercentField {
   const char* key;
   float Orlendi::ElementSettings::*field;
@@ -92,6 +101,11 @@ inline std::string Describe(const Orlendi::ElementSettings& record) {
   }
   out.append(" shown=").append(std::to_string(record.fShownOpacityPercent));
   out.append(" hidden=").append(std::to_string(record.fHiddenOpacityPercent));
+  for (const FlagField& flag : RevealFlags) {
+    if (record.*flag.field) out.append(" ").append(flag.key);
+  }
+  out.append(" reveal=").append(std::to_string(record.fRevealChangePercent));
+  out.append("/").append(std::to_string(record.tRevealTime));
   out.append(record.conditionForm ? " form" : " noform");
   return out;
 }

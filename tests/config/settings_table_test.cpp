@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/hud_element.h"
@@ -36,8 +37,9 @@ std::string ScopeName(SettingScope scope) {
 bool FillsOneFittingField(const SettingKey& row) {
   const bool global = row.scope == SettingScope::Global;
   const int set = (row.globalFlag != nullptr) + (row.globalNumber != nullptr) +
-                  (row.globalKeyList != nullptr) + (row.flag != nullptr) + (row.percent != nullptr) +
-                  (row.time != nullptr) + (row.menuList != nullptr) + (row.gunStateList != nullptr);
+                  (row.globalKeyList != nullptr) + (row.globalPercent != nullptr) + (row.flag != nullptr) +
+                  (row.percent != nullptr) + (row.time != nullptr) + (row.menuList != nullptr) +
+                  (row.gunStateList != nullptr);
   if (set != 1) return false;
   switch (row.kind) {
     case SettingKind::Flag:
@@ -50,7 +52,7 @@ bool FillsOneFittingField(const SettingKey& row) {
       return global ? row.globalNumber != nullptr : row.time != nullptr;
     case SettingKind::Percent:
     case SettingKind::OpacityPair:
-      return !global && row.percent != nullptr;
+      return global ? row.globalPercent != nullptr : row.percent != nullptr;
     case SettingKind::MenuList:
       return !global && row.menuList != nullptr;
     case SettingKind::GunStateList:
@@ -91,7 +93,10 @@ TEST(SettingsTable, AnOpacityPairIsTwoRowsInARowShownFirst) {
     SCOPED_TRACE(ScopeName(scope));
     ASSERT_EQ(pair.size(), 2u);
     EXPECT_EQ(pair[1], pair[0] + 1);
-    EXPECT_EQ(rows[pair[0]].percent, &Orlendi::ElementSettings::fShownOpacityPercent);
+    if (scope == SettingScope::Global)
+      EXPECT_EQ(rows[pair[0]].globalPercent, &Orlendi::GlobalSettings::fShownOpacityPercent);
+    else
+      EXPECT_EQ(rows[pair[0]].percent, &Orlendi::ElementSettings::fShownOpacityPercent);
   }
 }
 
@@ -319,6 +324,19 @@ TEST(ShippedIniAgainstTheTable, NoCommentNamesAKeyThePluginDoesNotRead) {
     if (!IsComment(lines[at])) continue;
     for (const std::string& word : KeyLikeWords(lines[at]))
       EXPECT_TRUE(ReadAnywhere(word)) << "line " << at + 1 << ": " << word;
+  }
+}
+
+TEST(ShippedIniAgainstTheTable, EachElementSectionFirstSaysWhatThePlayerSees) {
+  const std::vector<std::string> lines = ShippedLines();
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
+    const Orlendi::HudElementInfo& info = Orlendi::HudElements[element];
+    const auto header = std::find(lines.begin(), lines.end(), std::string("[") + info.name + "]");
+    ASSERT_NE(header, lines.end()) << info.name;
+    ASSERT_NE(header + 1, lines.end());
+    std::string shows = info.shows;
+    shows[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shows[0])));
+    EXPECT_EQ(header[1].rfind("; " + shows + ".", 0), 0u) << info.name << ": " << header[1];
   }
 }
 

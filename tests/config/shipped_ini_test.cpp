@@ -42,12 +42,16 @@ Orlendi::ElementSettings Expected(std::size_t index, const ExpectedElement& elem
   record.sectionName = Orlendi::ElementSectionNames[index];
   for (const char* key : element.flagsOn) {
     bool found = false;
-    for (const auto& flag : OrlendiTest::SectionFlags) {
-      if (std::string(flag.key) == key) {
-        record.*flag.field = true;
-        found = true;
+    const auto turnOn = [&](const auto& flags) {
+      for (const auto& flag : flags) {
+        if (std::string(flag.key) == key) {
+          record.*flag.field = true;
+          found = true;
+        }
       }
-    }
+    };
+    turnOn(OrlendiTest::SectionFlags);
+    turnOn(OrlendiTest::RevealFlags);
     EXPECT_TRUE(found) << key;
   }
   // The sit-and-wait menu's buttons are shown: [SitWaitMenu] fills every record.
@@ -81,6 +85,13 @@ TEST_F(ShippedIni, GlobalSettingsAreTheDocumentedKeys) {
   EXPECT_EQ(Orlendi::globalSettings.iVehicleAimKeyDown, 0x02);
   EXPECT_TRUE(Orlendi::globalSettings.bPlayUIFeedbackSounds);
   EXPECT_EQ(Orlendi::globalSettings.ePlayerWeaponUsageKeys, (std::vector<std::uint32_t>{0x01, 0x02, 0x52}));
+  // The peek key is documented but unset; the whole HUD shows fully and rests
+  // hidden; a change of a point reveals for two and a half seconds.
+  EXPECT_EQ(Orlendi::globalSettings.iHUDPeekKey, 0);
+  EXPECT_EQ(Orlendi::globalSettings.fShownOpacityPercent, 100.0f);
+  EXPECT_EQ(Orlendi::globalSettings.fHiddenOpacityPercent, 0.0f);
+  EXPECT_EQ(Orlendi::globalSettings.fRevealChangePercent, 1.0f);
+  EXPECT_EQ(Orlendi::globalSettings.tRevealTime, 2500);
 }
 
 TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
@@ -94,7 +105,8 @@ TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
        {"MonocleMenu"}},
       // BottomLeftGroup
       {{"bShowInCombat", "bShowWhileWeaponDrawn", "bShowIfOverencumbered", "bShowInLandVehicle",
-        "bShowIfTakingHealthDamageFromActiveEffect", "bShowIfHUDWatchShowsEnvironmentEffect"},
+        "bShowIfTakingHealthDamageFromActiveEffect", "bShowIfHUDWatchShowsEnvironmentEffect",
+        "bRevealOnHealthChange"},
        50,
        40,
        25,
@@ -174,6 +186,9 @@ TEST_F(ShippedIni, EverySectionListsEveryKeyTheLoadReads) {
     for (const auto& time : OrlendiTest::ElementTimeFields) wanted.push_back(time.key);
     wanted.push_back("fShownOpacityPercent");
     wanted.push_back("fHiddenOpacityPercent");
+    for (const auto& flag : OrlendiTest::RevealFlags) wanted.push_back(flag.key);
+    wanted.push_back("fRevealChangePercent");
+    wanted.push_back("tRevealTime");
     for (const std::string& key : wanted) {
       EXPECT_EQ(std::count(names.begin(), names.end(), key), 1) << key;
     }
@@ -219,8 +234,9 @@ TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
     std::vector<std::string> keys;
   } rows[] = {
       {"Global",
-       {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys", "tFadeIn",
-        "tFadeOut", "tLinger"}},
+       {"iHUDToggle", "iHUDPeekKey", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys",
+        "tFadeIn", "tFadeOut", "tLinger", "fShownOpacityPercent", "fHiddenOpacityPercent",
+        "fRevealChangePercent", "tRevealTime"}},
       {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
       // Nothing written there would change what the sit-and-wait menu shows;
       // its buttons move with [Global]'s times.

@@ -272,6 +272,8 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
       {"exploring", false, 100, false, nullptr, AllHidden},
       {"combat", true, 100, false, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 1}},
       {"low health", false, 35, false, nullptr, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      // Healed: the health bar stays up a while to show it.
+      {"healed", false, 100, false, nullptr, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
       {"weapon drawn", false, 100, true, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 0}},
       {"scope", false, 100, false, "ScopeMenu", {0, 0, 1, 0, 1, 0, 1, 0, 0}},
       {"quick-select", false, 100, false, "FavoritesMenu", {0, 1, 1, 0, 0, 0, 0, 0, 0}},

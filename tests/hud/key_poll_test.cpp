@@ -95,6 +95,29 @@ TEST_F(KeyPollTest, ASampleAsksEachKeyOnceAndNothingElse) {
   EXPECT_THAT(Standin::KeyStateQueries(), ElementsAre(WeaponKeyA, WeaponKeyB, ToggleKey, AimKey));
 }
 
+// A peek key costs one more read a sample when set, and none when not.
+TEST_F(KeyPollTest, APeekKeyIsOneMoreReadOnlyWhenSet) {
+  constexpr int PeekKey = 0x14;
+  SetKeys(ToggleKey, AimKey, {});
+  Standin::SetKeyDown(PeekKey, true);
+  Orlendi::keyPollState.peekKeyDown = true;
+  Orlendi::KeyPollCycle();
+  EXPECT_THAT(Standin::KeyStateQueries(), ElementsAre(ToggleKey, AimKey));
+  EXPECT_FALSE(Published().peekKeyDown);
+
+  Standin::ClearKeyStateQueries();
+  {
+    std::lock_guard guard(Orlendi::KeyPollLock);
+    Orlendi::globalSettings.iHUDPeekKey = PeekKey;
+  }
+  Orlendi::KeyPollCycle();
+  EXPECT_THAT(Standin::KeyStateQueries(), ElementsAre(ToggleKey, AimKey, PeekKey));
+  EXPECT_TRUE(Published().peekKeyDown);
+  Standin::SetKeyDown(PeekKey, false);
+  Orlendi::KeyPollCycle();
+  EXPECT_FALSE(Published().peekKeyDown);
+}
+
 struct SingleKeyCase {
   const char* name;
   std::int32_t toggle;

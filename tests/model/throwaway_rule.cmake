@@ -52,9 +52,9 @@ add_after(src/config/element_settings.h "  bool bShowIfHUDWatchShowsEnvironmentE
           "  bool bShowWhileSneakingInCombat = false;")
 add_after(src/config/settings_table.cpp "                \"1: shown while the HUD watch shows an environment effect.\"),"
           "    ElementFlag(99, \"bShowWhileSneakingInCombat\", &E::bShowWhileSneakingInCombat, \"1: shown while sneaking in combat.\"),")
-add_after(src/visibility/rules.h "  ConditionList,    // the element's condition form from the plugin's data file"
+add_after(src/visibility/rules.h "  ConditionList,        // the element's condition form from the plugin's data file"
           "  SneakingInCombat,")
-replace(src/visibility/rules.h "inline constexpr std::size_t RuleCount = 20;" "inline constexpr std::size_t RuleCount = 21;")
+replace(src/visibility/rules.h "inline constexpr std::size_t RuleCount = 24;" "inline constexpr std::size_t RuleCount = 25;")
 add_after(src/visibility/rules.cpp "    {\"condition list holds\", \"condition list no longer holds\"},"
           "    {\"sneaking in combat\", \"no longer sneaking in combat\"},")
 add_after(src/visibility/rules.cpp "    hold(rulesGoOn && s.conditionHolds[element] == 1, Rule::ConditionList);"

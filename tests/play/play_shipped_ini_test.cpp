@@ -48,10 +48,19 @@ std::string MakeGameFolder() {
   return folder;
 }
 
-PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No) {
+// With `custom`, an OrlendiCustom.ini of that text beside the shipped file.
+PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No, const std::string& custom = "") {
   const ParseResult parsed = ParseScenario(text, "test.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
-  PlayResult result = PlayScenario(parsed.scenario, {MakeGameFolder(), answer});
+  const std::string folder = MakeGameFolder();
+  if (!custom.empty()) {
+    const std::string path = folder + "\\Data\\Kelvar\\Plugins\\OrlendiCustom.ini";
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, custom.data(), static_cast<DWORD>(custom.size()), &written, nullptr));
+    CloseHandle(file);
+  }
+  PlayResult result = PlayScenario(parsed.scenario, {folder, answer});
   EXPECT_TRUE(result.started) << result.failure;
   return result;
 }
@@ -207,6 +216,35 @@ struct CauseRow {
   std::int64_t notBefore = 0, notAfter = 0;  // when set, the change falls in this stretch
 };
 
+// Each row's change is there, with its move, level, cause and state.
+void ExpectChanges(const PlayResult& result, const std::vector<CauseRow>& rows) {
+  for (const CauseRow& row : rows) {
+    const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
+    const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
+    ASSERT_NE(change, nullptr) << label;
+    const Move move = change->kind == ChangeKind::Linger ? Move::Linger
+                      : change->kind == ChangeKind::Set  ? Move::AtOnce
+                      : change->Arrived()                ? Move::Fade
+                                                         : Move::FadeCutShort;
+    EXPECT_EQ(move, row.move) << label;
+    EXPECT_EQ(change->alpha, row.alpha) << label;
+    EXPECT_EQ(change->cause, row.cause) << label;
+    EXPECT_EQ(change->state, row.state) << label;
+    if (row.notAfter > 0) {
+      EXPECT_GE(change->time, row.notBefore) << label;
+      EXPECT_LE(change->time, row.notAfter) << label;
+    }
+    // A fade in runs 150 ms, one out 600 ms, over the whole way; a shorter way its share of
+    // that: its last step is its time after the first, less one update.
+    if (move == Move::Fade) {
+      const std::int64_t time =
+          Orlendi::FadeDurationNs(row.alpha == 1.0f ? 150 : 600, change->from, row.alpha, 1.0f, 0.0f);
+      EXPECT_GE(change->lastStep - change->time, time - 25 * Ms - FrameInterval) << label;
+      EXPECT_LE(change->lastStep - change->time, time) << label;
+    }
+  }
+}
+
 TEST(PlayShippedIni, ChangesNameTheirCause) {
   const std::string scenario = std::string(Fight) +
                                "at 30s vehicle on\n"
@@ -229,9 +267,12 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       // way: one step.
       {BottomLeftGroup, 13100 * Ms, Move::FadeCutShort, 0.0f, "the linger after combat ended is over",
        "no rule", 14 * S, 14100 * Ms},
-      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f, "health at or below 50%", "health at or below 50%"},
-      {BottomLeftGroup, 15 * S, Move::Linger, 1.0f, "lingers 1 s after health above 50%", "no rule", 16 * S,
-       16 * S + 2 * FrameInterval},
+      {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f,
+       "health at or below 50%, health changed: 100% \u2192 30%",
+       "health at or below 50%, health changed: 100% \u2192 30%"},
+      // The heal at 16 s reveals the health bar as well, until the fight it is back in.
+      {BottomLeftGroup, 15 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all",
+       "combat, health changed: 30% \u2192 100%", 18 * S, 18 * S + FrameInterval},
       {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
        18 * S + FrameInterval},
       {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},
@@ -259,34 +300,42 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
        "no rule", 64 * S, 64100 * Ms},
   };
   const PlayResult result = Play(scenario);
-  for (const CauseRow& row : rows) {
-    const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
-    const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
-    ASSERT_NE(change, nullptr) << label;
-    const Move move = change->kind == ChangeKind::Linger ? Move::Linger
-                      : change->kind == ChangeKind::Set  ? Move::AtOnce
-                      : change->Arrived()                ? Move::Fade
-                                                         : Move::FadeCutShort;
-    EXPECT_EQ(move, row.move) << label;
-    EXPECT_EQ(change->alpha, row.alpha) << label;
-    EXPECT_EQ(change->cause, row.cause) << label;
-    EXPECT_EQ(change->state, row.state) << label;
-    if (row.notAfter > 0) {
-      EXPECT_GE(change->time, row.notBefore) << label;
-      EXPECT_LE(change->time, row.notAfter) << label;
-    }
-    // A fade in runs 150 ms, one out 600 ms, over the whole way; a shorter way its share of
-    // that: its last step is its time after the first, less one update.
-    if (move == Move::Fade) {
-      const std::int64_t time =
-          Orlendi::FadeDurationNs(row.alpha == 1.0f ? 150 : 600, change->from, row.alpha, 1.0f, 0.0f);
-      EXPECT_GE(change->lastStep - change->time, time - 25 * Ms - FrameInterval) << label;
-      EXPECT_LE(change->lastStep - change->time, time) << label;
-    }
-  }
+  ExpectChanges(result, rows);
   EXPECT_NE(RenderTimelineText(result.timeline)
                 .find("       13.024s  lingers no rule  (lingers 1 s after combat ended)\n"),
             std::string::npos);
+}
+
+// Damage at 80 % reveals the health bar for the reveal time; the peek key
+// shows everything while held, over a manual hide, which it leaves as it was.
+TEST(PlayShippedIni, ARevealAndAPeekNameTheirCauses) {
+  const std::string scenario =
+      "load\n"
+      "at 5s health 80\n"  // during the start-up wait: the count starts at 80 % once it is over
+      "at 12s health 72\n"
+      "at 20s key press 0x24\n"  // all shown by hand,
+      "at 21s key press 0x24\n"  // then all hidden by hand
+      "at 22s key press 0x2E 2s\n"
+      "wait 2s\n";
+  const std::vector<CauseRow> rows = {
+      {BottomLeftGroup, 11 * S, Move::Fade, 1.0f, "health changed: 80% \u2192 72%",
+       "health changed: 80% \u2192 72%", 12 * S, 12100 * Ms},
+      // 2.5 s after the last change the reveal ends, the linger begins, and after it the fade out.
+      {BottomLeftGroup, 12200 * Ms, Move::Linger, 1.0f, "lingers 1 s after health steady at 72%", "no rule",
+       14500 * Ms, 14600 * Ms},
+      {BottomLeftGroup, 14600 * Ms, Move::Fade, 0.0f, "the linger after health steady at 72% is over",
+       "no rule", 15500 * Ms, 15600 * Ms},
+      {TopCenterGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
+       22 * S, 22100 * Ms},
+      {BottomLeftGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
+       22 * S, 22100 * Ms},
+      // Let go: back to the manual hide at once, with no linger.
+      {TopCenterGroup, 22200 * Ms, Move::Fade, 0.0f, "peek key 0x2E released", "no rule", 24 * S, 24100 * Ms},
+  };
+  const PlayResult result = Play(scenario, BoxAnswer::No, "[Global]\niHUDPeekKey=0x2E\n");
+  ExpectChanges(result, rows);
+  EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 26 * S), 0.0f) << "the manual hide holds after the peek";
+  EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 23 * S), 1.0f);
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {

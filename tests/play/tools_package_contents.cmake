@@ -48,7 +48,7 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
                         "${WINE}" orlendi-play.exe example.scenario
                 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE played OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT played EQUAL 0 OR NOT out MATCHES "Orlendi play: example.scenario, 0.000s to 80.000s\nGame folder: [^\n]*\\\\example ")
+if(NOT played EQUAL 0 OR NOT out MATCHES "Orlendi play: example.scenario, 0.000s to 89.000s\nGame folder: [^\n]*\\\\example ")
   message(FATAL_ERROR "tools_package_contents: orlendi-play.exe example.scenario in the unpacked archive "
                       "gave ${played}\n${err}\n${out}")
 endif()
@@ -56,7 +56,8 @@ if(NOT out MATCHES "UIMenuGeneralOK")
   message(FATAL_ERROR "tools_package_contents: the example played without its toggle sound:\n${out}")
 endif()
 # The symbols beside the stripped DLL let it name why each change came.
-if(out MATCHES "records could not be read" OR NOT out MATCHES "\\(combat\\)")
+if(out MATCHES "records could not be read" OR NOT out MATCHES "\\(combat\\)"
+   OR NOT out MATCHES "\\(peek key 0x2E held\\)")
   message(FATAL_ERROR "tools_package_contents: the example played without the plugin's causes:\n${out}")
 endif()
 message(STATUS "tools_package_contents: ${ZIP} holds ${expected}; the example plays from it alone")

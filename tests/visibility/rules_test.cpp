@@ -50,7 +50,8 @@ TEST_P(Judge, ReturnsTheRulesThatHold) {
   RuleSnapshot snapshot;
   snapshot.healthPercent = snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
   if (row.game) row.game(snapshot);
-  const Orlendi::RuleOutcome outcome = Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now);
+  const Orlendi::RuleOutcome outcome =
+      Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now, {});
   std::array<RuleSet, Orlendi::HudElementCount> expected{};
   for (const auto& [element, set] : row.holding) expected[element] = set;
   for (std::size_t element = 0; element < expected.size(); ++element) {
@@ -312,8 +313,8 @@ TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
   snapshot.openMenuAt[Top] = 0;
   snapshot.gunState = 2.9f;
   const auto words = [&](Rule rule) {
-    return Orlendi::RuleHoldsText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot) + " / " +
-           Orlendi::RuleEndedText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot);
+    return Orlendi::RuleHoldsText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot, {}) + " / " +
+           Orlendi::RuleEndedText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot, {});
   };
   EXPECT_EQ(words(Rule::Combat), "combat / combat ended");
   EXPECT_EQ(words(Rule::HealthLow), "health at or below 30% / health above 30%");
@@ -321,14 +322,149 @@ TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
   EXPECT_EQ(words(Rule::GunState), "gun state 2 / gun state no longer 2");
   for (std::size_t rule = 0; rule < Orlendi::RuleCount; ++rule) {
     EXPECT_FALSE(Orlendi::RuleHoldsText(static_cast<Rule>(rule), Orlendi::HudElement::TopCenterGroup,
-                                        settings, snapshot)
+                                        settings, snapshot, {})
                      .empty())
         << rule;
     EXPECT_FALSE(Orlendi::RuleEndedText(static_cast<Rule>(rule), Orlendi::HudElement::TopCenterGroup,
-                                        settings, snapshot)
+                                        settings, snapshot, {})
                      .empty())
         << rule;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A watched value pass after pass: the reveal holds while the value has
+// changed by at least the threshold within the reveal time; the first value,
+// and the first after one the game did not give, only start the count.
+struct RevealStep {
+  std::int64_t atMs;
+  float value;  // NaN: not given (the form absent)
+  bool revealed;
+};
+struct RevealCase {
+  const char* name;
+  float points;  // the element's threshold
+  std::int32_t revealMs;
+  bool dropOnly;
+  std::vector<RevealStep> steps;
+};
+void PrintTo(const RevealCase& row, std::ostream* out) { *out << row.name; }
+
+class RevealJudge : public ::testing::TestWithParam<RevealCase> {};
+
+constexpr float Unread = std::numeric_limits<float>::quiet_NaN();
+
+TEST_P(RevealJudge, HoldsWhileTheValueChangedLately) {
+  const RevealCase& row = GetParam();
+  Settings settings;
+  ElementSettings& bar = settings.elements[1];  // the health bar's section
+  bar.bRevealOnHealthChange = true;
+  bar.fRevealChangePercent = row.points;
+  bar.tRevealTime = row.revealMs;
+  bar.bRevealOnDropOnly = row.dropOnly;
+  Orlendi::RevealMemory memory;
+  for (const RevealStep& step : row.steps) {
+    RuleSnapshot snapshot;
+    snapshot.healthRead = !std::isnan(step.value);
+    snapshot.healthPercent = snapshot.healthRead ? step.value : 0.0f;
+    snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
+    const Orlendi::RuleOutcome outcome =
+        Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + step.atMs * Ms, memory);
+    memory = outcome.reveals;
+    EXPECT_EQ(Orlendi::Holds(outcome.holding[1], Rule::HealthChanged), step.revealed) << "at " << step.atMs;
+    EXPECT_FALSE(Orlendi::Holds(outcome.holding[0], Rule::HealthChanged)) << "an element that watches nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RevealJudge,
+    ::testing::Values(
+        RevealCase{
+            "ADrop", 1, 2500, false, {{0, 80, false}, {50, 72, true}, {2549, 72, true}, {2550, 72, false}}},
+        RevealCase{"ARise", 1, 2500, false, {{0, 50, false}, {50, 60, true}}},
+        RevealCase{"BelowTheThreshold", 5, 2500, false, {{0, 80, false}, {50, 76, false}, {100, 76, false}}},
+        // Small steps add up from where the count started.
+        RevealCase{"SmallStepsAddUp", 5, 2500, false, {{0, 80, false}, {50, 78, false}, {100, 75, true}}},
+        RevealCase{"KeepsChanging",
+                   1,
+                   1000,
+                   false,
+                   {{0, 100, false},
+                    {500, 98, true},
+                    {1000, 96, true},
+                    {1500, 94, true},
+                    {2400, 94, true},
+                    {2500, 94, false}}},
+        RevealCase{
+            "ARiseIsNoneWithDropsOnly", 1, 2500, true, {{0, 50, false}, {50, 60, false}, {100, 58, true}}},
+        // A value the game does not give breaks the count: the next one starts it again.
+        RevealCase{"UnreadableThenReadableAgain",
+                   1,
+                   2500,
+                   false,
+                   {{0, 80, false}, {50, Unread, false}, {100, 40, false}, {150, 30, true}}},
+        // A threshold of 0: any change.
+        RevealCase{"AnyChange", 0, 2500, false, {{0, 80, false}, {50, 80, false}, {100, 79.5f, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two values watched by one element, each with its own count; the words say
+// which changed and how.
+TEST(RevealJudge, AnElementWatchesTwoValuesEachOnItsOwn) {
+  Settings settings;
+  ElementSettings& bar = settings.elements[1];
+  bar.bRevealOnHealthChange = bar.bRevealOnOxygenChange = true;
+  Orlendi::RevealMemory memory;
+  const auto pass = [&](float health, float oxygen, std::int64_t atMs) {
+    RuleSnapshot snapshot;
+    snapshot.healthPercent = health;
+    snapshot.oxygenPercent = oxygen;
+    snapshot.boostPackPercent = 100;
+    const Orlendi::RuleOutcome outcome =
+        Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + atMs * Ms, memory);
+    memory = outcome.reveals;
+    return std::pair{outcome, snapshot};
+  };
+  pass(80, 100, 0);
+  const auto [outcome, snapshot] = pass(80, 90, 50);
+  EXPECT_EQ(outcome.holding[1], Bit(Rule::OxygenChanged));
+  EXPECT_EQ(Orlendi::RuleHoldsText(Rule::OxygenChanged, Orlendi::HudElement::BottomLeftGroup, bar, snapshot,
+                                   outcome),
+            "oxygen changed: 100% \u2192 90%");
+  EXPECT_EQ(Orlendi::RuleEndedText(Rule::OxygenChanged, Orlendi::HudElement::BottomLeftGroup, bar, snapshot,
+                                   outcome),
+            "oxygen steady at 90%");
+  EXPECT_EQ(pass(70, 90, 100).first.holding[1], Bit(Rule::OxygenChanged) | Bit(Rule::HealthChanged));
+}
+
+// The [Global] threshold and time stand where the element sets none; the
+// vehicle's boost counts only in a land vehicle that gives one.
+TEST(RevealJudge, GlobalDefaultsAndTheVehiclesBoost) {
+  Settings settings;
+  settings.global.fRevealChangePercent = 10;
+  settings.global.tRevealTime = 500;
+  settings.elements[1].bRevealOnVehicleBoostChange = true;
+  Orlendi::RevealMemory memory;
+  const auto pass = [&](bool inVehicle, float boost, std::int64_t atMs) {
+    RuleSnapshot snapshot;
+    snapshot.healthPercent = snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
+    snapshot.inLandVehicle = inVehicle;
+    snapshot.vehicleBoost = boost;
+    const Orlendi::RuleOutcome outcome =
+        Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + atMs * Ms, memory);
+    memory = outcome.reveals;
+    return Orlendi::Holds(outcome.holding[1], Rule::VehicleBoostChanged);
+  };
+  EXPECT_FALSE(pass(true, 100, 0));
+  EXPECT_FALSE(pass(true, 95, 50)) << "under [Global]'s 10 points";
+  EXPECT_TRUE(pass(true, 85, 100));
+  EXPECT_TRUE(pass(true, 85, 599));
+  EXPECT_FALSE(pass(true, 85, 600)) << "[Global]'s 500 ms are over";
+  EXPECT_FALSE(pass(false, 20, 650)) << "out of the vehicle the value is an old one";
+  EXPECT_FALSE(pass(true, 20, 700)) << "back in one: a new count";
+  EXPECT_FALSE(pass(true, FLT_MIN, 750)) << "the game gives none";
 }
 
 }  // namespace

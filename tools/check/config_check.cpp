@@ -1,6 +1,7 @@
 #include "config_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "closest_name.h"
+#include "config/element_motion.h"
 #include "config/ini_values.h"
 #include "config/menu_name_table.h"
 #include "ini_scan.h"
@@ -97,6 +99,9 @@ bool& FlagOf(const SettingKey& row, GlobalSettings& global, ElementSettings& ele
 std::int32_t& NumberOf(const SettingKey& row, GlobalSettings& global, ElementSettings& element) {
   return row.globalNumber != nullptr ? global.*row.globalNumber : element.*row.time;
 }
+float& PercentOf(const SettingKey& row, GlobalSettings& global, ElementSettings& element) {
+  return row.globalPercent != nullptr ? global.*row.globalPercent : element.*row.percent;
+}
 
 // A value quoted in a message, cut to a readable length.
 constexpr std::size_t LongestQuote = 60;
@@ -141,6 +146,12 @@ std::string ShowGunStates(const std::vector<std::int32_t>& states) {
 }
 std::string ShowKeyCodes(const std::vector<std::uint32_t>& codes) {
   return ShowList(codes, [](std::uint32_t code) { return DescribeKeyCode(code); });
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
 }
 
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -261,10 +272,37 @@ std::int32_t GlobalTime(const GlobalSettings& global, std::string_view key) {
   return row != nullptr && row->kind == Kind::Time ? global.*row->globalNumber : 0;
 }
 
+// The same for a percentage (an opacity, the change that reveals).
+float GlobalPercent(const GlobalSettings& global, std::string_view key) {
+  const SettingKey* row = FindSettingKey(Scope::Global, key);
+  return row != nullptr && row->globalPercent != nullptr ? global.*row->globalPercent : 0.0f;
+}
+
 // An element's time while its section sets none is [Global]'s.
 std::string ShowSectionTime(const GlobalSettings& global, std::string_view key, std::int32_t field) {
   if (field != UseGlobalTime) return ShowTime(field);
   return ShowTime(GlobalTime(global, key)) + " (from " + Bracketed(GlobalSection) + ")";
+}
+
+std::string ShowSectionPercent(const GlobalSettings& global, std::string_view key, float field) {
+  if (field != UseGlobalPercent) return FormatPercent(field);
+  return FormatPercent(GlobalPercent(global, key)) + " (from " + Bracketed(GlobalSection) + ")";
+}
+
+// Whether an element row's field is left to [Global]'s value of the same key.
+bool LeftToGlobal(const SettingKey& row, const ElementSettings& element) {
+  if (GlobalFallbackOf(row) == nullptr) return false;
+  if (row.time != nullptr) return element.*row.time == UseGlobalTime;
+  if (row.percent != nullptr) return element.*row.percent == UseGlobalPercent;
+  return false;
+}
+
+// A percentage that is a level (a threshold, an opacity) written below 1 is
+// likely a fraction meant as a share of 100. A change in points is not a
+// level: half a point is a sensible change to reveal on.
+bool IsLevel(const SettingKey& row) {
+  return row.percent != &ElementSettings::fRevealChangePercent &&
+         row.globalPercent != &GlobalSettings::fRevealChangePercent;
 }
 
 bool IsOffWord(std::string_view text) {
@@ -327,10 +365,25 @@ struct Checker {
     return "; " + std::string(key) + " keeps " + shown + " (" + FromWhere(section, key) + ")";
   }
 
+  // "[CenterGroup] keeps [Global]'s tFadeIn, 200 ms (from Orlendi.ini line 2)".
+  std::string KeepsGlobals(std::string_view section, std::string_view key, const std::string& shown) {
+    return Bracketed(section) + " keeps " + Bracketed(GlobalSection) + "'s " + std::string(key) + ", " +
+           shown + " (" + FromWhere(GlobalSection, key) + ")";
+  }
+
   std::string TimeKeeps(std::string_view section, std::string_view key, std::int32_t field) {
     if (field != UseGlobalTime) return Keeps(section, key, ShowTime(field));
-    return "; " + Bracketed(section) + " keeps " + Bracketed(GlobalSection) + "'s " + std::string(key) +
-           ", " + ShowTime(GlobalTime(report.global, key)) + " (" + FromWhere(GlobalSection, key) + ")";
+    return "; " + KeepsGlobals(section, key, ShowTime(GlobalTime(report.global, key)));
+  }
+
+  // What a percentage keeps, without the leading "; ".
+  std::string PercentKept(std::string_view section, std::string_view key, float field) {
+    if (field != UseGlobalPercent)
+      return std::string(key) + " keeps " + FormatPercent(field) + " (" + FromWhere(section, key) + ")";
+    return KeepsGlobals(section, key, FormatPercent(GlobalPercent(report.global, key)));
+  }
+  std::string PercentKeeps(std::string_view section, std::string_view key, float field) {
+    return "; " + PercentKept(section, key, field);
   }
 
   // The value the plugin sees, by the plugin's own reader, and the line the
@@ -414,7 +467,15 @@ struct Checker {
     return Quoted(written) + " has no hexadecimal digits (key codes are hexadecimal, e.g. 2D for Insert)";
   }
 
-  void KeyCode(const FileView& view, std::string_view section, const char* key, std::int32_t& field) {
+  // The [Global] row whose field is this one.
+  static const SettingKey* GlobalRowOfField(std::int32_t GlobalSettings::*field) {
+    for (const SettingKey& row : SettingKeys())
+      if (row.scope == Scope::Global && row.globalNumber == field) return &row;
+    return nullptr;
+  }
+
+  void KeyCode(const FileView& view, std::string_view section, const SettingKey& row, std::int32_t& field) {
+    const char* key = row.key;
     const ReadValue read = Read(view, section, key);
     if (read.text.empty()) return;
     const std::optional<std::uint32_t> code = ParseIniKeyCode(read.text);
@@ -440,6 +501,19 @@ struct Checker {
       return;
     }
     KeyCodeHints(view, read.line, section, key, read.text, *code);
+    const SettingKey* other = row.differentFrom != nullptr ? GlobalRowOfField(row.differentFrom) : nullptr;
+    if (other != nullptr && static_cast<std::uint32_t>(report.global.*row.differentFrom) == *code) {
+      // The load drops a kept value equal to the other key too, once the file is read.
+      const bool keptGoesToo = field == report.global.*row.differentFrom;
+      Add(DiagnosticKind::KeyCodeInUse, view, read.line, section, key, read.text,
+          ShowKeyCode(static_cast<std::int32_t>(*code)) + " is the key of " + other->key + " (" +
+              FromWhere(GlobalSection, other->key) + "), and one key cannot be both " + other->key + " and " +
+              key + ": the plugin ignores it here" +
+              (keptGoesToo ? "; the " + std::string(key) + " it had (" + FromWhere(section, key) +
+                                 ") is the same key and is dropped too"
+                           : Keeps(section, key, ShowKeyCode(field))));
+      return;
+    }
     if (static_cast<std::uint32_t>(field) == *code) RepeatNote(view, read, section, key, ShowKeyCode(field));
     field = static_cast<std::int32_t>(*code);
     SetOrigin(view, section, key, read.line);
@@ -519,7 +593,8 @@ struct Checker {
   // The value of a percentage the plugin can use, or nothing with the
   // finding that says why. `partly`: a finding says it is read only in part.
   std::optional<float> UsablePercent(const FileView& view, const ReadValue& read, std::string_view section,
-                                     const char* key, float field, bool& partly) {
+                                     const SettingKey& row, float field, bool& partly) {
+    const char* key = row.key;
     partly = false;
     const std::optional<float> value = ParseIniPercent(read.text);
     if (!value) {
@@ -533,7 +608,7 @@ struct Checker {
         Add(DiagnosticKind::PercentBadCharacter, view, read.line, section, key, read.text,
             "a percentage is written with digits and a decimal point only; " + what +
                 " makes the whole value ignored" + CommentHint(read.text) +
-                Keeps(section, key, FormatPercent(field)));
+                PercentKeeps(section, key, field));
         return std::nullopt;
       }
       float number = 0.0f;
@@ -541,11 +616,11 @@ struct Checker {
                                           std::chars_format::fixed);
       if (parsed.ptr == read.text.data()) {
         Add(DiagnosticKind::PercentNotANumber, view, read.line, section, key, read.text,
-            Quoted(read.text) + " is not a number" + Keeps(section, key, FormatPercent(field)));
+            Quoted(read.text) + " is not a number" + PercentKeeps(section, key, field));
       } else {
         Add(DiagnosticKind::PercentOutOfRange, view, read.line, section, key, read.text,
             Quoted(read.text) + " is outside " + RangeText(Kind::Percent) +
-                Keeps(section, key, FormatPercent(field)));
+                PercentKeeps(section, key, field));
       }
       return std::nullopt;
     }
@@ -554,7 +629,8 @@ struct Checker {
       Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, read.text,
           Quoted(read.text) + " is read only up to where it stops being a number: " + FormatPercent(*value));
       partly = true;
-    } else if (const std::string hint = FractionHint(read.text, *value); !hint.empty()) {
+    } else if (const std::string hint = IsLevel(row) ? FractionHint(read.text, *value) : std::string();
+               !hint.empty()) {
       Add(DiagnosticKind::PercentAsFraction, view, read.line, section, key, read.text, hint);
     }
     return value;
@@ -567,51 +643,63 @@ struct Checker {
     SetOrigin(view, section, key, read.line);
   }
 
-  void Percent(const FileView& view, std::string_view section, const char* key, float& field) {
-    const ReadValue read = Read(view, section, key);
+  void Percent(const FileView& view, std::string_view section, const SettingKey& row, float& field) {
+    const ReadValue read = Read(view, section, row.key);
     if (read.text.empty()) return;
     bool partly = false;
-    if (const std::optional<float> value = UsablePercent(view, read, section, key, field, partly))
-      TakePercent(view, read, section, key, *value, partly, field);
+    if (const std::optional<float> value = UsablePercent(view, read, section, row, field, partly))
+      TakePercent(view, read, section, row.key, *value, partly, field);
   }
 
   // The plugin takes a file's two opacities together: a pair that would show
   // the element fainter than it rests is ignored whole, each value judged with
-  // the one in effect where the file sets only one.
+  // the one in effect where the file sets only one: the section's own, or
+  // [Global]'s where the section sets none. [Global]'s pair is judged alike.
   void Opacities(const FileView& view, std::string_view section, const SettingKey& shownRow,
                  const SettingKey& restingRow, ElementSettings& record) {
     struct Half {
-      const char* key;
+      const SettingKey& row;
       float& field;
       ReadValue read;
       std::optional<float> value;
       bool partly = false;
     };
-    Half halves[] = {{shownRow.key, record.*shownRow.percent, Read(view, section, shownRow.key), {}},
-                     {restingRow.key, record.*restingRow.percent, Read(view, section, restingRow.key), {}}};
+    Half halves[] = {
+        {shownRow, PercentOf(shownRow, report.global, record), Read(view, section, shownRow.key), {}},
+        {restingRow, PercentOf(restingRow, report.global, record), Read(view, section, restingRow.key), {}}};
     for (Half& half : halves) {
       if (!half.read.text.empty())
-        half.value = UsablePercent(view, half.read, section, half.key, half.field, half.partly);
+        half.value = UsablePercent(view, half.read, section, half.row, half.field, half.partly);
     }
-    const float shown = halves[0].value.value_or(halves[0].field);
-    const float hidden = halves[1].value.value_or(halves[1].field);
-    if (shown < hidden) {
-      const std::string keeps = "; " + std::string(halves[0].key) + " keeps " +
-                                FormatPercent(halves[0].field) + " (" + FromWhere(section, halves[0].key) +
-                                ") and " + halves[1].key + " keeps " + FormatPercent(halves[1].field) + " (" +
-                                FromWhere(section, halves[1].key) + ")";
+    const auto level = [&](const Half& half) {
+      if (half.value) return *half.value;
+      return half.field == UseGlobalPercent ? GlobalPercent(report.global, half.row.key) : half.field;
+    };
+    if (level(halves[0]) < level(halves[1])) {
+      // The level each half would have: "50 ([Global]'s fShownOpacityPercent)" where it comes from there.
+      const auto named = [&](const Half& half) {
+        const std::string number = FormatPercent(level(half));
+        if (half.value || half.field != UseGlobalPercent) return number;
+        return number + " (" + Bracketed(GlobalSection) + "'s " + half.row.key + ")";
+      };
+      std::string second = PercentKept(section, halves[1].row.key, halves[1].field);
+      // "[S] keeps [Global]'s a, 10 (...) and [Global]'s b, 0 (...)": the section named once.
+      if (halves[0].field == UseGlobalPercent && halves[1].field == UseGlobalPercent)
+        second.erase(0, Bracketed(section).size() + std::string_view(" keeps ").size());
+      const std::string keeps =
+          "; " + PercentKept(section, halves[0].row.key, halves[0].field) + " and " + second;
       for (const Half& half : halves) {
         if (!half.value) continue;
-        Add(DiagnosticKind::ShownBelowResting, view, half.read.line, section, half.key, half.read.text,
-            "with this value " + Bracketed(section) + " would show at " + FormatPercent(shown) +
-                " but rest at " + FormatPercent(hidden) +
-                ", fainter shown than hidden, so the plugin ignores both opacities " +
+        Add(DiagnosticKind::ShownBelowResting, view, half.read.line, section, half.row.key, half.read.text,
+            "with this value " + Bracketed(section) + " would show at " + named(halves[0]) + " but rest at " +
+                named(halves[1]) + ", fainter shown than hidden, so the plugin ignores both opacities " +
                 IniFileName(view.file) + " gives this section" + keeps);
       }
       return;
     }
     for (Half& half : halves) {
-      if (half.value) TakePercent(view, half.read, section, half.key, *half.value, half.partly, half.field);
+      if (half.value)
+        TakePercent(view, half.read, section, half.row.key, *half.value, half.partly, half.field);
     }
   }
 
@@ -718,13 +806,13 @@ struct Checker {
         Flag(view, section, row.key, FlagOf(row, global, element));
         return;
       case Kind::KeyCode:
-        KeyCode(view, section, row.key, NumberOf(row, global, element));
+        KeyCode(view, section, row, NumberOf(row, global, element));
         return;
       case Kind::KeyCodeList:
         KeyCodeList(view, section, row.key, global.*row.globalKeyList);
         return;
       case Kind::Percent:
-        Percent(view, section, row.key, element.*row.percent);
+        Percent(view, section, row, PercentOf(row, global, element));
         return;
       case Kind::Time:
         Time(view, section, row.key, NumberOf(row, global, element));
@@ -748,6 +836,46 @@ struct Checker {
     ElementSettings none;  // [Global] fills no element record
     for (const SettingKey& row : SettingKeys())
       if (row.scope == Scope::Global) ReadRow(view, row, GlobalSection, none);
+    DropKeysTaken(view);
+  }
+
+  // What the reader gives for a [Global] key of this file, already judged.
+  static std::string Delivered(const FileView& view, std::string_view key) {
+    return view.read != nullptr ? (*view.read)(GlobalSection, key) : std::string();
+  }
+
+  // The line of `key` in [Global] when this file set the value in effect, else 0.
+  int LineSetHere(const FileView& view, std::string_view key) {
+    const std::vector<SettingOrigin>& list = origins[OriginKey(GlobalSection, key)];
+    return !list.empty() && list.back().source == SourceOf(view) ? list.back().line : 0;
+  }
+
+  // After a file's [Global], the settings load drops a key that this file
+  // made the same as the one it may not be (a toggle moved onto the peek key).
+  void DropKeysTaken(const FileView& view) {
+    GlobalSettings& global = report.global;
+    for (const SettingKey& row : SettingKeys()) {
+      if (row.scope != Scope::Global || row.differentFrom == nullptr || row.globalNumber == nullptr) continue;
+      std::int32_t& code = global.*row.globalNumber;
+      const SettingKey* other = GlobalRowOfField(row.differentFrom);
+      if (code == 0 || other == nullptr || code != global.*row.differentFrom) continue;
+      const std::string shown = ShowKeyCode(code);
+      const std::string dropped = std::string(row.key) + " is dropped to " + ShowKeyCode(0);
+      const std::string both = "one key cannot be both " + std::string(other->key) + " and " + row.key;
+      if (const int line = LineSetHere(view, other->key); line > 0) {
+        Add(DiagnosticKind::KeyCodeInUse, view, line, GlobalSection, other->key, Delivered(view, other->key),
+            "this moves " + std::string(other->key) + " onto " + shown + ", the key of " + row.key + " (" +
+                FromWhere(GlobalSection, row.key) + "): " + both + ", so " + other->key + " stays " + shown +
+                " and " + dropped);
+      } else {
+        const int own = LineSetHere(view, row.key);
+        Add(DiagnosticKind::KeyCodeInUse, view, own, GlobalSection, row.key, Delivered(view, row.key),
+            shown + " is also the key of " + other->key + " (" + FromWhere(GlobalSection, other->key) +
+                "): " + both + ", so " + dropped);
+      }
+      code = 0;
+      origins[OriginKey(GlobalSection, row.key)].clear();
+    }
   }
 
   void ReadElement(const FileView& view, ElementSettings& record) {
@@ -805,6 +933,39 @@ struct Checker {
            " are read, for how they move";
   }
 
+  // The element a name such as "Healthbar" means: the one of whose words
+  // (`calledBy`) the name holds one, in any letter case; the longest word
+  // found decides, so "EnemyHealthBar" is the enemy's health bar, not the
+  // player's. On a tie the first element in table order wins.
+  static const HudElementInfo* ElementCalled(std::string_view name) {
+    const std::string lowered = LowerCase(name);
+    const HudElementInfo* best = nullptr;
+    std::size_t longest = 0;
+    for (const HudElementInfo& element : HudElements) {
+      std::string_view words = element.calledBy;
+      while (!words.empty()) {
+        const std::size_t comma = words.find(',');
+        const std::string word = LowerCase(words.substr(0, comma));
+        words = comma == std::string_view::npos ? std::string_view() : words.substr(comma + 1);
+        if (word.size() > longest && lowered.find(word) != std::string::npos) {
+          best = &element;
+          longest = word.size();
+        }
+      }
+    }
+    return best;
+  }
+
+  // "[BottomLeftGroup] is the section of the health bar and the oxygen
+  // meter"; the sit-and-wait menu's elements are shown by the keys of that
+  // menu's section.
+  static std::string SectionOf(const HudElementInfo& element) {
+    if (element.settingsRecord == SitWaitMenuSettingsRecord)
+      return Bracketed(SitWaitMenuSection) + " is the section that shows " + element.shows + " (how " +
+             "the sit-and-wait menu's elements move is set in " + Bracketed(UnusedElementSection) + ")";
+    return Bracketed(ElementSectionNames[element.settingsRecord]) + " is the section of " + element.shows;
+  }
+
   void CheckLayout(const FileView& view) {
     const std::vector<std::string_view> sectionNames = KnownSectionNames();
     const std::vector<std::string_view> keyNames = KnownKeyNames();
@@ -827,12 +988,16 @@ struct Checker {
       std::size_t record = 0;
       if (!FindSettingSection(section.name, scope, record)) {
         std::string message = "the plugin reads no section [" + section.name + "]";
+        // A slip in a real section's name wins over a word of what a section
+        // shows: the player wrote that very name.
         if (section.name.empty())
           message =
               "this section header has no name between its brackets, so the plugin reads none of the "
               "lines below it";
         else if (const auto closest = ClosestName(section.name, sectionNames))
           message += "; did you mean [" + *closest + "]?";
+        else if (const HudElementInfo* meant = ElementCalled(section.name))
+          message += "; " + SectionOf(*meant);
         Add(DiagnosticKind::UnknownSection, view, section.line, section.name, "", "", std::move(message));
         continue;
       }
@@ -895,10 +1060,10 @@ struct Checker {
                                                origins[OriginKey(section, key)]});
   }
 
-  // A time the section does not set comes from [Global], and says so.
+  // A time or percentage the section does not set comes from [Global], and says so.
   void AddRowSetting(std::string_view section, const SettingKey& row, const ElementSettings& element) {
     AddSetting(section, row.key, SettingValueShown(row, report.global, element));
-    if (row.kind == Kind::Time && row.globalNumber == nullptr && element.*row.time == UseGlobalTime)
+    if (LeftToGlobal(row, element))
       report.settings.back().origins = origins[OriginKey(GlobalSection, row.key)];
   }
 
@@ -1029,6 +1194,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "time-out-of-range";
     case DiagnosticKind::ShownBelowResting:
       return "shown-below-resting";
+    case DiagnosticKind::KeyCodeInUse:
+      return "key-code-in-use";
     case DiagnosticKind::ListItemSkipped:
       return "list-item-skipped";
     case DiagnosticKind::KeyCodePartlyRead:
@@ -1100,6 +1267,7 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::TimeBadCharacter:
     case DiagnosticKind::TimeOutOfRange:
     case DiagnosticKind::ShownBelowResting:
+    case DiagnosticKind::KeyCodeInUse:
     case DiagnosticKind::ListItemSkipped:
       return Severity::Ignored;
     case DiagnosticKind::CustomRepeatsDefault:
@@ -1192,7 +1360,29 @@ std::vector<Diagnostic> NearMissFiles(const FolderListing& listing, bool default
 }
 
 bool MovesTheElement(const SettingKey& row) {
-  return row.kind == Kind::Time || row.kind == Kind::OpacityPair;
+  if (row.scope != Scope::Element) return false;
+  // Asked of the plugin's own motion: a row moves the element when a value
+  // in it changes what the element's alpha does.
+  ElementSettings probe;
+  if (row.time != nullptr) {
+    probe.*row.time = 1234;
+  } else if (row.percent != nullptr) {
+    probe.*row.percent = 37.0f;
+  } else {
+    return false;
+  }
+  const GlobalSettings global;
+  const ElementMotion plain = MotionOf(ElementSettings{}, global);
+  const ElementMotion moved = MotionOf(probe, global);
+  return plain.shownAlpha != moved.shownAlpha || plain.restingAlpha != moved.restingAlpha ||
+         plain.fadeInMs != moved.fadeInMs || plain.fadeOutMs != moved.fadeOutMs ||
+         plain.lingerMs != moved.lingerMs;
+}
+
+const SettingKey* GlobalFallbackOf(const SettingKey& row) {
+  if (row.scope != Scope::Element) return nullptr;
+  const SettingKey* global = FindSettingKey(Scope::Global, row.key);
+  return global != nullptr && global->kind == row.kind ? global : nullptr;
 }
 
 std::string SettingValueShown(const SettingKey& row, const GlobalSettings& global,
@@ -1206,7 +1396,8 @@ std::string SettingValueShown(const SettingKey& row, const GlobalSettings& globa
       return ShowKeyCodes(global.*row.globalKeyList);
     case Kind::Percent:
     case Kind::OpacityPair:
-      return FormatPercent(element.*row.percent);
+      if (row.globalPercent != nullptr) return FormatPercent(global.*row.globalPercent);
+      return ShowSectionPercent(global, row.key, element.*row.percent);
     case Kind::Time:
       if (row.globalNumber != nullptr) return ShowTime(global.*row.globalNumber);
       return ShowSectionTime(global, row.key, element.*row.time);

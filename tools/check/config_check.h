@@ -41,6 +41,7 @@ enum class DiagnosticKind {
   TimeBadCharacter,     // a time with a letter, sign, point, blank or other character beside digits
   TimeOutOfRange,       // a time over 10000 milliseconds
   ShownBelowResting,    // a file's opacities would show an element fainter than it rests: both ignored
+  KeyCodeInUse,         // a key code another key has, that it may not share (the peek key on the toggle's)
   ListItemSkipped,      // a list item the plugin drops: 0, no digits, -1 in a gun-state list
   // Accepted silently, but likely not what was meant.
   KeyCodePartlyRead,   // text after the hexadecimal digits is dropped ("2D ; Insert")
@@ -168,13 +169,18 @@ CheckReport CheckPluginIni();
 // there, leads to its game folder. The current directory is restored afterwards.
 CheckReport CheckGameFolder(const std::string& gameFolder);
 
-// Times and opacities move an element rather than decide it: they are all
-// the sit-and-wait buttons' record is read for.
+// The element keys that move an element rather than decide it (its fades,
+// linger and opacities, as the plugin's motion reads them): they are all the
+// sit-and-wait buttons' record is read for.
 bool MovesTheElement(const SettingKey& row);
 
+// The [Global] row that an element row falls back to where its section sets
+// none (its times, opacities and reveal change), or null.
+const SettingKey* GlobalFallbackOf(const SettingKey& row);
+
 // A setting's value as the check shows it, by the row's kind: "0x24 (Home)",
-// "1 (on)", "150 ms", "(empty)"; an element's time that its section leaves
-// unset is [Global]'s, marked "(from [Global])".
+// "1 (on)", "150 ms", "(empty)"; an element's time or percentage that its
+// section leaves unset is [Global]'s, marked "(from [Global])".
 std::string SettingValueShown(const SettingKey& row, const GlobalSettings& global,
                               const ElementSettings& element);
 

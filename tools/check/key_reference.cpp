@@ -28,8 +28,7 @@ std::string Cell(std::string_view text) {
 
 // The built-in default: what a key is before any file sets it.
 std::string DefaultText(const SettingKey& row) {
-  if (row.kind == SettingKind::Time && row.scope == SettingScope::Element)
-    return SectionCode(ScopeSection(SettingScope::Global)) + "'s";
+  if (GlobalFallbackOf(row) != nullptr) return SectionCode(ScopeSection(SettingScope::Global)) + "'s";
   return SettingValueShown(row, GlobalSettings{}, ElementSettings{});
 }
 
@@ -70,6 +69,8 @@ std::string KeyReferenceMarkdown() {
   for (std::size_t record = 0; record < SitWaitMenuSettingsRecord; ++record) {
     if (!sections.empty()) sections += record + 1 == SitWaitMenuSettingsRecord ? " and " : ", ";
     sections += SectionCode(ElementSectionNames[record]);
+    if (const HudElementInfo* element = FindHudElement(ElementSectionNames[record]))
+      sections += std::string(" (") + element->shows + ")";
   }
   std::string out = "\"Each element\" is each of the sections " + sections + "; \"the buttons'\" is " +
                     SectionCode(ElementSectionNames[SitWaitMenuSettingsRecord]) +

@@ -21,6 +21,7 @@ constexpr const char* EvaluationSymbol = "_ZN7Orlendi15evaluationStateE";
 constexpr const char* GlobalSymbol = "_ZN7Orlendi14globalSettingsE";
 constexpr const char* ElementsSymbol = "_ZN7Orlendi15elementSettingsE";
 constexpr const char* FormsSymbol = "_ZN7Orlendi11pluginFormsE";
+constexpr const char* RevealsSymbol = "_ZN7Orlendi12revealMemoryE";
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -183,7 +184,9 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std:
   global_ = address(GlobalSymbol);
   elements_ = address(ElementsSymbol);
   forms_ = address(FormsSymbol);
-  for (const void* record : {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_}) {
+  reveals_ = address(RevealsSymbol);
+  for (const void* record :
+       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_}) {
     if (record == nullptr) {
       why_ = "neither it nor an Orlendi.dll.debug beside it or beside orlendi-play carries its symbols";
       return false;
@@ -207,6 +210,7 @@ PluginView PluginReader::read() const {
   view.global = *static_cast<const GlobalSettings*>(global_);
   view.elements = *static_cast<const std::array<ElementSettings, ElementSettingsCount>*>(elements_);
   view.forms = Copy<PluginForms>(forms_);
+  view.reveals = Copy<RevealMemory>(reveals_);
   return view;
 }
 

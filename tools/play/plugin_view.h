@@ -21,6 +21,7 @@
 #include "visibility/linger.h"
 #include "visibility/manual_toggle.h"
 #include "visibility/plugin_forms.h"
+#include "visibility/rules.h"
 
 namespace Orlendi::Play {
 
@@ -33,6 +34,7 @@ struct PluginView {
   GlobalSettings global;
   std::array<ElementSettings, ElementSettingsCount> elements;
   PluginForms forms;
+  RevealMemory reveals;
 };
 
 class PluginReader {
@@ -57,6 +59,7 @@ class PluginReader {
   const void* global_ = nullptr;
   const void* elements_ = nullptr;
   const void* forms_ = nullptr;
+  const void* reveals_ = nullptr;
 };
 
 }  // namespace Orlendi::Play

@@ -60,7 +60,8 @@ class RecordedCalls {
 }  // namespace
 
 std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswer>& answers, void* player,
-                                            const PluginView& plugin, std::int64_t now) {
+                                            const PluginView& plugin, const RevealMemory& reveals,
+                                            std::int64_t now) {
   // The rules' reads begin with the menus and always ask the gun state.
   const bool rulesPass = std::any_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
     return answer.query == "GunStateQuery";
@@ -72,7 +73,7 @@ std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswe
   pass.snapshot =
       ReadRuleSnapshotFrom(calls, player, keys, plugin.vehicleBoost, plugin.elements, plugin.forms);
   if (!calls.complete()) return std::nullopt;
-  pass.outcome = JudgeRules(plugin.global, plugin.elements, pass.snapshot, now);
+  pass.outcome = JudgeRules(plugin.global, plugin.elements, pass.snapshot, now, reveals);
   return pass;
 }
 

@@ -57,16 +57,18 @@ std::int32_t MenuIndexOf(const std::string& name) {
   return found == MenuNameTable.end() ? -1 : found->second;
 }
 
-std::string RulesText(RuleSet set, int element, const PluginView& plugin, const RuleSnapshot& snapshot,
+std::string RulesText(RuleSet set, int element, const PluginView& plugin, const JudgedPass& pass,
                       bool ended) {
+  const RuleSnapshot& snapshot = pass.snapshot;
+  const RuleOutcome& outcome = pass.outcome;
   std::string text;
   const ElementSettings& own = plugin.elements[HudElements[static_cast<std::size_t>(element)].settingsRecord];
   const auto id = static_cast<HudElement>(element);
   for (std::size_t rule = 0; rule < RuleCount; ++rule) {
     if (!Holds(set, static_cast<Rule>(rule))) continue;
     if (!text.empty()) text += ", ";
-    text += ended ? RuleEndedText(static_cast<Rule>(rule), id, own, snapshot)
-                  : RuleHoldsText(static_cast<Rule>(rule), id, own, snapshot);
+    text += ended ? RuleEndedText(static_cast<Rule>(rule), id, own, snapshot, outcome)
+                  : RuleHoldsText(static_cast<Rule>(rule), id, own, snapshot, outcome);
   }
   return text;
 }
@@ -276,6 +278,15 @@ class Player {
   }
 
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
+  std::string PeekKey() const { return "peek key " + KeyCode(plugin_.global.iHUDPeekKey); }
+
+  // Whether the peek key shows everything now: held, and no menu open that
+  // hides everything (such a menu wins).
+  bool PeekShows() const {
+    if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
+    return std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
+                        [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
+  }
 
   std::string SoundReason(const std::string& name) const {
     const std::string key = ToggleKey() + " held";
@@ -348,9 +359,9 @@ class Player {
   // reason that shows everything.
   RuleSet RulesOf(int element) const { return havePass_ ? pass_.outcome.holding[element] : 0; }
   std::string StateText(int element) const {
+    if (PeekShows()) return PeekKey() + " held: all shown";
     if (allShown_ != AllShownReason::None) return AllShownText(allShown_);
-    const std::string rules =
-        havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_.snapshot, false) : "";
+    const std::string rules = havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_, false) : "";
     return rules.empty() ? std::string("no rule") : rules;
   }
 
@@ -358,6 +369,10 @@ class Player {
   std::string Cause(int element, bool towardsShown, bool atOnce, std::int64_t now) {
     Lane& lane = lanes_[element];
     if (!towardsShown && atOnce && !hideAll_.empty() && now - hideAllAt_ <= HideAllReach) return hideAll_;
+    if (towardsShown && PeekShows()) return PeekKey() + " held";
+    if (!lane.peekBack.empty() && now - lane.peekBackAt <= HideAllReach) {
+      return std::exchange(lane.peekBack, std::string());
+    }
     if (plugin_.toggle.manualOverride) return "by hand (" + ToggleKey() + ")";
     if (!lane.handBack.empty()) return std::exchange(lane.handBack, std::string());
     const RuleSet rules = RulesOf(element);
@@ -370,8 +385,8 @@ class Player {
     }
     if (havePass_) {
       const RuleSet changed = towardsShown ? rules & ~lane.rulesAtChange : lane.rulesAtChange & ~rules;
-      const std::string named = RulesText(
-          changed, element, plugin_, towardsShown ? pass_.snapshot : lane.snapshotAtChange, !towardsShown);
+      const std::string named =
+          RulesText(changed, element, plugin_, towardsShown ? pass_ : lane.passAtChange, !towardsShown);
       if (!named.empty()) return named;
     }
     if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
@@ -395,6 +410,16 @@ class Player {
     lastManualEnd_.clear();
   }
 
+  // The peek key let go: what the rules (or the manual setting) want next is
+  // the release's doing.
+  void NotePeek(std::int64_t now) {
+    if (plugin_.global.iHUDPeekKey == 0 || !previous_.keys.peekKeyDown || plugin_.keys.peekKeyDown) return;
+    for (Lane& lane : lanes_) {
+      lane.peekBack = PeekKey() + " released";
+      lane.peekBackAt = now;
+    }
+  }
+
   // At a rules pass: an element the rules let go and the plugin keeps up
   // lingers; one whose linger ran out is to fade; one back in the rules'
   // hands after a manual setting, and already where they want it, says so.
@@ -405,11 +430,11 @@ class Player {
       const bool held = plugin_.linger.holding[element];
       if (rules != 0) {
         lane.lastHeld = rules;
-        lane.lastHeldSnapshot = pass_.snapshot;
+        lane.lastHeldPass = pass_;
         lane.lingering = false;
       } else if (held && !lane.lingering && lane.lastHeld != 0 && !plugin_.toggle.manualOverride &&
                  allShown_ == AllShownReason::None) {
-        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldSnapshot, true);
+        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldPass, true);
         RecordLinger(timeline_, element, now, StateText(element),
                      "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + ended);
         lane.lingering = true;
@@ -437,13 +462,15 @@ class Player {
     void* player = Standin::PlayerObject();
     bool rulesPass = false;
     if (reader_.attached()) {
-      if (std::optional<JudgedPass> judged = JudgeRecordedPass(answers, player, plugin_, start_ + now)) {
+      if (std::optional<JudgedPass> judged =
+              JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now)) {
         pass_ = std::move(*judged);
         havePass_ = rulesPass = true;
         allShown_ = pass_.outcome.allShown;
       }
       if (player != nullptr && !PlayerInWorld(player)) allShown_ = AllShownReason::NotInWorld;
       NoteToggle(now);
+      NotePeek(now);
       if (rulesPass) NoteRulesPass(now);
     }
 
@@ -472,7 +499,7 @@ class Player {
       Lane& lane = lanes_[element];
       lane.rulesAtChange = RulesOf(element);
       lane.allShownAtChange = allShown_;
-      if (havePass_) lane.snapshotAtChange = pass_.snapshot;
+      if (havePass_) lane.passAtChange = pass_;
       lane.lingering = false;
     }
     previous_ = plugin_;
@@ -496,14 +523,16 @@ class Player {
   struct Lane {
     RuleSet rulesAtChange = 0;  // the rules holding at its last change
     AllShownReason allShownAtChange = AllShownReason::None;
-    RuleSnapshot snapshotAtChange;
+    JudgedPass passAtChange;
     RuleSet lastHeld = 0;  // the last rules that held it, and what they read
-    RuleSnapshot lastHeldSnapshot;
+    JudgedPass lastHeldPass;
     bool lingering = false;
     std::string lingerText;   // the rules whose ending it lingers after
     std::string lingerEnded;  // that linger is over: the next fade-out's cause
     std::string handBack;     // the manual setting ended: the next change's cause
     std::int64_t handBackAt = 0;
+    std::string peekBack;  // the peek key was let go: the next change's cause, soon after
+    std::int64_t peekBackAt = 0;
   };
 
   const Scenario& scenario_;
