@@ -23,7 +23,7 @@
 #include "config_check.h"
 #include "ini_scan.h"
 #include "native_ini_file.h"
-#include "settings_fields.h"
+#include "record_fields.h"
 
 namespace {
 
