@@ -264,9 +264,12 @@ TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
 TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
   Timeline timeline = SmallTimeline();
   timeline.events.push_back({5 * S, 3, "menu <\"A&B\">"});
+  // A control character is no XML 1.0 character: it would make the chart unreadable.
+  timeline.events.push_back({6 * S, 4, "title\x01"});
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(svg.find("<\"A&B\">"), std::string::npos);
   EXPECT_NE(svg.find("menu &lt;&quot;A&amp;B&quot;&gt;"), std::string::npos);
+  EXPECT_EQ(svg.find('\x01'), std::string::npos);
   EXPECT_EQ(svg, RenderTimelineSvg(timeline));
 }
 

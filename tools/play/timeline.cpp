@@ -176,6 +176,33 @@ bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float writ
   return true;
 }
 
+std::string MarkupEscape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        // A control character has no place in markup text; a line feed or tab reads as a space.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+          out += "\xEF\xBF\xBD";  // U+FFFD
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
 std::string FadeText(const AlphaChange& change) {
   std::string text = "fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
   if (change.Arrived()) return text + ", arrived " + FormatTime(change.lastStep);

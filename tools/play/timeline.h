@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/hud_element.h"
@@ -144,6 +145,10 @@ const AlphaChange* LastMove(const ElementLane& lane);
 // A fade's levels and how it ended: "fade 1 to 0, arrived 10.624s", or
 // "fade 1 to 0, cut short at 14.048s at 0.905".
 std::string FadeText(const AlphaChange& change);
+
+// Text for inside an element or an attribute of the page or the chart: the
+// markup characters escaped, a control character replaced.
+std::string MarkupEscape(std::string_view text);
 
 // "shown", "hidden", or the alpha itself for any other value.
 std::string AlphaWord(float alpha);

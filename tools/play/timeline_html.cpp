@@ -85,34 +85,6 @@ const char* ShapeMarkup(std::string_view shape) {
   return "";
 }
 
-// Text for inside an element or an attribute of the page.
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // A control character has no place in a page's text; a line feed or tab reads as a space.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-          out += "\xEF\xBF\xBD";  // U+FFFD
-        else
-          out += c;
-    }
-  }
-  return out;
-}
-
 // A JSON string that can stand inside a <script> element: no "<" (so no
 // "</script>" ends it early), no control character.
 void AddJsonString(std::string& out, std::string_view text) {
@@ -568,7 +540,7 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>Orlendi preview: " + HtmlEscape(timeline.title) + "</title>\n";
+  out += "<title>Orlendi preview: " + MarkupEscape(timeline.title) + "</title>\n";
   out += "<style>";
   out += Style;
   out += "</style>\n</head>\n<body>\n<main>\n<section class=\"stage\" aria-label=\"The game's screen\">\n";
@@ -585,12 +557,12 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
                   std::isfinite(timeline.lanes[element].initialAlpha)
                       ? std::fmin(1.0, std::fmax(0.0, timeline.lanes[element].initialAlpha))
                       : 0.0);
-    out += "<div class=\"slot\" style=\"" + std::string(box) + "\" title=\"" + HtmlEscape(info.name) + ", " +
-           HtmlEscape(place.where) + "\">";
-    out += "<div class=\"shape " + std::string(place.shape) + "\" data-element=\"" + HtmlEscape(info.name) +
+    out += "<div class=\"slot\" style=\"" + std::string(box) + "\" title=\"" + MarkupEscape(info.name) +
+           ", " + MarkupEscape(place.where) + "\">";
+    out += "<div class=\"shape " + std::string(place.shape) + "\" data-element=\"" + MarkupEscape(info.name) +
            "\" style=\"opacity:" + opacity + "\">" + ShapeMarkup(place.shape) + "</div>";
     out += "<span class=\"label " + std::string(place.labelAbove ? "above" : "below") + "\">" +
-           HtmlEscape(info.name) + "</span></div>\n";
+           MarkupEscape(info.name) + "</span></div>\n";
   }
   out += "</div>\n<div class=\"controls\">\n";
   out += "<button id=\"play\" type=\"button\" aria-pressed=\"false\">&#9654; Play</button>\n";
@@ -610,16 +582,16 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
       "and "
       "End go to the start and the end. Marks: blue the scenario's events, violet sounds, red report boxes. "
       "Each element's opacity is the alpha the plugin last wrote.</p>\n";
-  out += "<p class=\"title\"><b>Orlendi preview</b> of " + HtmlEscape(timeline.title);
+  out += "<p class=\"title\"><b>Orlendi preview</b> of " + MarkupEscape(timeline.title);
   if (!timeline.gameFolder.empty()) {
     std::string files;
     for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;
-    out += ", played in " + HtmlEscape(timeline.gameFolder) +
-           " (settings: " + HtmlEscape(files.empty() ? "none, the built-in defaults" : files) + ")";
+    out += ", played in " + MarkupEscape(timeline.gameFolder) +
+           " (settings: " + MarkupEscape(files.empty() ? "none, the built-in defaults" : files) + ")";
   }
   out += "</p>\n";
   for (const std::string& note : timeline.notes)
-    out += "<p class=\"notes\">Note: " + HtmlEscape(note) + "</p>\n";
+    out += "<p class=\"notes\">Note: " + MarkupEscape(note) + "</p>\n";
   out += "</section>\n<aside aria-label=\"What happened\">\n";
   out +=
       "<p class=\"last\" id=\"last-event\">Last event: <span class=\"time\"></span> <span "
@@ -629,9 +601,9 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   for (int element = 0; element < ElementCount; ++element) {
     const HudElementInfo& info = HudElements[element];
     const Placement place = PlacementOf(static_cast<HudElement>(element));
-    out += "<li class=\"row\" data-element=\"" + HtmlEscape(info.name) + "\" title=\"" +
-           HtmlEscape(info.name) + ", " + HtmlEscape(place.where) + "\"><span class=\"name\">" +
-           HtmlEscape(info.name) + "</span>";
+    out += "<li class=\"row\" data-element=\"" + MarkupEscape(info.name) + "\" title=\"" +
+           MarkupEscape(info.name) + ", " + MarkupEscape(place.where) + "\"><span class=\"name\">" +
+           MarkupEscape(info.name) + "</span>";
     out += "<span class=\"alpha\"> <span class=\"bar\"></span></span>";
     out += "<span><span class=\"word\"></span> <span class=\"state\"></span></span>";
     out +=

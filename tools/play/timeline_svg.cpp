@@ -35,29 +35,6 @@ constexpr const char* LingerColour = "#82c99f";
 // A chart taller than this is hard to open; the text timeline lists everything.
 constexpr std::size_t LongestLegend = 300;
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void Add(std::string& out, const char* format, auto... arguments) {
   char text[1024];
   std::snprintf(text, sizeof(text), format, arguments...);
@@ -123,7 +100,7 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
       width, height, width, height);
   Add(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>");
   Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
-      Escape("Orlendi play: " + timeline.title).c_str());
+      MarkupEscape("Orlendi play: " + timeline.title).c_str());
   // Two lines, so the legend fits the chart's width.
   Add(out,
       "<text x=\"10\" y=\"36\" fill=\"#555555\">the height of the green is the alpha (full: shown, a slope: "
@@ -164,8 +141,8 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
           "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\">"
           "<title>%s from %s</title></rect>",
           x(from), y, std::max(0.0, x(to) - x(from)), bottom - y, colour,
-          Escape(name + " " + (lingering && shown ? std::string("lingers") : AlphaWord(alpha)) +
-                 (byHand ? " by hand" : ""))
+          MarkupEscape(name + " " + (lingering && shown ? std::string("lingers") : AlphaWord(alpha)) +
+                       (byHand ? " by hand" : ""))
               .c_str(),
           FormatTime(from).c_str());
     };
@@ -188,7 +165,7 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
             x(change.time), bottom, x(change.time), level(change.from), x(change.lastStep),
             level(change.reached), x(change.lastStep), bottom,
             byHand ? (shownLevel ? ShownByHandColour : HiddenByHandColour) : ShownColour,
-            Escape(name + (byHand ? " by hand" : "")).c_str(),
+            MarkupEscape(name + (byHand ? " by hand" : "")).c_str(),
             (AlphaNumber(change.from) + " to " + AlphaNumber(change.reached)).c_str(),
             FormatTime(change.time).c_str(), FormatTime(change.lastStep).c_str());
         from = change.lastStep;
@@ -237,7 +214,7 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
   for (std::size_t index = 0; index < listed; ++index)
     Add(out, "<text x=\"10\" y=\"%.1f\" fill=\"%s\">%zu  %s</text>",
         legendTop + LegendLine * static_cast<double>(index + 1), markers[index].colour, index + 1,
-        Escape(markers[index].label).c_str());
+        MarkupEscape(markers[index].label).c_str());
   if (listed < markers.size())
     Add(out,
         "<text x=\"10\" y=\"%.1f\" fill=\"#555555\">%zu more, from %s to %s: the text timeline lists them "
