@@ -239,9 +239,7 @@ void ReadOpacities(std::string_view section, float& shown, float& hidden, float 
     newHidden = ParseIniPercent(text);
   }
   if (!newShown && !newHidden) return;
-  const float pairShown = newShown.value_or(shown == UseGlobalPercent ? globalShown : shown);
-  const float pairHidden = newHidden.value_or(hidden == UseGlobalPercent ? globalHidden : hidden);
-  if (pairShown < pairHidden) return;
+  if (!JudgeOpacityPair(newShown, newHidden, shown, hidden, globalShown, globalHidden).taken) return;
   if (newShown) shown = *newShown;
   if (newHidden) hidden = *newHidden;
 }
@@ -259,6 +257,15 @@ std::string Number(float value) {
 }
 
 }  // namespace
+
+OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<float> fileResting,
+                                  float shown, float resting, float globalShown, float globalResting) {
+  OpacityJudgement judged;
+  judged.shown = fileShown.value_or(shown == UseGlobalPercent ? globalShown : shown);
+  judged.resting = fileResting.value_or(resting == UseGlobalPercent ? globalResting : resting);
+  judged.taken = judged.shown >= judged.resting;
+  return judged;
+}
 
 std::span<const SettingKey> SettingKeys() { return Keys; }
 

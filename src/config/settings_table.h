@@ -103,6 +103,18 @@ bool FindSettingSection(std::string_view section, SettingScope& scope, std::size
 std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
                              const ElementSettings& element);
 
+// How the settings load judges one file's opacity pair: each value the file
+// gives, else the one in effect (the section's own, or [Global]'s where the
+// section sets none). The pair is taken only when it does not show the
+// element fainter than it rests.
+struct OpacityJudgement {
+  float shown;
+  float resting;
+  bool taken;
+};
+OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<float> fileResting,
+                                  float shown, float resting, float globalShown, float globalResting);
+
 // One file's reader: the text of `key` in `section` ("" when absent).
 using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
 

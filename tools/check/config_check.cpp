@@ -671,14 +671,13 @@ struct Checker {
       if (!half.read.text.empty())
         half.value = UsablePercent(view, half.read, section, half.row, half.field, half.partly);
     }
-    const auto level = [&](const Half& half) {
-      if (half.value) return *half.value;
-      return half.field == UseGlobalPercent ? GlobalPercent(report.global, half.row.key) : half.field;
-    };
-    if (level(halves[0]) < level(halves[1])) {
+    const OpacityJudgement judged = JudgeOpacityPair(
+        halves[0].value, halves[1].value, halves[0].field, halves[1].field,
+        GlobalPercent(report.global, halves[0].row.key), GlobalPercent(report.global, halves[1].row.key));
+    if (!judged.taken) {
       // The level each half would have: "50 ([Global]'s fShownOpacityPercent)" where it comes from there.
       const auto named = [&](const Half& half) {
-        const std::string number = FormatPercent(level(half));
+        const std::string number = FormatPercent(&half == &halves[0] ? judged.shown : judged.resting);
         if (half.value || half.field != UseGlobalPercent) return number;
         return number + " (" + Bracketed(GlobalSection) + "'s " + half.row.key + ")";
       };
