@@ -142,24 +142,26 @@ void RecordMove(Timeline& timeline, int element, std::int64_t time, float writte
   timeline.lanes[element].changes.push_back(std::move(change));
 }
 
-void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
+namespace {
+// A line that moves nothing: the element stays at its level.
+void RecordStill(Timeline& timeline, ChangeKind kind, int element, std::int64_t time, std::string state,
+                 std::string cause) {
   AlphaChange change;
-  change.kind = ChangeKind::Linger;
+  change.kind = kind;
   change.time = time;
   change.alpha = CurrentAlpha(timeline, element);
   change.state = std::move(state);
   change.cause = std::move(cause);
   timeline.lanes[element].changes.push_back(std::move(change));
 }
+}  // namespace
+
+void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
+  RecordStill(timeline, ChangeKind::Linger, element, time, std::move(state), std::move(cause));
+}
 
 void RecordRules(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
-  AlphaChange change;
-  change.kind = ChangeKind::Rules;
-  change.time = time;
-  change.alpha = CurrentAlpha(timeline, element);
-  change.state = std::move(state);
-  change.cause = std::move(cause);
-  timeline.lanes[element].changes.push_back(std::move(change));
+  RecordStill(timeline, ChangeKind::Rules, element, time, std::move(state), std::move(cause));
 }
 
 bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float written) {
