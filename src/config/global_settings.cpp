@@ -25,7 +25,7 @@ void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fro
   }
   // A toggle key this file moved onto the peek key leaves no peek key: one key
   // cannot both peek and toggle.
-  if (settings.iHUDPeekKey == settings.iHUDToggle) settings.iHUDPeekKey = 0;
+  DropTakenKeyCodes(settings);
 }
 
 }  // namespace Orlendi

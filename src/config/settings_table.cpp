@@ -258,6 +258,18 @@ std::string Number(float value) {
 
 }  // namespace
 
+std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global) {
+  std::vector<const SettingKey*> dropped;
+  for (const SettingKey& row : Keys) {
+    if (row.differentFrom == nullptr || row.globalNumber == nullptr) continue;
+    std::int32_t& code = global.*row.globalNumber;
+    if (code == 0 || code != global.*row.differentFrom) continue;
+    code = 0;
+    dropped.push_back(&row);
+  }
+  return dropped;
+}
+
 OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<float> fileResting,
                                   float shown, float resting, float globalShown, float globalResting) {
   OpacityJudgement judged;

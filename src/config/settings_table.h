@@ -115,6 +115,11 @@ struct OpacityJudgement {
 OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<float> fileResting,
                                   float shown, float resting, float globalShown, float globalResting);
 
+// After a file's [Global]: a key code that now equals the one it may not be
+// (the file moved that one onto it) is dropped to 0, as one key cannot do
+// both. The rows dropped.
+std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global);
+
 // One file's reader: the text of `key` in `section` ("" when absent).
 using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
 

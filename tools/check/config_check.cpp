@@ -852,28 +852,25 @@ struct Checker {
   // After a file's [Global], the settings load drops a key that this file
   // made the same as the one it may not be (a toggle moved onto the peek key).
   void DropKeysTaken(const FileView& view) {
-    GlobalSettings& global = report.global;
-    for (const SettingKey& row : SettingKeys()) {
-      if (row.scope != Scope::Global || row.differentFrom == nullptr || row.globalNumber == nullptr) continue;
-      std::int32_t& code = global.*row.globalNumber;
-      const SettingKey* other = GlobalRowOfField(row.differentFrom);
-      if (code == 0 || other == nullptr || code != global.*row.differentFrom) continue;
-      const std::string shown = ShowKeyCode(code);
-      const std::string dropped = std::string(row.key) + " is dropped to " + ShowKeyCode(0);
-      const std::string both = "one key cannot be both " + std::string(other->key) + " and " + row.key;
+    const GlobalSettings before = report.global;
+    for (const SettingKey* row : DropTakenKeyCodes(report.global)) {
+      const SettingKey* other = GlobalRowOfField(row->differentFrom);
+      if (other == nullptr) continue;
+      const std::string shown = ShowKeyCode(before.*row->globalNumber);
+      const std::string dropped = std::string(row->key) + " is dropped to " + ShowKeyCode(0);
+      const std::string both = "one key cannot be both " + std::string(other->key) + " and " + row->key;
       if (const int line = LineSetHere(view, other->key); line > 0) {
         Add(DiagnosticKind::KeyCodeInUse, view, line, GlobalSection, other->key, Delivered(view, other->key),
-            "this moves " + std::string(other->key) + " onto " + shown + ", the key of " + row.key + " (" +
-                FromWhere(GlobalSection, row.key) + "): " + both + ", so " + other->key + " stays " + shown +
+            "this moves " + std::string(other->key) + " onto " + shown + ", the key of " + row->key + " (" +
+                FromWhere(GlobalSection, row->key) + "): " + both + ", so " + other->key + " stays " + shown +
                 " and " + dropped);
       } else {
-        const int own = LineSetHere(view, row.key);
-        Add(DiagnosticKind::KeyCodeInUse, view, own, GlobalSection, row.key, Delivered(view, row.key),
+        const int own = LineSetHere(view, row->key);
+        Add(DiagnosticKind::KeyCodeInUse, view, own, GlobalSection, row->key, Delivered(view, row->key),
             shown + " is also the key of " + other->key + " (" + FromWhere(GlobalSection, other->key) +
                 "): " + both + ", so " + dropped);
       }
-      code = 0;
-      origins[OriginKey(GlobalSection, row.key)].clear();
+      origins[OriginKey(GlobalSection, row->key)].clear();
     }
   }
 
