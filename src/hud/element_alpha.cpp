@@ -70,9 +70,10 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
     if (!fade.running || fade.to != target) {
       if (current == target) return StopFade(element);
       const std::int32_t fadeMs = show ? motion.fadeInMs : motion.fadeOutMs;
-      // A NaN has no way to the target: it is replaced at once. A refused
-      // write is left to a later call.
-      if (fadeMs <= 0 || std::isnan(current)) {
+      // A NaN or an infinity has no way to the target (a fade from it is NaN
+      // all the way): it is replaced at once. A refused write is left to a
+      // later call.
+      if (fadeMs <= 0 || !std::isfinite(current)) {
         StopFade(element);
         OverwriteMovieNumber(display.alphaPath, target, menu);
         return;
