@@ -158,7 +158,7 @@ float ThresholdOf(Rule rule, const ElementSettings& settings) {
 std::string MenuName(HudElement element, const ElementSettings& settings, const RuleSnapshot& snapshot) {
   const auto index = static_cast<std::size_t>(element);
   if (index >= HudMenuElementCount) return "a menu";
-  const std::int8_t at = snapshot.openMenuAt[index];
+  const std::int32_t at = snapshot.openMenuAt[index];
   return at >= 0 && static_cast<std::size_t>(at) < settings.sShowWhileMenuOpen.size()
              ? settings.sShowWhileMenuOpen[static_cast<std::size_t>(at)]
              : "a menu";

@@ -65,8 +65,9 @@ enum class AllShownReason : std::uint8_t {
 // pass leaves out (its rule does not need it) keeps its value here.
 struct RuleSnapshot {
   // The menus: per element, where in its list the first menu found open
-  // stands; -1 when none is (the names after it are not asked).
-  std::array<std::int8_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // stands; -1 when none is (the names after it are not asked). A list has
+  // no length limit.
+  std::array<std::int32_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   float gunState = 0.0f;
   bool sneaking = false;
   std::uint32_t weaponStateBits = 0;  // the low 3 bits of the player's weapon state
@@ -143,9 +144,9 @@ RuleOutcome JudgeRules(const GlobalSettings& global,
 // when none is. The reading asks the game; the desk player asks what the
 // game answered.
 template <class IsOpen>
-std::int8_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen) {
-  for (std::size_t at = 0; at < names.size() && at < 127; ++at) {
-    if (!names[at].empty() && isOpen(names[at])) return static_cast<std::int8_t>(at);
+std::int32_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen) {
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (!names[at].empty() && isOpen(names[at])) return static_cast<std::int32_t>(at);
   }
   return -1;
 }

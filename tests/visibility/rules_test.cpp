@@ -303,6 +303,14 @@ TEST(Judge, FirstOpenMenuAsksInOrderAndStopsAtTheFirstOpen) {
   EXPECT_EQ(at, 2);
   EXPECT_EQ(asked, (std::vector<std::string>{"PauseMenu", "ScopeMenu"}));
   EXPECT_EQ(Orlendi::FirstOpenMenu(names, [](const std::string&) { return false; }), -1);
+
+  // A list is asked to its end, however long, and the position is the menu's.
+  for (const std::size_t open : {std::size_t{127}, std::size_t{128}, std::size_t{255}, std::size_t{300}}) {
+    std::vector<std::string> many(open + 5, "ScopeMenu");
+    many[open] = "InventoryMenu";
+    EXPECT_EQ(Orlendi::FirstOpenMenu(many, [](const std::string& name) { return name == "InventoryMenu"; }),
+              static_cast<std::int32_t>(open));
+  }
 }
 
 TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
