@@ -66,6 +66,9 @@ bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::
 struct PassStart {
   bool obtained = false;
   bool inGrace = false;
+  // A save or load came since the pass before: the values the reveals watch
+  // start afresh, also when no pass ran inside its grace.
+  bool afterALoad = false;
   bool resetPending = false;
   // The set's generation: a writer that came during the pass (a save/load, a
   // hide-all menu) came after it, as if the pass had ended before.
@@ -101,6 +104,7 @@ PassStart BeginPass(std::int64_t now) {
   // A reload not yet in holds the rules as the grace does, however long it reads.
   const bool reloading = SettingsReloadOutstanding();
   if (evaluationState.graceActive || reloading) {
+    start.afterALoad = true;
     if (reloading || ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs) {
       start.inGrace = true;
       MarkAllDecisions(VisibilityState::Undecided);
@@ -137,9 +141,9 @@ void ServeReset(FormsLookup& report) {
 // of its own. What the guards find out about writing the HUD goes into
 // `gate`, and the apply phase hands its set to the motion stage in `taken`.
 void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate, TakenDecisions& taken) {
-  // 2 to 4. After a load the values the reveals watch start afresh.
+  // 2 to 4.
   const PassStart start = BeginPass(now);
-  if (start.inGrace) revealMemory = RevealMemory{};
+  if (start.afterALoad) revealMemory = RevealMemory{};
   if (!start.obtained || start.inGrace) return;
 
   // 5.
