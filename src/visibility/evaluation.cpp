@@ -6,7 +6,6 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
-#include "config/menu_name_table.h"
 #include "config/settings_reload.h"
 #include "host/clock.h"
 #include "host/game_functions.h"
@@ -38,15 +37,6 @@ struct KeySnapshot {
   bool peekKeyDown = false;
   RuleKeys rules;
 };
-
-// Whether one of the menus that hide everything is open: the peek key does
-// not show the HUD over them. Asked only while the peek key is held.
-bool HideAllMenuOpen() {
-  for (const auto& [name, index] : MenuNameTable) {
-    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
-  }
-  return false;
-}
 
 // Step 13: the rules' reads, then the judging. False when rule 17 ends the
 // evaluation all Show.
@@ -171,6 +161,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   // 8.
   if (start.resetPending) {
     revealMemory = RevealMemory{};
+    gate.gameCallsMade();
     return ServeReset(report);
   }
 
@@ -184,8 +175,9 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
     return EndAll(start, VisibilityState::Show);
 
-  // 10.
+  // 10. These are game calls already: from here on the write asks again.
   gate.suspendingMenuOpen = HudGate::Of(SuspendingMenuOpen());
+  gate.gameCallsMade();
   if (gate.suspendingMenuOpen == HudGate::Answer::Yes) return EndAll(start, VisibilityState::Undecided);
 
   // 11. The apply phase: the pending set is taken (all Undecided again) for
@@ -203,7 +195,8 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   }
 
   // 12. The toggle counts its presses as ever; the peek key, while held,
-  // shows everything over whatever it decided, and changes none of its state.
+  // shows everything over whatever it decided (a menu that hides everything
+  // wins over it), and changes none of its state.
   const ToggleOutcome toggled = ApplyManualToggle(keys.toggleKeyDown, now);
   if (keys.peekKeyDown && !HideAllMenuOpen()) return EndAll(start, VisibilityState::Show);
   switch (toggled) {

@@ -242,8 +242,9 @@ TEST_F(ElementFades, AnAtOnceHideCutsEveryFadeShort) {
   step();
   hudMovie().clearLog();
   // What a hide-all menu does: all Hide, applied at once.
+  ui.setOpen("InventoryMenu", true);
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
-  Orlendi::RequestHideAtOnce(true);
+  Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   EXPECT_EQ(topCenterWrites(), std::vector<double>{0.0});
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   step();
@@ -259,8 +260,9 @@ TEST_F(ElementFades, ABlockedHudStillEndsTheFadesOfAnAtOnceHide) {
   SetFades(1000, 1000);
   apply(VisibilityState::Show);
   ui.setHudBlocked(true);
+  ui.setOpen("InventoryMenu", true);
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
-  Orlendi::RequestHideAtOnce(true);
+  Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   EXPECT_TRUE(Orlendi::HideAtOncePending()) << "nothing could be written: it waits";
   ui.setHudBlocked(false);
