@@ -28,6 +28,8 @@ constexpr const char* OldIni =
     "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x52\n"
     "[TopCenterGroup]\nbShowAlways=1\nsShowWhileMenuOpen=ScopeMenu,FavoritesMenu\neShowInGunState=2,3\n";
 constexpr const char* NewIni = "[Global]\niHUDToggle=24\n[RightMeters]\nbShowAlways=1\n";
+// Another file of the same shape as NewIni: a load of either makes as many reads.
+constexpr const char* CenterIni = "[Global]\niHUDToggle=24\n[CenterGroup]\nbShowAlways=1\n";
 constexpr unsigned OldShown = Bit(Orlendi::HudElement::TopCenterGroup);
 constexpr unsigned NewShown = Bit(Orlendi::HudElement::RightMeters);
 
@@ -101,9 +103,13 @@ class WatchedReader {
     if (number == failAt) throw std::bad_alloc();
     const DWORD length = real(section, key, fallback, buffer, size, path);
     std::lock_guard guard(lock);
-    reads.push_back({path, section, key, std::string(buffer, length), GetCurrentThreadId()});
+    reads.push_back(
+        {TextOf(path), TextOf(section), TextOf(key), std::string(buffer, length), GetCurrentThreadId()});
     return length;
   }
+
+  // A list of names is asked for with a null key (or section).
+  static std::string TextOf(const char* text) { return text != nullptr ? text : "<null>"; }
 
   static inline std::mutex lock;
   static inline std::vector<Read> reads;
@@ -134,10 +140,12 @@ class SettingsReloadTest : public VisibilityScene {
   void SetUp() override {
     VisibilityScene::SetUp();
     ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
-    LoadIni(OldIni);
-    oldSettings = DescribeAll();
+    // The reads depend on what the files hold: counted on the new files.
+    LoadIni(NewIni);
     readsPerLoad = static_cast<int>(WatchedReader::Reads().size());
     ASSERT_GT(readsPerLoad, 0);
+    LoadIni(OldIni);
+    oldSettings = DescribeAll();
     WatchedReader::Clear();
     folder.WriteIni("Orlendi", NewIni);
   }
@@ -215,7 +223,7 @@ TEST_F(SettingsReloadTest, AReadSlowerThanTheGraceHoldsTheRulesUntilItIsIn) {
 }
 
 TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
-  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  folder.WriteIni("Orlendi", CenterIni);
   WatchedReader::HoldRead(1);
   DeliverSaveLoad();
   ASSERT_TRUE(WatchedReader::WaitsIn(1));  // the first reload, in its first read
@@ -236,7 +244,7 @@ TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
 
 TEST_F(SettingsReloadTest, TwoSavesInARowEndWithTheSecondsFilesWhole) {
   DeliverSaveLoad();
-  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  folder.WriteIni("Orlendi", CenterIni);
   DeliverSaveLoad();
   ASSERT_TRUE(Standin::WaitForSettingsReader());
   // Read once for both, or once more for the second: whole loads only.
