@@ -140,7 +140,9 @@ TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
   // Only the long press plays a sound, about 0.75 to 1.5 s into the hold.
   ASSERT_EQ(timeline.sounds.size(), 1u);
   EXPECT_EQ(timeline.sounds[0].name, "UIMenuGeneralOK");
-  EXPECT_EQ(timeline.sounds[0].why, "toggle key 0x24 held: the manual setting ends, the rules decide again");
+  // The key stays down after the sound: the rules decide once it is let go.
+  EXPECT_EQ(timeline.sounds[0].why,
+            "toggle key 0x24 held: the manual setting ends; the rules decide again once the key is let go");
   EXPECT_GE(timeline.sounds[0].time, 22750 * Ms);
   EXPECT_LE(timeline.sounds[0].time, 23500 * Ms);
 
@@ -166,7 +168,7 @@ TEST(PlayShippedIni, EveryWriteIsKeptWithTheChangeItBelongsTo) {
     std::size_t next = 0;
     for (const AlphaChange& change : lane.changes) {
       const std::string at = name + " at " + FormatTime(change.time);
-      if (change.kind == ChangeKind::Linger || change.kind == ChangeKind::Rules) {
+      if (change.kind == ChangeKind::Linger || change.kind == ChangeKind::Still) {
         EXPECT_TRUE(next == writes.size() || writes[next].time > change.time) << at << ": no write";
         continue;
       }
@@ -204,7 +206,7 @@ TEST(PlayShippedIni, EveryWriteIsKeptWithTheChangeItBelongsTo) {
 // timer running out, the toggle key, a menu that hides everything, a linger
 // beginning and running out. The shipped file fades in over 150 ms, out over
 // 600 ms, and lingers 1 s (the rollover widget not at all).
-enum class Move { Fade, FadeCutShort, AtOnce, Linger };
+enum class Move { Fade, FadeCutShort, AtOnce, Linger, Still };
 
 struct CauseRow {
   int element;
@@ -222,10 +224,11 @@ void ExpectChanges(const PlayResult& result, const std::vector<CauseRow>& rows) 
     const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
     const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
     ASSERT_NE(change, nullptr) << label;
-    const Move move = change->kind == ChangeKind::Linger ? Move::Linger
-                      : change->kind == ChangeKind::Set  ? Move::AtOnce
-                      : change->Arrived()                ? Move::Fade
-                                                         : Move::FadeCutShort;
+    const Move move = change->kind == ChangeKind::Linger  ? Move::Linger
+                      : change->kind == ChangeKind::Still ? Move::Still
+                      : change->kind == ChangeKind::Set   ? Move::AtOnce
+                      : change->Arrived()                 ? Move::Fade
+                                                          : Move::FadeCutShort;
     EXPECT_EQ(move, row.move) << label;
     EXPECT_EQ(change->alpha, row.alpha) << label;
     EXPECT_EQ(change->cause, row.cause) << label;
@@ -270,15 +273,20 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f,
        "health at or below 50%, health changed: 100% \u2192 30%",
        "health at or below 50%, health changed: 100% \u2192 30%"},
-      // The heal at 16 s reveals the health bar as well, until the fight it is back in.
-      {BottomLeftGroup, 15 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all",
-       "combat, health changed: 30% \u2192 100%", 18 * S, 18 * S + FrameInterval},
-      {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
-       18 * S + FrameInterval},
+      // The heal at 16 s reveals the health bar as well, and the fight takes over from it: lines that
+      // write nothing.
+      {BottomLeftGroup, 15 * S, Move::Still, 1.0f, "health above 50%", "health changed: 30% \u2192 100%",
+       16 * S, 16 * S + 4 * FrameInterval},
+      {BottomLeftGroup, 16100 * Ms, Move::Still, 1.0f, "combat", "combat, health changed: 30% \u2192 100%",
+       17 * S, 17 * S + 4 * FrameInterval},
+      {BottomLeftGroup, 17100 * Ms, Move::AtOnce, 0.0f, "InventoryMenu hides all", "InventoryMenu hides all",
+       18 * S, 18 * S + FrameInterval},
+      {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "InventoryMenu hides all",
+       18 * S, 18 * S + FrameInterval},
       {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},
-      {RolloverWidget, 20 * S, Move::Fade, 1.0f, "by hand (toggle key 0x24)", "no rule"},
+      {RolloverWidget, 20 * S, Move::Fade, 1.0f, "toggle key 0x24 pressed", "all shown by hand"},
       // A long press ends the manual setting; the rules hide it once the key is up.
-      {RolloverWidget, 21 * S, Move::Fade, 0.0f, "back to the rules (toggle key 0x24 held)", "no rule",
+      {RolloverWidget, 21 * S, Move::Fade, 0.0f, "back to the rules: toggle key 0x24 held", "no rule",
        23500 * Ms, 23700 * Ms},
       {RightMeters, 31 * S, Move::Fade, 1.0f, "weapon-key window", "weapon-key window"},
       {RightMeters, 32 * S, Move::Linger, 1.0f, "lingers 1 s after weapon-key window ended", "no rule",
@@ -295,14 +303,18 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       {RolloverWidget, 62 * S, Move::FadeCutShort, 1.0f, "not in the world: all shown",
        "not in the world: all shown", 64 * S, 64100 * Ms},
       {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back in the world", "no rule"},
-      // Its linger ran out while everything was shown: it fades out once the player is back.
-      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "the linger after out of the land vehicle is over",
-       "no rule", 64 * S, 64100 * Ms},
+      // Out of the world while it lingers: all shown, and its linger runs out meanwhile; it fades out
+      // once the player is back.
+      {TopCenterGroup, 62 * S, Move::Still, 1.0f, "not in the world: all shown",
+       "not in the world: all shown", 62 * S, 62 * S + 2 * FrameInterval},
+      {TopCenterGroup, 63 * S, Move::Fade, 0.0f,
+       "back in the world; the linger after out of the land vehicle ran out meanwhile", "no rule", 64 * S,
+       64100 * Ms},
   };
   const PlayResult result = Play(scenario);
   ExpectChanges(result, rows);
   EXPECT_NE(RenderTimelineText(result.timeline)
-                .find("       13.024s  lingers no rule  (lingers 1 s after combat ended)\n"),
+                .find("       13.024s  lingers (1)  no rule  (lingers 1 s after combat ended)\n"),
             std::string::npos);
 }
 
@@ -325,12 +337,13 @@ TEST(PlayShippedIni, ARevealAndAPeekNameTheirCauses) {
        14500 * Ms, 14600 * Ms},
       {BottomLeftGroup, 14600 * Ms, Move::Fade, 0.0f, "the linger after health steady at 72% is over",
        "no rule", 15500 * Ms, 15600 * Ms},
-      {TopCenterGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
-       22 * S, 22100 * Ms},
-      {BottomLeftGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
-       22 * S, 22100 * Ms},
+      {TopCenterGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held: all shown",
+       "peek key 0x2E held: all shown", 22 * S, 22100 * Ms},
+      {BottomLeftGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held: all shown",
+       "peek key 0x2E held: all shown", 22 * S, 22100 * Ms},
       // Let go: back to the manual hide at once, with no linger.
-      {TopCenterGroup, 22200 * Ms, Move::Fade, 0.0f, "peek key 0x2E released", "no rule", 24 * S, 24100 * Ms},
+      {TopCenterGroup, 22200 * Ms, Move::Fade, 0.0f, "peek key 0x2E released", "all hidden by hand", 24 * S,
+       24100 * Ms},
   };
   const PlayResult result = Play(scenario, BoxAnswer::No, "[Global]\niHUDPeekKey=0x2E\n");
   ExpectChanges(result, rows);
