@@ -107,10 +107,12 @@ PassStart BeginPass(std::int64_t now) {
   return start;
 }
 
-// A game reset: the settings are read on the reader thread (the passes after
-// this one hold the rules until they are in); the forms are looked up here,
-// while this pass holds PassLock, and adopted before it ends. The report of
-// missing forms waits until every lock is released.
+// A game reset: the forms are looked up here, while this pass holds PassLock,
+// and adopted before it ends; the settings are read on the reader thread (the
+// passes after this one hold the rules until they are in), asked for last, so
+// that the reader's short holds of StateLock cannot keep this pass from
+// adopting the forms. The report of missing forms waits until every lock is
+// released.
 void ServeReset(FormsLookup& report) {
   {
     std::unique_lock guard(StateLock, std::try_to_lock);
@@ -118,12 +120,12 @@ void ServeReset(FormsLookup& report) {
     MarkAllDecisions(VisibilityState::Undecided);
     evaluationState.resetPending = false;
   }
-  RequestSettingsReload(false);
   report = LookUpPluginForms();
   // The clock is read again: like the save/load's, the debounce runs from the
   // end of the forms' lookup, which may have taken a while.
   PublishForms(report, true, MonotonicNow());
   AdoptStagedReloads();
+  RequestSettingsReload(false);
 }
 
 // Steps 1 to 14, with PassLock held. Game calls are made only while no short
