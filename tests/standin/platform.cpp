@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "history.h"
 #include "iat.h"
 
 namespace Standin {
@@ -66,6 +68,31 @@ using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
 using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
 WakeByAddressFn systemWakeByAddressSingle = nullptr;
+
+using WaitForSingleObjectFn = DWORD(WINAPI*)(HANDLE, DWORD);
+using WaitForMultipleObjectsFn = DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD);
+WaitForSingleObjectFn systemWaitForSingleObject = nullptr;
+WaitForMultipleObjectsFn systemWaitForMultipleObjects = nullptr;
+
+// A wait that may block, on a thread inside one of the game's calls: the game waits with it.
+void NoteWaitInGameCall(const char* what, DWORD milliseconds) {
+  if (milliseconds == 0 || !InGameCall()) return;
+  HistoryEntry entry;
+  entry.kind = HistoryKind::Wait;
+  entry.menu = what;
+  entry.value = milliseconds == INFINITE ? -1.0 : static_cast<double>(milliseconds);
+  NoteHistory(std::move(entry));
+}
+
+DWORD WINAPI FakeWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  NoteWaitInGameCall("WaitForSingleObject", milliseconds);
+  return systemWaitForSingleObject(handle, milliseconds);
+}
+
+DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL all, DWORD milliseconds) {
+  NoteWaitInGameCall("WaitForMultipleObjects", milliseconds);
+  return systemWaitForMultipleObjects(count, handles, all, milliseconds);
+}
 
 bool SettingsReaderIdle(const PlatformState& state) {
   if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
@@ -132,6 +159,7 @@ BOOL WINAPI FakeQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void WINAPI FakeSleep(DWORD milliseconds) {
+  NoteWaitInGameCall("Sleep", milliseconds);
   if (milliseconds != KeyPollSleepMs) {
     systemSleep(milliseconds);
     return;
@@ -215,6 +243,20 @@ void AttachPlatform(HMODULE module) {
              reinterpret_cast<const void*>(&FakeWaitOnAddress));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
              reinterpret_cast<const void*>(&FakeWakeByAddressSingle));
+}
+
+void WatchPluginWaits(HMODULE module) {
+  if (systemWaitForSingleObject == nullptr) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    systemWaitForSingleObject = reinterpret_cast<WaitForSingleObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "WaitForSingleObject")));
+    systemWaitForMultipleObjects = reinterpret_cast<WaitForMultipleObjectsFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "WaitForMultipleObjects")));
+  }
+  SwapImport(module, "kernel32.dll", "WaitForSingleObject",
+             reinterpret_cast<const void*>(&FakeWaitForSingleObject));
+  SwapImport(module, "kernel32.dll", "WaitForMultipleObjects",
+             reinterpret_cast<const void*>(&FakeWaitForMultipleObjects));
 }
 
 void QueueMessageBoxAnswer(int answer) {

@@ -181,6 +181,9 @@ class Player {
     }
     Standin::KeepGameAnswers(false);
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
+    result_.clockAtStart = start_;
+    result_.global = plugin_.global;
+    result_.elements = plugin_.elements;
   }
 
  private:
@@ -686,7 +689,14 @@ class Player {
     DecidedPass record;
     record.time = now;
     record.decisions = plugin_.decisions;
+    record.peekKeyDown = plugin_.keys.peekKeyDown;
+    void* player = Standin::PlayerObject();
+    record.inWorld = player != nullptr && PlayerInWorld(player);
+    record.manualOverride = plugin_.toggle.manualOverride;
+    record.manualShow = plugin_.toggle.manualShow;
+    record.lingering = plugin_.linger.holding;
     if (judged != nullptr) {
+      record.snapshot = judged->snapshot;
       record.rulesRead = true;
       record.allShown = judged->outcome.allShown;
       record.holding = judged->outcome.holding;

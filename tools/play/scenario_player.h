@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "scenario.h"
+#include "config/element_settings.h"
+#include "config/global_settings.h"
 #include "timeline.h"
 #include "visibility/rules.h"
 
@@ -41,6 +43,13 @@ struct DecidedPass {
   std::array<RuleSet, HudElementCount> holding{};
   std::array<VisibilityState, HudElementCount> decisions{};
   std::array<std::string, HudElementCount> rules;  // the holding rules' words, as a line names them
+  RuleSnapshot snapshot;  // a pass of the rules: what it read from the game
+  // The plugin's own records as the set was stored: its keys and its lingers.
+  bool peekKeyDown = false;
+  bool inWorld = true;  // the player's world field, as the pass found it
+  bool manualOverride = false;
+  bool manualShow = false;
+  std::array<bool, HudElementCount> lingering{};
 };
 
 struct PlayResult {
@@ -48,6 +57,10 @@ struct PlayResult {
   std::string failure;  // why the plugin could not be loaded and started
   Timeline timeline;
   std::vector<DecidedPass> passes;  // with PlayOptions::keepPasses
+  std::int64_t clockAtStart = 0;    // the game's clock at time 0 of the timeline
+  // The settings the plugin held when the play ended (its built-in ones without symbols).
+  GlobalSettings global;
+  std::array<ElementSettings, ElementSettingsCount> elements;
 };
 
 // Once per process: the stand-in game behind it is process-wide.

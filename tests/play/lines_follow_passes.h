@@ -1,0 +1,61 @@
+// The desk player's timeline against the plugin's own judging, pass by pass:
+// after every pass of the plugin's rules (judged again with its own code from
+// the game's answers), each element's line in force until the next pass says
+// what that pass found: the rules that hold, a linger, or no rule, and which
+// way the element goes; never a line left over from before.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scenario_player.h"
+#include "timeline.h"
+
+namespace Orlendi::Play {
+
+// The element's line in force at `time`: its last change at or before it.
+inline const AlphaChange* LineAt(const ElementLane& lane, std::int64_t time) {
+  const AlphaChange* found = nullptr;
+  for (const AlphaChange& change : lane.changes)
+    if (change.time <= time) found = &change;
+  return found;
+}
+
+struct MisstatedLine {
+  std::int64_t time = 0;  // the pass's
+  int element = 0;
+  std::string text;
+};
+
+// Every line that misstates the pass before it (needs PlayOptions::keepPasses).
+inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(const PlayResult& result) {
+  std::vector<MisstatedLine> found;
+  const std::vector<DecidedPass>& passes = result.passes;
+  for (std::size_t at = 0; at < passes.size(); ++at) {
+    const DecidedPass& pass = passes[at];
+    if (!pass.rulesRead) continue;
+    const std::int64_t before = at + 1 < passes.size() ? passes[at + 1].time - 1 : result.timeline.end;
+    for (int element = 0; element < ElementCount; ++element) {
+      const auto add = [&](std::string text) { found.push_back({pass.time, element, std::move(text)}); };
+      const AlphaChange* line = LineAt(result.timeline.lanes[element], before);
+      if (line == nullptr) {
+        add("no line");
+        continue;
+      }
+      if (line->cause.empty()) add("a line without its cause");
+      const bool shown = pass.decisions[element] == VisibilityState::Show;
+      std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
+      if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
+      if (line->state != expected) add("the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
+      if ((line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
+        add(line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
+                                             : "the pass keeps it shown with no rule, and the line says no linger");
+      if (line->towardsShown != shown)
+        add(shown ? "the line takes it towards hidden where the pass shows it"
+                  : "the line takes it towards shown where the pass hides it");
+    }
+  }
+  return found;
+}
+
+}  // namespace Orlendi::Play
