@@ -1,6 +1,5 @@
 #include "visibility/evaluation.h"
 
-#include <cfloat>
 #include <cstring>
 #include <mutex>
 
@@ -229,21 +228,6 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
 bool AnyDecided() {
   for (const auto& decision : evaluationState.decisions) {
     if (decision.load(std::memory_order_relaxed) != VisibilityState::Undecided) return true;
-  }
-  return false;
-}
-
-bool VehicleBoostBelow(float value, HudElement element) {
-  const auto index = static_cast<std::size_t>(element);
-  // The sit-and-wait elements have no boost threshold of their own.
-  if (index >= HudMenuElementCount) return false;
-  if (value == FLT_MIN) return false;
-  return elementSettings[index].fShowBelowVehicleBoostPackPercent >= value;
-}
-
-bool AnyConditionFormPresent() {
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    if (ConditionListPresent(elementSettings[element].conditionForm)) return true;
   }
   return false;
 }

@@ -1,4 +1,5 @@
-// The rules engine: guards, the manual toggle step and the nineteen rules.
+// The evaluation: its guards, the manual toggle step and the rules (visibility/rules.h), and the
+// motion stage after them.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,5 @@ void EvaluateVisibility(std::int64_t now);
 // For the holder of PassLock: makes staged settings and forms current.
 void AdoptStagedReloads();
 bool AnyDecided();
-bool VehicleBoostBelow(float value, HudElement element);
-bool AnyConditionFormPresent();
 
 }  // namespace Orlendi
