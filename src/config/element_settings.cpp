@@ -50,8 +50,8 @@ void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fro
   GlobalSettings levels;
   levels.fShownOpacityPercent = global.fShownOpacityPercent;
   levels.fHiddenOpacityPercent = global.fHiddenOpacityPercent;
-  for (const SettingKey& key : SettingKeys()) {
-    if (key.scope != SettingScope::Global) ReadSettingKey(key, record.sectionName, levels, record, read);
+  for (const SettingKey* key : SettingKeysInReadOrder()) {
+    if (key->scope != SettingScope::Global) ReadSettingKey(*key, record.sectionName, levels, record, read);
   }
 }
 

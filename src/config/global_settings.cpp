@@ -20,8 +20,8 @@ void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fro
     return ReadIniString(baseName, section, key);
   };
   ElementSettings unused;  // the rows of [Global] fill only `settings`
-  for (const SettingKey& key : SettingKeys()) {
-    if (key.scope == SettingScope::Global) ReadSettingKey(key, {}, settings, unused, read);
+  for (const SettingKey* key : SettingKeysInReadOrder()) {
+    if (key->scope == SettingScope::Global) ReadSettingKey(*key, {}, settings, unused, read);
   }
   // A toggle key this file moved onto the peek key leaves no peek key: one key
   // cannot both peek and toggle.

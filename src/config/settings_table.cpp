@@ -15,179 +15,200 @@ using Kind = SettingKind;
 using G = GlobalSettings;
 using E = ElementSettings;
 
-constexpr SettingKey GlobalKey(std::uint8_t listed, const char* key, Kind kind, std::int32_t G::*number,
-                               const char* meaning) {
+constexpr SettingKey GlobalKey(const char* key, Kind kind, std::int32_t G::*number, const char* meaning) {
   SettingKey row{Scope::Global, key, kind};
   row.globalNumber = number;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementFlag(std::uint8_t listed, const char* key, bool E::*field, const char* meaning,
+constexpr SettingKey ElementFlag(const char* key, bool E::*field, const char* meaning,
                                  Scope scope = Scope::Element) {
   SettingKey row{scope, key, Kind::Flag};
   row.flag = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementPercent(std::uint8_t listed, const char* key, float E::*field,
-                                    const char* meaning, Kind kind = Kind::Percent) {
+constexpr SettingKey ElementPercent(const char* key, float E::*field, const char* meaning,
+                                    Kind kind = Kind::Percent) {
   SettingKey row{Scope::Element, key, kind};
   row.percent = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalKeyBeside(std::uint8_t listed, const char* key, std::int32_t G::*number,
-                                     std::int32_t G::*other, const char* meaning) {
-  SettingKey row = GlobalKey(listed, key, Kind::KeyCode, number, meaning);
+constexpr SettingKey GlobalKeyBeside(const char* key, std::int32_t G::*number, std::int32_t G::*other,
+                                     const char* meaning) {
+  SettingKey row = GlobalKey(key, Kind::KeyCode, number, meaning);
   row.differentFrom = other;
   return row;
 }
 
-constexpr SettingKey GlobalPercent(std::uint8_t listed, const char* key, float G::*field, const char* meaning,
+constexpr SettingKey GlobalPercent(const char* key, float G::*field, const char* meaning,
                                    Kind kind = Kind::Percent) {
   SettingKey row{Scope::Global, key, kind};
   row.globalPercent = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementTime(std::uint8_t listed, const char* key, std::int32_t E::*field,
-                                 const char* meaning) {
+constexpr SettingKey ElementTime(const char* key, std::int32_t E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::Time};
   row.time = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalFlag(std::uint8_t listed, const char* key, bool G::*field, const char* meaning) {
+constexpr SettingKey GlobalFlag(const char* key, bool G::*field, const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::Flag};
   row.globalFlag = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalKeyList(std::uint8_t listed, const char* key, std::vector<std::uint32_t> G::*field,
+constexpr SettingKey GlobalKeyList(const char* key, std::vector<std::uint32_t> G::*field,
                                    const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::KeyCodeList};
   row.globalKeyList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementMenus(std::uint8_t listed, const char* key, std::vector<std::string> E::*field,
-                                  const char* meaning) {
+constexpr SettingKey ElementMenus(const char* key, std::vector<std::string> E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::MenuList};
   row.menuList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementGunStates(std::uint8_t listed, const char* key,
-                                      std::vector<std::int32_t> E::*field, const char* meaning) {
+constexpr SettingKey ElementGunStates(const char* key, std::vector<std::int32_t> E::*field,
+                                      const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::GunStateList};
   row.gunStateList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-// The order of each part is the order of the reads. Each row: its place in
-// the player's listing of its scope, the key, (its kind,) its field and the
-// line the shipped Orlendi.ini explains it with.
-const SettingKey Keys[] = {
-    GlobalKey(1, "iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
-              "The hot key that shows or hides the whole HUD by hand."),
-    GlobalKey(3, "iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
-              "The key you hold to aim a land vehicle's weapon."),
-    GlobalFlag(4, "bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
-               "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
-    GlobalKeyList(5, "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
-                  "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal key "
-                  "codes"),
-    GlobalKey(6, "tFadeIn", Kind::Time, &G::tFadeIn,
-              "the time an element takes to fade in when it is shown."),
-    GlobalKey(7, "tFadeOut", Kind::Time, &G::tFadeOut,
-              "the time an element takes to fade out when it is hidden."),
-    GlobalKey(8, "tLinger", Kind::Time, &G::tLinger,
-              "how long an element stays shown after its conditions stop holding"),
-    GlobalKeyBeside(2, "iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
+// The keys the load has always read, at their place in its fixed order: [Global]'s
+// four, each element section's twenty-one (the two of "SitWaitMenu" among them).
+constexpr SettingKey ReadAt(std::uint8_t rank, SettingKey row) {
+  row.readRank = rank;
+  return row;
+}
+
+// In the order the player sees them, section by section: the shipped
+// Orlendi.ini's and every listing's. Each row: the key, (its kind,) its field
+// and the line the shipped Orlendi.ini explains it with.
+constexpr SettingKey Keys[] = {
+    ReadAt(1, GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
+                        "The hot key that shows or hides the whole HUD by hand.")),
+    GlobalKeyBeside("iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
                     "The key that, while you hold it, shows the whole HUD."),
-    GlobalPercent(9, "fShownOpacityPercent", &G::fShownOpacityPercent,
+    ReadAt(2, GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+                        "The key you hold to aim a land vehicle's weapon.")),
+    ReadAt(3, GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+                         "1 plays a UI sound when holding the hot key hands the HUD back to the rules")),
+    ReadAt(4, GlobalKeyList(
+                  "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+                  "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal "
+                  "key codes")),
+    GlobalKey("tFadeIn", Kind::Time, &G::tFadeIn, "the time an element takes to fade in when it is shown."),
+    GlobalKey("tFadeOut", Kind::Time, &G::tFadeOut,
+              "the time an element takes to fade out when it is hidden."),
+    GlobalKey("tLinger", Kind::Time, &G::tLinger,
+              "how long an element stays shown after its conditions stop holding"),
+    GlobalPercent("fShownOpacityPercent", &G::fShownOpacityPercent,
                   "how opaque every element is when shown, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent(10, "fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
+    GlobalPercent("fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
                   "how opaque every element rests when hidden, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent(11, "fRevealChangePercent", &G::fRevealChangePercent,
+    GlobalPercent("fRevealChangePercent", &G::fRevealChangePercent,
                   "how many percentage points a watched value must change by to reveal its element"),
-    GlobalKey(12, "tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
 
-    ElementFlag(2, "bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
-    ElementFlag(1, "bShowAlways", &E::bShowAlways, "1: always shown."),
-    ElementFlag(3, "bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
-    ElementFlag(4, "bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
-    ElementFlag(6, "bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
-    ElementFlag(7, "bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
-    ElementFlag(5, "bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
-                "1: shown while hostiles are near."),
-    ElementFlag(8, "bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
-    ElementFlag(9, "bShowInActivateMode", &E::bShowInActivateMode,
-                "1: shown while you can activate something"),
-    ElementFlag(10, "bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
-                "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held."),
-    ElementFlag(11, "bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
-                "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed"),
-    ElementPercent(14, "fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
-                   "shown while health is at or below this percentage."),
-    ElementPercent(15, "fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
-    ElementPercent(16, "fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
-                   "the same for the boost pack's fuel"),
-    ElementPercent(17, "fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
-                   "shown in a land vehicle while its boost is at or below this percentage."),
-    ElementMenus(18, "sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
-    ElementGunStates(19, "eShowInGunState", &E::eShowInGunState,
-                     "shown while the player's gun state is one of these whole numbers"),
-    ElementFlag(1, "bShowButtonBar", &E::bShowButtonBar,
-                "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
-    ElementFlag(2, "bShowButtonBackground", &E::bShowButtonBackground,
-                "1: show the background behind those buttons.", Scope::SitWaitMenu),
-    ElementFlag(12, "bShowIfTakingHealthDamageFromActiveEffect",
-                &E::bShowIfTakingHealthDamageFromActiveEffect,
-                "1: shown while an effect damages your health."),
-    ElementFlag(13, "bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
-                "1: shown while the HUD watch shows an environment effect."),
-    ElementTime(20, "tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
-    ElementTime(21, "tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
-    ElementTime(22, "tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
-    ElementPercent(23, "fShownOpacityPercent", &E::fShownOpacityPercent,
-                   "how opaque the element is when shown", Kind::OpacityPair),
-    ElementPercent(24, "fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
+    ReadAt(2, ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown.")),
+    ReadAt(1, ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat.")),
+    ReadAt(3, ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking.")),
+    ReadAt(4, ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn,
+                          "1: shown while a weapon is drawn.")),
+    ReadAt(7, ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
+                          "1: shown while hostiles are near.")),
+    ReadAt(5, ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered,
+                          "1: shown while over-encumbered.")),
+    ReadAt(6, ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping.")),
+    ReadAt(8, ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle,
+                          "1: shown while riding a land vehicle.")),
+    ReadAt(9, ElementFlag("bShowInActivateMode", &E::bShowInActivateMode,
+                          "1: shown while you can activate something")),
+    ReadAt(10,
+           ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
+                       "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held.")),
+    ReadAt(11, ElementFlag(
+                   "bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
+                   "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed")),
+    ReadAt(20, ElementFlag("bShowIfTakingHealthDamageFromActiveEffect",
+                           &E::bShowIfTakingHealthDamageFromActiveEffect,
+                           "1: shown while an effect damages your health.")),
+    ReadAt(21, ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
+                           "1: shown while the HUD watch shows an environment effect.")),
+    ReadAt(12, ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
+                              "shown while health is at or below this percentage.")),
+    ReadAt(13, ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen")),
+    ReadAt(14, ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
+                              "the same for the boost pack's fuel")),
+    ReadAt(15, ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
+                              "shown in a land vehicle while its boost is at or below this percentage.")),
+    ReadAt(16, ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen,
+                            "shown while any of these menus is open")),
+    ReadAt(17, ElementGunStates("eShowInGunState", &E::eShowInGunState,
+                                "shown while the player's gun state is one of these whole numbers")),
+    ElementTime("tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
+    ElementPercent("fShownOpacityPercent", &E::fShownOpacityPercent, "how opaque the element is when shown",
                    Kind::OpacityPair),
-    ElementFlag(25, "bRevealOnHealthChange", &E::bRevealOnHealthChange,
+    ElementPercent("fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
+                   Kind::OpacityPair),
+    ElementFlag("bRevealOnHealthChange", &E::bRevealOnHealthChange,
                 "1: shown for a while when your health changes."),
-    ElementFlag(26, "bRevealOnOxygenChange", &E::bRevealOnOxygenChange,
-                "1: the same when your oxygen changes."),
-    ElementFlag(27, "bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
+    ElementFlag("bRevealOnOxygenChange", &E::bRevealOnOxygenChange, "1: the same when your oxygen changes."),
+    ElementFlag("bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
                 "1: the same when the boost pack's fuel changes."),
-    ElementFlag(28, "bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
+    ElementFlag("bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
                 "1: the same when a land vehicle's boost changes."),
-    ElementFlag(29, "bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
-    ElementPercent(30, "fRevealChangePercent", &E::fRevealChangePercent,
+    ElementFlag("bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
+    ElementPercent("fRevealChangePercent", &E::fRevealChangePercent,
                    "this element's own change in points, in place of the one of [Global]"),
-    ElementTime(31, "tRevealTime", &E::tRevealTime,
+    ElementTime("tRevealTime", &E::tRevealTime,
                 "this element's own reveal time, in place of the one of [Global]"),
+
+    ReadAt(18, ElementFlag("bShowButtonBar", &E::bShowButtonBar,
+                           "1: show the menu's button bar (the buttons to stand up or wait).",
+                           Scope::SitWaitMenu)),
+    ReadAt(19, ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
+                           "1: show the background behind those buttons.", Scope::SitWaitMenu)),
 };
+constexpr std::size_t KeyCount = std::size(Keys);
+
+// The load's order: the keys of the fixed order by their places, [Global]'s
+// before the element sections', then every other key in table order.
+constexpr std::array<std::uint8_t, KeyCount> ReadOrder = [] {
+  std::array<std::uint8_t, KeyCount> order{};
+  std::size_t next = 0;
+  for (const bool global : {true, false}) {
+    const auto inPart = [global](const SettingKey& row) { return (row.scope == Scope::Global) == global; };
+    for (std::uint8_t rank = 1; rank < 255; ++rank) {
+      for (std::size_t at = 0; at < KeyCount; ++at)
+        if (inPart(Keys[at]) && Keys[at].readRank == rank) order[next++] = static_cast<std::uint8_t>(at);
+    }
+    for (std::size_t at = 0; at < KeyCount; ++at)
+      if (inPart(Keys[at]) && Keys[at].readRank == 0) order[next++] = static_cast<std::uint8_t>(at);
+  }
+  return order;
+}();
+static_assert(KeyCount < 255);
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -281,13 +302,20 @@ OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<
 
 std::span<const SettingKey> SettingKeys() { return Keys; }
 
+std::span<const SettingKey* const> SettingKeysInReadOrder() {
+  static const std::array<const SettingKey*, KeyCount> rows = [] {
+    std::array<const SettingKey*, KeyCount> ordered{};
+    for (std::size_t at = 0; at < KeyCount; ++at) ordered[at] = &Keys[ReadOrder[at]];
+    return ordered;
+  }();
+  return rows;
+}
+
 std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope) {
   std::vector<const SettingKey*> rows;
   for (const SettingKey& row : Keys) {
     if (row.scope == scope) rows.push_back(&row);
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const SettingKey* a, const SettingKey* b) { return a->listed < b->listed; });
   return rows;
 }
 

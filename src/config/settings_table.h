@@ -1,7 +1,7 @@
 // Every key the plugin reads, once: the section it stands in, its kind (which
 // conversion reads it and what it accepts), the record field it fills and the
-// one line that says what it means, in the order the settings load reads the
-// keys. The reading of both files, the config doctor's knowledge of keys and
+// one line that says what it means, in the order the player sees the keys.
+// The reading of both files, the config doctor's knowledge of keys and
 // sections and the shipped file's documentation all come from this table.
 #pragma once
 
@@ -54,9 +54,10 @@ struct SettingKey {
   std::vector<std::string> ElementSettings::*menuList = nullptr;
   std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
   const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
-  // Its place, from 1, among its scope's keys as they are shown to the player:
-  // the order of the shipped Orlendi.ini and of every listing of the keys.
-  std::uint8_t listed = 0;
+  // Its place, from 1, in the load's fixed order of the keys it has always
+  // read (within [Global], or within an element section with "SitWaitMenu"'s
+  // two); 0: read after those, in table order.
+  std::uint8_t readRank = 0;
   // A key code that may not be this other one: a value equal to it is ignored.
   std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
@@ -84,10 +85,13 @@ constexpr std::optional<SettingRange> AcceptedRange(SettingKind kind) {
   return std::nullopt;
 }
 
+// In the order they are shown to the player: that of the shipped Orlendi.ini
+// and of every listing of the keys, section by section.
+std::span<const SettingKey> SettingKeys();
 // In the order the settings load reads them: [Global]'s, then each element
 // section's (the two "SitWaitMenu" keys among them).
-std::span<const SettingKey> SettingKeys();
-// The keys of a scope in the order they are shown to the player (`listed`).
+std::span<const SettingKey* const> SettingKeysInReadOrder();
+// The keys of a scope in the order they are shown to the player.
 std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope);
 // The key of that name and scope, or null. Keys compare regardless of letter
 // case, as the game's reader finds them.

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/element_settings.h"
+#include "config/settings_table.h"
 #include "game_folder.h"
 #include "standin/iat.h"
 
@@ -64,29 +67,15 @@ class WatchedReader {
   bool Installed() const { return realReader != nullptr; }
 };
 
-constexpr const char* GlobalKeys[] = {"iHUDToggle",
-                                      "iVehicleAimKeyDown",
-                                      "bPlayUIFeedbackSounds",
-                                      "ePlayerWeaponUsageKeys",
-                                      "tFadeIn",
-                                      "tFadeOut",
-                                      "tLinger",
-                                      "iHUDPeekKey",
-                                      "fShownOpacityPercent",
-                                      "fHiddenOpacityPercent",
-                                      "fRevealChangePercent",
-                                      "tRevealTime"};
-
-constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
-                                    "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
-                                    "EnemyHealthHolder",  "FloatingQuestMarkerBase", "SocialCommandIcons",
-                                    "SitWaitMenuSettings"};
-
+// The keys the load has always read first, in their fixed order; every other
+// key of the table follows them, once, in the table's order.
+constexpr const char* FixedGlobalKeys[] = {"iHUDToggle", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds",
+                                           "ePlayerWeaponUsageKeys"};
 // Each element key with the section it is read from; nullptr: the record's own.
 constexpr struct {
   const char* key;
   const char* section;
-} ElementKeys[] = {
+} FixedElementKeys[] = {
     {"bShowInCombat", nullptr},
     {"bShowAlways", nullptr},
     {"bShowWhileSneaking", nullptr},
@@ -108,19 +97,24 @@ constexpr struct {
     {"bShowButtonBackground", "SitWaitMenu"},
     {"bShowIfTakingHealthDamageFromActiveEffect", nullptr},
     {"bShowIfHUDWatchShowsEnvironmentEffect", nullptr},
-    {"tFadeIn", nullptr},
-    {"tFadeOut", nullptr},
-    {"tLinger", nullptr},
-    {"fShownOpacityPercent", nullptr},
-    {"fHiddenOpacityPercent", nullptr},
-    {"bRevealOnHealthChange", nullptr},
-    {"bRevealOnOxygenChange", nullptr},
-    {"bRevealOnBoostPackChange", nullptr},
-    {"bRevealOnVehicleBoostChange", nullptr},
-    {"bRevealOnDropOnly", nullptr},
-    {"fRevealChangePercent", nullptr},
-    {"tRevealTime", nullptr},
 };
+
+// A part's keys as the load asks them: the fixed ones, then the table's others in its order.
+template <class Fixed, class Key>
+std::vector<std::pair<const char*, const char*>> PartKeys(const Fixed& fixed, bool global, Key keyOf) {
+  std::vector<std::pair<const char*, const char*>> keys;
+  for (const auto& entry : fixed) keys.push_back(keyOf(entry));
+  for (const Orlendi::SettingKey& row : Orlendi::SettingKeys()) {
+    if ((row.scope == Orlendi::SettingScope::Global) != global) continue;
+    const auto sameKey = [&](const auto& key) {
+      return std::string(key.first) == row.key &&
+             (key.second == nullptr) == (row.scope != Orlendi::SettingScope::SitWaitMenu);
+    };
+    if (std::none_of(keys.begin(), keys.end(), sameKey))
+      keys.emplace_back(row.key, row.scope == Orlendi::SettingScope::SitWaitMenu ? "SitWaitMenu" : nullptr);
+  }
+  return keys;
+}
 
 constexpr const char* DefaultPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.ini";
 constexpr const char* CustomPath = ".\\Data\\Kelvar\\Plugins\\OrlendiCustom.ini";
@@ -129,17 +123,23 @@ constexpr const char* CustomPath = ".\\Data\\Kelvar\\Plugins\\OrlendiCustom.ini"
 // file; every record from the default file, then every record from the custom
 // file. An absent file is never asked for anything.
 std::vector<ReaderCall> ExpectedCalls(bool defaultPresent, bool customPresent) {
+  const auto globalKeys = PartKeys(FixedGlobalKeys, true, [](const char* key) {
+    return std::pair<const char*, const char*>{key, nullptr};
+  });
+  const auto elementKeys = PartKeys(FixedElementKeys, false, [](const auto& entry) {
+    return std::pair<const char*, const char*>{entry.key, entry.section};
+  });
   std::vector<ReaderCall> expected;
   const auto global = [&](bool present, const char* path) {
     if (!present) return;
-    for (const char* key : GlobalKeys) expected.push_back({path, "Global", key});
+    for (const auto& [key, unused] : globalKeys) expected.push_back({path, "Global", key});
   };
   const auto records = [&](bool present, const char* path) {
     if (!present) return;
-    for (const char* section : Sections) {
-      for (const auto& key : ElementKeys) {
-        expected.push_back({path, key.section != nullptr ? key.section : section, key.key});
-      }
+    // The records in their order (state/hud_element.h).
+    for (const char* section : Orlendi::ElementSectionNames) {
+      for (const auto& [key, from] : elementKeys)
+        expected.push_back({path, from != nullptr ? from : section, key});
     }
   };
   global(defaultPresent, DefaultPath);

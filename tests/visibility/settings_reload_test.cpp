@@ -190,7 +190,9 @@ TEST_F(SettingsReloadTest, TheSettingsAreInEffectByTheEndOfTheGrace) {
   DeliverSaveLoad();
   // The reads take less than the grace (here: no game time at all).
   ASSERT_TRUE(Standin::WaitForSettingsReader());
-  EXPECT_EQ(DescribeAll().front(), "toggle=36 aim=0 sounds=1 keys:");
+  Orlendi::GlobalSettings newGlobal;  // NewIni's [Global]
+  newGlobal.iHUDToggle = 0x24;
+  EXPECT_EQ(DescribeAll().front(), Describe(newGlobal));
   PlayFor(475);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
   EXPECT_FALSE(RulesRan());
