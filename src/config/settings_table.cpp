@@ -216,33 +216,12 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// A single key code is usable only as a virtual-key code, 1 to 255.
-std::optional<std::int32_t> SingleKeyCode(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  const std::optional<std::uint32_t> code = ParseIniKeyCode(text);
-  constexpr SettingRange accepted = *AcceptedRange(SettingKind::KeyCode);
-  if (!code || *code < static_cast<std::uint32_t>(accepted.lowest) ||
-      *code > static_cast<std::uint32_t>(accepted.highest))
-    return std::nullopt;
-  return static_cast<std::int32_t>(*code);
-}
-
 void AddKeyCodes(std::vector<std::uint32_t>& keys, const std::string& text) {
-  for (const std::string& item : SplitIniList(text)) {
-    const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
-    if (!code || *code == 0) continue;
-    if (std::find(keys.begin(), keys.end(), *code) != keys.end()) continue;
-    keys.push_back(*code);
-  }
+  for (const std::string& item : SplitIniList(text)) AddListedKeyCode(keys, item);
 }
 
 void AddGunStates(std::vector<std::int32_t>& states, const std::string& text) {
-  for (const std::string& item : SplitIniList(text)) {
-    const std::optional<std::int32_t> value = ParseIniDecimal(item);
-    if (!value || *value == -1) continue;
-    if (std::find(states.begin(), states.end(), *value) != states.end()) continue;
-    states.push_back(*value);
-  }
+  for (const std::string& item : SplitIniList(text)) AddListedGunState(states, item);
 }
 
 // The two opacities of one file and section are taken together: a pair that
@@ -278,6 +257,36 @@ std::string Number(float value) {
 }
 
 }  // namespace
+
+std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view text,
+                                         const GlobalSettings& global) {
+  // A single key code is usable only as a virtual-key code, 1 to 255.
+  if (text.empty()) return std::nullopt;
+  const std::optional<std::uint32_t> code = ParseIniKeyCode(std::string(text));
+  constexpr SettingRange accepted = *AcceptedRange(SettingKind::KeyCode);
+  if (!code || *code < static_cast<std::uint32_t>(accepted.lowest) ||
+      *code > static_cast<std::uint32_t>(accepted.highest))
+    return std::nullopt;
+  const auto taken = static_cast<std::int32_t>(*code);
+  if (row.differentFrom != nullptr && taken == global.*row.differentFrom) return std::nullopt;
+  return taken;
+}
+
+std::optional<std::uint32_t> AddListedKeyCode(std::vector<std::uint32_t>& list, const std::string& item) {
+  const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
+  if (!code || *code == 0) return std::nullopt;
+  if (std::find(list.begin(), list.end(), *code) != list.end()) return std::nullopt;
+  list.push_back(*code);
+  return code;
+}
+
+std::optional<std::int32_t> AddListedGunState(std::vector<std::int32_t>& list, const std::string& item) {
+  const std::optional<std::int32_t> value = ParseIniDecimal(item);
+  if (!value || *value == -1) return std::nullopt;
+  if (std::find(list.begin(), list.end(), *value) != list.end()) return std::nullopt;
+  list.push_back(*value);
+  return value;
+}
 
 std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global) {
   std::vector<const SettingKey*> dropped;
@@ -377,10 +386,7 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
       if (key.flag != nullptr) element.*key.flag = ParseIniFlag(text);
       return;
     case SettingKind::KeyCode:
-      if (const auto code = SingleKeyCode(text)) {
-        if (key.differentFrom != nullptr && *code == global.*key.differentFrom) return;
-        global.*key.globalNumber = *code;
-      }
+      if (const auto code = TakenKeyCode(key, text, global)) global.*key.globalNumber = *code;
       return;
     case SettingKind::KeyCodeList:
       if (!text.empty()) AddKeyCodes(global.*key.globalKeyList, text);

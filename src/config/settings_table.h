@@ -124,6 +124,21 @@ OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<
 // both. The rows dropped.
 std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global);
 
+// The load's own parse of a value, by its kind, for whoever explains it (the
+// config doctor asks these and adds only its reasons). Flags, percentages,
+// times and menu lists are config/ini_values.h's conversions as they stand.
+//
+// A key code row's value from `text`: what the load takes, or nothing (the
+// field keeps its value): not a code from 1 to 255, or the code of the key it
+// may not be (`differentFrom`, as `global` holds it).
+std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view text,
+                                         const GlobalSettings& global);
+// One item of a list: added to `list` when the load takes it, and then
+// handed back; nothing when it is skipped (a key code: none, or 0; a gun
+// state: not a whole number, or -1) or already listed.
+std::optional<std::uint32_t> AddListedKeyCode(std::vector<std::uint32_t>& list, const std::string& item);
+std::optional<std::int32_t> AddListedGunState(std::vector<std::int32_t>& list, const std::string& item);
+
 // One file's reader: the text of `key` in `section` ("" when absent).
 using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
 
