@@ -244,8 +244,6 @@ struct {
   const void* const* table;
 } clockOnlySink{clockOnlyTable};
 
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 constexpr std::size_t ApplyOrder[] = {0, 2, 1, 3, 4, 5, 6, 7, 8};
 
 // What a pass must ask, resolved before the rounds from the settings in effect
@@ -289,7 +287,7 @@ void UpdateGuards() {
   Game::HudBlockingQuery();
   (void)ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag);
   (void)ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag);
-  for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
+  for (const char* menu : Orlendi::SuspendingMenus) IsMenuOpen(menu);
 }
 
 // One step of each running fade after the update's guards: the HUD's menu

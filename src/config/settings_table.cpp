@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <optional>
 
 #include "config/ini_values.h"
@@ -244,18 +243,6 @@ void ReadOpacities(std::string_view section, float& shown, float& hidden, float 
   if (newHidden) hidden = *newHidden;
 }
 
-std::string Hex(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-  return text;
-}
-
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view text,
@@ -415,40 +402,6 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
     case SettingKind::OpacityPair:
       return;
   }
-}
-
-std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
-                             const ElementSettings& element) {
-  const auto join = [](const auto& items, auto text) {
-    std::string joined;
-    for (const auto& item : items) {
-      if (!joined.empty()) joined += ',';
-      joined += text(item);
-    }
-    return joined;
-  };
-  switch (key.kind) {
-    case SettingKind::Flag:
-      return (key.globalFlag != nullptr ? global.*key.globalFlag : element.*key.flag) ? "1" : "0";
-    case SettingKind::KeyCode:
-      return global.*key.globalNumber == 0 ? "0" : Hex(static_cast<std::uint32_t>(global.*key.globalNumber));
-    case SettingKind::KeyCodeList:
-      return join(global.*key.globalKeyList, Hex);
-    case SettingKind::Percent:
-    case SettingKind::OpacityPair: {
-      const float percent = key.globalPercent != nullptr ? global.*key.globalPercent : element.*key.percent;
-      return percent == UseGlobalPercent ? std::string() : Number(percent);
-    }
-    case SettingKind::Time: {
-      const std::int32_t time = key.globalNumber != nullptr ? global.*key.globalNumber : element.*key.time;
-      return time == UseGlobalTime ? std::string() : std::to_string(time);
-    }
-    case SettingKind::MenuList:
-      return join(element.*key.menuList, [](const std::string& name) { return name; });
-    case SettingKind::GunStateList:
-      return join(element.*key.gunStateList, [](std::int32_t state) { return std::to_string(state); });
-  }
-  return {};
 }
 
 }  // namespace Orlendi

@@ -101,12 +101,6 @@ const char* ScopeSection(SettingScope scope);
 // Whether `section` (any letter case) is one the plugin reads, and which.
 bool FindSettingSection(std::string_view section, SettingScope& scope, std::size_t& elementRecord);
 
-// The key's value in the records as the plugin would show it: "1", "0x24",
-// "150", "MonocleMenu,FavoritesMenu"; an unset element time: "" (the value of
-// [Global] applies).
-std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
-                             const ElementSettings& element);
-
 // How the settings load judges one file's opacity pair: each value the file
 // gives, else the one in effect (the section's own, or [Global]'s where the
 // section sets none). The pair is taken only when it does not show the

@@ -1,17 +1,12 @@
 #include "hud/hud_gate.h"
 
+#include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/game_functions.h"
 #include "host/host_module.h"
 #include "hud/movie_access.h"
 
 namespace Orlendi {
-
-namespace {
-// The first open one suspends the evaluation and stops the fades' clock.
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
-}  // namespace
 
 bool HudWritableNow() {
   if (Game::HudBlockingQuery()) return false;

@@ -11,8 +11,8 @@ namespace Orlendi {
 // Not blocked (HudBlockingQuery), not suspended (HudSuspendFlag) and ready
 // (HudReadyFlag), asked in that order until one says no.
 bool HudWritableNow();
-// "PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu", "EndGameCreditsMenu", asked
-// in that order until one is open.
+// The menus of SuspendingMenus (config/menu_name_table.h), asked in order
+// until one is open.
 bool SuspendingMenuOpen();
 
 // What one update knows about writing the HUD, each asked at most once.

@@ -31,9 +31,6 @@ const std::string_view SitWaitMenuSection{ScopeSection(Scope::SitWaitMenu)};
 // sit-and-wait menu's two elements are shown by the keys of SitWaitMenuSection.
 constexpr std::string_view UnusedElementSection = ElementSectionNames[SitWaitMenuSettingsRecord];
 constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
-// While one of these is open the evaluation leaves every element as it is.
-constexpr std::string_view MenusThatLeaveTheHud[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                                     "EndGameCreditsMenu"};
 
 // The two rows of a scope's opacity pair: the shown opacity, then the resting one.
 std::pair<const SettingKey*, const SettingKey*> OpacityPairOf(Scope scope) {
@@ -719,8 +716,8 @@ struct Checker {
                                       [&](const auto& entry) { return SameMenuName(entry.first, item); });
       if (known != MenuNameTable.end()) {
         const std::string& name = known->first;
-        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), name) !=
-            std::end(MenusThatLeaveTheHud)) {
+        if (std::find(std::begin(SuspendingMenus), std::end(SuspendingMenus), name) !=
+            std::end(SuspendingMenus)) {
           Add(DiagnosticKind::MenuHasNoEffect, view, read.line, section, key, item,
               "while " + name + " is open the plugin leaves the HUD as it is, so listing it does nothing");
         } else if (name != item) {
