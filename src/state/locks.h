@@ -55,10 +55,9 @@
 #include <cstdint>
 #include <mutex>
 
-namespace Orlendi {
+#include "host/this_thread.h"
 
-// The thread's own environment block: unique among running threads.
-std::uintptr_t ThisThreadId();
+namespace Orlendi {
 
 // A non-recursive mutex that also knows which thread holds it. The game may
 // reach a hooked function from inside a call the plugin makes while holding a
