@@ -10,9 +10,13 @@ namespace Orlendi::Play {
 namespace {
 
 void AppendLine(std::string& out, const char* format, auto... arguments) {
-  char line[1024];
-  std::snprintf(line, sizeof(line), format, arguments...);
-  out += line;
+  if constexpr (sizeof...(arguments) == 0) {
+    out += format;  // a line without fields is no format
+  } else {
+    char line[1024];
+    std::snprintf(line, sizeof(line), format, arguments...);
+    out += line;
+  }
   out += '\n';
 }
 

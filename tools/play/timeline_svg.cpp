@@ -36,9 +36,13 @@ constexpr const char* LingerColour = "#82c99f";
 constexpr std::size_t LongestLegend = 300;
 
 void Add(std::string& out, const char* format, auto... arguments) {
-  char text[1024];
-  std::snprintf(text, sizeof(text), format, arguments...);
-  out += text;
+  if constexpr (sizeof...(arguments) == 0) {
+    out += format;  // a line without fields is no format
+  } else {
+    char text[1024];
+    std::snprintf(text, sizeof(text), format, arguments...);
+    out += text;
+  }
   out += '\n';
 }
 
@@ -98,7 +102,7 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
       "font-family=\"sans-serif\" font-size=\"12\">",
       width, height, width, height);
-  Add(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>");
+  Add(out, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
   Add(out, "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">%s</text>",
       MarkupEscape("Orlendi play: " + timeline.title).c_str());
   // Two lines, so the legend fits the chart's width.
