@@ -9,17 +9,6 @@
 namespace Orlendi::Play {
 namespace {
 
-void AppendLine(std::string& out, const char* format, auto... arguments) {
-  if constexpr (sizeof...(arguments) == 0) {
-    out += format;  // a line without fields is no format
-  } else {
-    char line[1024];
-    std::snprintf(line, sizeof(line), format, arguments...);
-    out += line;
-  }
-  out += '\n';
-}
-
 // The box's text, one indented line per line of the report.
 void AppendBoxText(std::string& out, const std::string& text) {
   std::size_t at = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,6 +155,18 @@ std::string MarkupEscape(std::string_view text);
 std::string AlphaWord(float alpha);
 // An alpha with up to three digits: 0.852, not 0.851667.
 std::string AlphaNumber(float alpha);
+
+// One line of text, printf-formatted when it has fields.
+void AppendLine(std::string& out, const char* format, auto... arguments) {
+  if constexpr (sizeof...(arguments) == 0) {
+    out += format;  // a line without fields is no format
+  } else {
+    char line[1024];
+    std::snprintf(line, sizeof(line), format, arguments...);
+    out += line;
+  }
+  out += '\n';
+}
 
 std::string RenderTimelineText(const Timeline& timeline);
 std::string RenderTimelineSvg(const Timeline& timeline);
