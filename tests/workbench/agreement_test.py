@@ -41,7 +41,7 @@ def windows_path(path):
 
 def play_dll(args, scenario, out):
     page = os.path.join(out, 'dll.html')
-    env = dict(os.environ, WINEPREFIX=args.wineprefix, WINEDEBUG='-all')
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(args.wineprefix), WINEDEBUG='-all')
     done = subprocess.run([args.wine, args.play_exe, '--game', windows_path(args.game), '--html',
                            windows_path(page), windows_path(scenario)],
                           env=env, capture_output=True, text=True, timeout=120)
@@ -66,7 +66,12 @@ def compare(name, dll, workbench):
     if dll_code != wb_code:
         return [f'{name}: exit code {dll_code} through the DLL, {wb_code} in the workbench\n{dll_err}{wb_err}']
     if dll_code not in (0, 3):
-        return [f'{name}: neither played ({dll_code}): {dll_err.strip()} / {wb_err.strip()}']
+        # Neither played: both must say why in the same words, after the scenario's path.
+        said = [text.strip().split(name, 1)[-1] for text in (dll_err, wb_err)]
+        if said[0] != said[1]:
+            return [f'{name}: neither played, through the DLL: {dll_err.strip()}\nin the workbench: {wb_err.strip()}']
+        print(f'{name}: neither plays, both say {said[0]!r}')
+        return []
     with open(dll_page, encoding='utf-8') as file:
         dll_data = play_data(file.read())
     with open(wb_page, encoding='utf-8') as file:
