@@ -320,20 +320,27 @@ PassCalls ResolvePassCalls() {
   return calls;
 }
 
-// The guards every accepted update asks before either phase.
-void UpdateGuards() {
+// Whether the HUD may be written: asked by every accepted update before either
+// phase, and again right before a write that follows other game calls.
+void WriteGate() {
   Game::HudBlockingQuery();
   (void)ReadHostData<std::uint8_t>(HostOffset::HudSuspendFlag);
   (void)ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag);
+}
+
+// The guards every accepted update asks before either phase.
+void UpdateGuards() {
+  WriteGate();
   for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
 }
 
-// One step of each running fade after the update's guards: the HUD's menu
-// found, each alpha read, then written, here with the value it holds, so the
+// One step of each running fade after the rules' calls: the write's gate asked
+// again, the HUD's menu found, each alpha read, then written, here with the value it holds, so the
 // plugin's fades are left as they are. The movie is reached from the menu
 // afresh at each call, as the game's objects must be.
 void FadeSteps(const PassCalls& calls) {
   if (calls.fading.empty()) return;
+  WriteGate();
   IsMenuOpen("HUDMenu");
   void* menu = FindMenu("HUDMenu");
   for (std::size_t element : calls.fading) {
@@ -388,6 +395,7 @@ void BareEvaluation(const PassCalls& calls) {
 void BareApply(const PassCalls& calls) {
   ReadClock();
   UpdateGuards();
+  WriteGate();
   IsMenuOpen("HUDMenu");
   void* menu = FindMenu("HUDMenu");
   for (std::size_t element : ApplyOrder) {

@@ -243,13 +243,30 @@ TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
 }
 
 TEST_F(SettingsReloadTest, TwoSavesInARowEndWithTheSecondsFilesWhole) {
+  // The reads of a whole load of the second save's files, made here as the reference.
+  folder.WriteIni("Orlendi", CenterIni);
+  Orlendi::LoadSettings();
+  const std::vector<Read> whole = WatchedReader::Reads();
+  LoadIni(OldIni);
+  folder.WriteIni("Orlendi", NewIni);
+  WatchedReader::Clear();
+
   DeliverSaveLoad();
   folder.WriteIni("Orlendi", CenterIni);
   DeliverSaveLoad();
   ASSERT_TRUE(Standin::WaitForSettingsReader());
-  // Read once for both, or once more for the second: whole loads only.
-  const int reads = static_cast<int>(WatchedReader::Reads().size());
-  EXPECT_TRUE(reads == readsPerLoad || reads == 2 * readsPerLoad) << reads;
+  // Read once for both, or once more for the second (the first read may see
+  // the file as it is rewritten): either way the last read is the second's
+  // files, whole.
+  const std::vector<Read> reads = WatchedReader::Reads();
+  ASSERT_GE(reads.size(), whole.size());
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    SCOPED_TRACE(at);
+    const Read& read = reads[reads.size() - whole.size() + at];
+    EXPECT_EQ(read.section, whole[at].section);
+    EXPECT_EQ(read.key, whole[at].key);
+    EXPECT_EQ(read.value, whole[at].value);
+  }
   EXPECT_TRUE(Orlendi::elementSettings[3].bShowAlways);
   EXPECT_FALSE(Orlendi::elementSettings[2].bShowAlways);
   PlayFor(475);

@@ -204,7 +204,11 @@ PluginView PluginReader::read() const {
   std::memcpy(static_cast<void*>(view.fades.data()), &static_cast<const FadeState*>(fades_)->elements,
               sizeof(view.fades));
   view.keys = Copy<KeyPollState>(keys_);
-  view.vehicleBoost = static_cast<const EvaluationState*>(evaluation_)->vehicleBoostValue.load();
+  const auto* evaluation = static_cast<const EvaluationState*>(evaluation_);
+  view.vehicleBoost = evaluation->vehicleBoostValue.load();
+  for (std::size_t element = 0; element < HudElementCount; ++element)
+    view.decisions[element] = evaluation->decisions[element].load();
+  view.decisionGeneration = evaluation->decisionGeneration.load();
   // The records with lists are copied by their own copy: their texts and
   // lists stay where the plugin keeps them.
   view.global = *static_cast<const GlobalSettings*>(global_);
