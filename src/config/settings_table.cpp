@@ -89,29 +89,21 @@ constexpr SettingKey ElementGunStates(const char* key, std::vector<std::int32_t>
   return row;
 }
 
-// The keys the load has always read, at their place in its fixed order: [Global]'s
-// four, each element section's twenty-one (the two of "SitWaitMenu" among them).
-constexpr SettingKey ReadAt(std::uint8_t rank, SettingKey row) {
-  row.readRank = rank;
-  return row;
-}
-
 // In the order the player sees them, section by section: the shipped
 // Orlendi.ini's and every listing's. Each row: the key, (its kind,) its field
 // and the line the shipped Orlendi.ini explains it with.
 constexpr SettingKey Keys[] = {
-    ReadAt(1, GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
-                        "The hot key that shows or hides the whole HUD by hand.")),
+    GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
+              "The hot key that shows or hides the whole HUD by hand."),
     GlobalKeyBeside("iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
                     "The key that, while you hold it, shows the whole HUD."),
-    ReadAt(2, GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
-                        "The key you hold to aim a land vehicle's weapon.")),
-    ReadAt(3, GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
-                         "1 plays a UI sound when holding the hot key hands the HUD back to the rules")),
-    ReadAt(4, GlobalKeyList(
-                  "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+    GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+              "The key you hold to aim a land vehicle's weapon."),
+    GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+               "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
+    GlobalKeyList("ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
                   "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal "
-                  "key codes")),
+                  "key codes"),
     GlobalKey("tFadeIn", Kind::Time, &G::tFadeIn, "the time an element takes to fade in when it is shown."),
     GlobalKey("tFadeOut", Kind::Time, &G::tFadeOut,
               "the time an element takes to fade out when it is hidden."),
@@ -127,42 +119,34 @@ constexpr SettingKey Keys[] = {
                   "how many percentage points a watched value must change by to reveal its element"),
     GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
 
-    ReadAt(2, ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown.")),
-    ReadAt(1, ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat.")),
-    ReadAt(3, ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking.")),
-    ReadAt(4, ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn,
-                          "1: shown while a weapon is drawn.")),
-    ReadAt(7, ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
-                          "1: shown while hostiles are near.")),
-    ReadAt(5, ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered,
-                          "1: shown while over-encumbered.")),
-    ReadAt(6, ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping.")),
-    ReadAt(8, ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle,
-                          "1: shown while riding a land vehicle.")),
-    ReadAt(9, ElementFlag("bShowInActivateMode", &E::bShowInActivateMode,
-                          "1: shown while you can activate something")),
-    ReadAt(10,
-           ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
-                       "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held.")),
-    ReadAt(11, ElementFlag(
-                   "bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
-                   "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed")),
-    ReadAt(20, ElementFlag("bShowIfTakingHealthDamageFromActiveEffect",
-                           &E::bShowIfTakingHealthDamageFromActiveEffect,
-                           "1: shown while an effect damages your health.")),
-    ReadAt(21, ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
-                           "1: shown while the HUD watch shows an environment effect.")),
-    ReadAt(12, ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
-                              "shown while health is at or below this percentage.")),
-    ReadAt(13, ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen")),
-    ReadAt(14, ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
-                              "the same for the boost pack's fuel")),
-    ReadAt(15, ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
-                              "shown in a land vehicle while its boost is at or below this percentage.")),
-    ReadAt(16, ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen,
-                            "shown while any of these menus is open")),
-    ReadAt(17, ElementGunStates("eShowInGunState", &E::eShowInGunState,
-                                "shown while the player's gun state is one of these whole numbers")),
+    ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
+    ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
+    ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
+    ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
+    ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
+                "1: shown while hostiles are near."),
+    ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
+    ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
+    ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
+    ElementFlag("bShowInActivateMode", &E::bShowInActivateMode, "1: shown while you can activate something"),
+    ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
+                "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held."),
+    ElementFlag("bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
+                "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed"),
+    ElementFlag("bShowIfTakingHealthDamageFromActiveEffect", &E::bShowIfTakingHealthDamageFromActiveEffect,
+                "1: shown while an effect damages your health."),
+    ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
+                "1: shown while the HUD watch shows an environment effect."),
+    ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
+                   "shown while health is at or below this percentage."),
+    ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
+    ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
+                   "the same for the boost pack's fuel"),
+    ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
+                   "shown in a land vehicle while its boost is at or below this percentage."),
+    ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
+    ElementGunStates("eShowInGunState", &E::eShowInGunState,
+                     "shown while the player's gun state is one of these whole numbers"),
     ElementTime("tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
     ElementTime("tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
     ElementTime("tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
@@ -183,31 +167,11 @@ constexpr SettingKey Keys[] = {
     ElementTime("tRevealTime", &E::tRevealTime,
                 "this element's own reveal time, in place of the one of [Global]"),
 
-    ReadAt(18, ElementFlag("bShowButtonBar", &E::bShowButtonBar,
-                           "1: show the menu's button bar (the buttons to stand up or wait).",
-                           Scope::SitWaitMenu)),
-    ReadAt(19, ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
-                           "1: show the background behind those buttons.", Scope::SitWaitMenu)),
+    ElementFlag("bShowButtonBar", &E::bShowButtonBar,
+                "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
+    ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
+                "1: show the background behind those buttons.", Scope::SitWaitMenu),
 };
-constexpr std::size_t KeyCount = std::size(Keys);
-
-// The load's order: the keys of the fixed order by their places, [Global]'s
-// before the element sections', then every other key in table order.
-constexpr std::array<std::uint8_t, KeyCount> ReadOrder = [] {
-  std::array<std::uint8_t, KeyCount> order{};
-  std::size_t next = 0;
-  for (const bool global : {true, false}) {
-    const auto inPart = [global](const SettingKey& row) { return (row.scope == Scope::Global) == global; };
-    for (std::uint8_t rank = 1; rank < 255; ++rank) {
-      for (std::size_t at = 0; at < KeyCount; ++at)
-        if (inPart(Keys[at]) && Keys[at].readRank == rank) order[next++] = static_cast<std::uint8_t>(at);
-    }
-    for (std::size_t at = 0; at < KeyCount; ++at)
-      if (inPart(Keys[at]) && Keys[at].readRank == 0) order[next++] = static_cast<std::uint8_t>(at);
-  }
-  return order;
-}();
-static_assert(KeyCount < 255);
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -297,15 +261,6 @@ OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<
 }
 
 std::span<const SettingKey> SettingKeys() { return Keys; }
-
-std::span<const SettingKey* const> SettingKeysInReadOrder() {
-  static const std::array<const SettingKey*, KeyCount> rows = [] {
-    std::array<const SettingKey*, KeyCount> ordered{};
-    for (std::size_t at = 0; at < KeyCount; ++at) ordered[at] = &Keys[ReadOrder[at]];
-    return ordered;
-  }();
-  return rows;
-}
 
 std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope) {
   std::vector<const SettingKey*> rows;

@@ -16,6 +16,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/ini_file.h"
 #include "config/ini_values.h"
 
 namespace Orlendi {
@@ -54,10 +55,6 @@ struct SettingKey {
   std::vector<std::string> ElementSettings::*menuList = nullptr;
   std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
   const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
-  // Its place, from 1, in the load's fixed order of the keys it has always
-  // read (within [Global], or within an element section with "SitWaitMenu"'s
-  // two); 0: read after those, in table order.
-  std::uint8_t readRank = 0;
   // A key code that may not be this other one: a value equal to it is ignored.
   std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
@@ -86,11 +83,9 @@ constexpr std::optional<SettingRange> AcceptedRange(SettingKind kind) {
 }
 
 // In the order they are shown to the player: that of the shipped Orlendi.ini
-// and of every listing of the keys, section by section.
+// and of every listing of the keys, section by section; the settings load
+// reads them in this order too.
 std::span<const SettingKey> SettingKeys();
-// In the order the settings load reads them: [Global]'s, then each element
-// section's (the two "SitWaitMenu" keys among them).
-std::span<const SettingKey* const> SettingKeysInReadOrder();
 // The keys of a scope in the order they are shown to the player.
 std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope);
 // The key of that name and scope, or null. Keys compare regardless of letter
@@ -132,9 +127,6 @@ std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view
 // state: not a whole number, or -1) or already listed.
 std::optional<std::uint32_t> AddListedKeyCode(std::vector<std::uint32_t>& list, const std::string& item);
 std::optional<std::int32_t> AddListedGunState(std::vector<std::int32_t>& list, const std::string& item);
-
-// One file's reader: the text of `key` in `section` ("" when absent).
-using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
 
 // Reads one row from one file into the records, by its kind: what the
 // settings load does for every row, an element row with `section` the

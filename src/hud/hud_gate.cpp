@@ -1,5 +1,7 @@
 #include "hud/hud_gate.h"
 
+#include <atomic>
+
 #include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/game_functions.h"
@@ -7,6 +9,13 @@
 #include "hud/movie_access.h"
 
 namespace Orlendi {
+
+namespace {
+// Stored by menu tracking, after the hide it asks for on the close (release),
+// loaded by the updates' guard (acquire): one that finds it clear finds that
+// hide pending.
+std::atomic<bool> photoModeTracked{false};
+}  // namespace
 
 bool HudWritableNow() {
   if (Game::HudBlockingQuery()) return false;
@@ -17,6 +26,15 @@ bool HudWritableNow() {
 bool SuspendingMenuOpen() {
   for (const char* menu : SuspendingMenus) {
     if (IsMenuOpenByName(menu)) return true;
+  }
+  return photoModeTracked.load(std::memory_order_acquire);
+}
+
+void NotePhotoModeTracked(bool open) { photoModeTracked.store(open, std::memory_order_release); }
+
+bool HideAllMenuOpen() {
+  for (const auto& [name, index] : MenuNameTable) {
+    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
   }
   return false;
 }

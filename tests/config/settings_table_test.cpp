@@ -72,31 +72,6 @@ TEST(SettingsTable, EachRowFillsOneFieldOfItsKindAndSaysWhatItMeans) {
   }
 }
 
-// The load reads [Global]'s keys, then an element section's with the two of
-// "SitWaitMenu": in each part the keys of the fixed order first, by their
-// places from 1 without a gap or a place twice, then the others in table order.
-TEST(SettingsTable, TheLoadsOrderIsTheFixedOneThenTheTables) {
-  const auto order = Orlendi::SettingKeysInReadOrder();
-  ASSERT_EQ(order.size(), SettingKeys().size());
-  std::vector<const SettingKey*> expected;
-  for (const bool global : {true, false}) {
-    std::vector<const SettingKey*> ranked;
-    std::vector<const SettingKey*> after;
-    for (const SettingKey& row : SettingKeys()) {
-      if ((row.scope == SettingScope::Global) != global) continue;
-      (row.readRank != 0 ? ranked : after).push_back(&row);
-    }
-    std::sort(ranked.begin(), ranked.end(),
-              [](const SettingKey* a, const SettingKey* b) { return a->readRank < b->readRank; });
-    for (std::size_t at = 0; at < ranked.size(); ++at) {
-      EXPECT_EQ(ranked[at]->readRank, at + 1) << ranked[at]->key << ": a place twice, or a gap before it";
-    }
-    expected.insert(expected.end(), ranked.begin(), ranked.end());
-    expected.insert(expected.end(), after.begin(), after.end());
-  }
-  for (std::size_t at = 0; at < order.size(); ++at) EXPECT_EQ(order[at], expected[at]) << expected[at]->key;
-}
-
 TEST(SettingsTable, AnOpacityPairIsTwoRowsInARowShownFirst) {
   for (const SettingScope scope : Scopes) {
     std::vector<std::size_t> pair;

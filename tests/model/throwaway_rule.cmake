@@ -50,7 +50,7 @@ endfunction()
 # The field, the key, the rule with its words and its judging line.
 add_after(src/config/element_settings.h "  bool bShowIfHUDWatchShowsEnvironmentEffect = false;"
           "  bool bShowWhileSneakingInCombat = false;")
-add_after(src/config/settings_table.cpp "                           \"1: shown while the HUD watch shows an environment effect.\")),"
+add_after(src/config/settings_table.cpp "                \"1: shown while the HUD watch shows an environment effect.\"),"
           "    ElementFlag(\"bShowWhileSneakingInCombat\", &E::bShowWhileSneakingInCombat, \"1: shown while sneaking in combat.\"),")
 add_after(src/visibility/rules.h "  ConditionList," "  SneakingInCombat,")
 add_after(src/visibility/rules.h "       \"condition list holds\", \"condition list no longer holds\"},"
@@ -87,7 +87,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
                         "${WINE}" "${build}/tools/play/orlendi-play.exe" --game "Z:${game}" "Z:${WORK}/sneak.scenario"
                 OUTPUT_VARIABLE play ERROR_VARIABLE playErr)
-if(NOT play MATCHES "shown   sneaking in combat  \\(sneaking in combat\\)"
+if(NOT play MATCHES "shown \\(1\\) +sneaking in combat\n"
    OR NOT play MATCHES "\\(no longer sneaking in combat\\)")
   message(FATAL_ERROR "throwaway_rule: orlendi-play does not name the new rule:\n${play}${playErr}")
 endif()

@@ -8,27 +8,17 @@
 #include <mutex>
 
 #include "iat.h"
+#include "platform_answers.h"
 
 namespace Standin {
 namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
-// Everything the fakes touch. The plugin's key thread is detached and runs
-// until the process ends, so it may call a fake while main's static
-// destructors run: this record is made once and never destroyed.
+// Everything the fakes of the threads touch. The plugin's key thread is
+// detached and runs until the process ends, so it may call a fake while main's
+// static destructors run: this record is made once and never destroyed.
 struct PlatformState {
-  std::mutex recordLock;  // guards the records
-  std::vector<MessageBoxRecord> messageBoxes;
-  std::vector<int> queuedAnswers;
-  std::vector<TerminateRecord> terminations;
-  std::function<void(unsigned)> terminateHandler;
-  std::atomic<void (*)()> messageBoxHandler{nullptr};
-  std::vector<int> keyQueries;
-
-  std::atomic<bool> keysDown[256] = {};
-  std::atomic<std::int64_t> virtualNow{VirtualClockStart};
-
   // The gate of the key thread's Sleep(15).
   std::mutex gateLock;
   std::condition_variable gateChanged;
@@ -50,7 +40,7 @@ struct PlatformState {
   int readerSleeps = 0;
 
   // Set when main has returned: from then on every other thread is parked
-  // at its next key-poll sleep, and key queries are no longer recorded.
+  // at its next key-poll sleep.
   std::atomic<bool> exiting{false};
   std::atomic<DWORD> exitingThread{0};
 };
@@ -81,48 +71,27 @@ void ParkAtExit() {
   WaitForSettingsReader(5000);
   State().exitingThread.store(GetCurrentThreadId());
   State().exiting.store(true);
+  PlatformAnswers::StopRecordingKeys();
 }
 
 int WINAPI FakeMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
-  PlatformState& state = State();
-  if (void (*handler)() = state.messageBoxHandler.load()) handler();
-  std::lock_guard lock(state.recordLock);
-  int answer = (style & 0xF) == MB_YESNO ? IDNO : IDOK;
-  if (!state.queuedAnswers.empty()) {
-    answer = state.queuedAnswers.front();
-    state.queuedAnswers.erase(state.queuedAnswers.begin());
-  }
-  state.messageBoxes.push_back({text ? text : "", caption ? caption : "", style, answer});
-  return answer;
+  return PlatformAnswers::MessageBox(text, caption, style);
 }
 
 BOOL WINAPI FakeTerminateProcess(HANDLE process, UINT exitCode) {
-  PlatformState& state = State();
-  std::function<void(unsigned)> handler;
-  {
-    std::lock_guard lock(state.recordLock);
-    const bool current = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
-    state.terminations.push_back({current, exitCode});
-    handler = state.terminateHandler;
-  }
-  if (handler) handler(exitCode);
+  PlatformAnswers::Terminate(process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId(),
+                             exitCode);
   return TRUE;
 }
 
 // GetKeyState answers a SHORT; like MSVC code, only AX is meaningful and the
 // rest of RAX holds junk, so a caller that reads more than 16 bits fails here.
 std::uint64_t WINAPI FakeGetKeyState(int virtualKey) {
-  PlatformState& state = State();
-  if (!state.exiting.load()) {
-    std::lock_guard lock(state.recordLock);
-    state.keyQueries.push_back(virtualKey);
-  }
-  const bool down = virtualKey >= 0 && virtualKey < 256 && state.keysDown[virtualKey].load();
-  return 0x5A5A'5A5A'5A5A'0000ull | (down ? 0xFF80u : 0x0000u);
+  return 0x5A5A'5A5A'5A5A'0000ull | (PlatformAnswers::KeyDown(virtualKey) ? 0xFF80u : 0x0000u);
 }
 
 BOOL WINAPI FakeQueryPerformanceCounter(LARGE_INTEGER* counter) {
-  counter->QuadPart = State().virtualNow.load();
+  counter->QuadPart = VirtualNow();
   return TRUE;
 }
 
@@ -216,62 +185,6 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
              reinterpret_cast<const void*>(&FakeWakeByAddressSingle));
 }
-
-void QueueMessageBoxAnswer(int answer) {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.queuedAnswers.push_back(answer);
-}
-
-std::vector<MessageBoxRecord> MessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.messageBoxes;
-}
-
-void ClearMessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.messageBoxes.clear();
-}
-
-std::vector<TerminateRecord> Terminations() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.terminations;
-}
-
-void OnMessageBox(void (*handler)()) { State().messageBoxHandler.store(handler); }
-
-void OnTerminate(std::function<void(unsigned)> handler) {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.terminateHandler = std::move(handler);
-}
-
-void SetKeyDown(int virtualKey, bool down) {
-  if (virtualKey >= 0 && virtualKey < 256) State().keysDown[virtualKey].store(down);
-}
-
-void ReleaseAllKeys() {
-  for (auto& key : State().keysDown) key.store(false);
-}
-
-std::vector<int> KeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.keyQueries;
-}
-
-void ClearKeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.keyQueries.clear();
-}
-
-std::int64_t VirtualNow() { return State().virtualNow.load(); }
-void SetVirtualNow(std::int64_t nanoseconds) { State().virtualNow.store(nanoseconds); }
-void AdvanceClock(std::int64_t nanoseconds) { State().virtualNow.fetch_add(nanoseconds); }
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.

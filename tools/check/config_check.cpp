@@ -818,8 +818,8 @@ struct Checker {
 
   void ReadGlobal(const FileView& view) {
     ElementSettings none;  // [Global] fills no element record
-    for (const SettingKey* row : SettingKeysInReadOrder())
-      if (row->scope == Scope::Global) ReadRow(view, *row, GlobalSection, none);
+    for (const SettingKey& row : SettingKeys())
+      if (row.scope == Scope::Global) ReadRow(view, row, GlobalSection, none);
     DropKeysTaken(view);
   }
 
@@ -860,16 +860,15 @@ struct Checker {
   }
 
   void ReadElement(const FileView& view, ElementSettings& record) {
-    for (const SettingKey* row : SettingKeysInReadOrder())
-      if (row->scope == Scope::Element) ReadRow(view, *row, record.sectionName, record);
+    for (const SettingKey& row : SettingKeys())
+      if (row.scope == Scope::Element) ReadRow(view, row, record.sectionName, record);
   }
 
   // Every record reads the same keys of the sit-and-wait menu's section; they
   // are read once here and copied, so each finding is reported once.
   void ReadButtons(const FileView& view) {
     ElementSettings& shared = report.elements[SitWaitMenuSettingsRecord];
-    for (const SettingKey* key : SettingKeysInReadOrder()) {
-      const SettingKey& row = *key;
+    for (const SettingKey& row : SettingKeys()) {
       if (row.scope != Scope::SitWaitMenu) continue;
       ReadRow(view, row, SitWaitMenuSection, shared);
       for (ElementSettings& record : report.elements) {
