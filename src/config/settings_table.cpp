@@ -132,6 +132,8 @@ const SettingKey Keys[] = {
     GlobalPercent(11, "fRevealChangePercent", &G::fRevealChangePercent,
                   "how many percentage points a watched value must change by to reveal its element"),
     GlobalKey(12, "tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalFlag(13, "bReloadOnFileChange", &G::bReloadOnFileChange,
+               "1 reads both files again as soon as either is saved, without a save or load"),
 
     ElementFlag(2, "bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
     ElementFlag(1, "bShowAlways", &E::bShowAlways, "1: always shown."),

@@ -56,7 +56,7 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
   folder.WriteIni("Orlendi", shipped);
   const CheckReport report = folder.Check();
   // Global, nine element sections, SitWaitMenu, the buttons' motion in SitWaitMenuSettings.
-  ASSERT_EQ(report.settings.size(), 12u + 9u * 31u + 2u + 5u);
+  ASSERT_EQ(report.settings.size(), 13u + 9u * 31u + 2u + 5u);
   std::vector<std::string> lines;
   std::istringstream in(shipped);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -75,7 +75,8 @@ constexpr const char* GlobalKeys[] = {"iHUDToggle",
                                       "fShownOpacityPercent",
                                       "fHiddenOpacityPercent",
                                       "fRevealChangePercent",
-                                      "tRevealTime"};
+                                      "tRevealTime",
+                                      "bReloadOnFileChange"};
 
 constexpr const char* Sections[] = {"TopCenterGroup",     "BottomLeftGroup",         "RightMeters",
                                     "CenterGroup",        "HitAndKillIndicator",     "RolloverWidget",
