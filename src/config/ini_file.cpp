@@ -50,3 +50,9 @@ std::string ReadIniString(std::string_view baseName, std::string_view section, s
 }
 
 }  // namespace Orlendi
+
+namespace Orlendi {
+
+std::string IniFilePath(std::string_view baseName) { return ComposeIniPath(baseName); }
+
+}  // namespace Orlendi

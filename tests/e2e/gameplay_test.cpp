@@ -387,4 +387,54 @@ TEST_F(Gameplay, TheShippedIniFadesInLingersAndFadesOut) {
   EXPECT_EQ(top(), 0.0);
 }
 
+// With the shipped ini the plugin folder is watched: a change saved to
+// OrlendiCustom.ini, as an editor saves it, shows within a second with no
+// save or load, and the game's sound says it was taken.
+TEST_F(Gameplay, AChangeSavedToTheCustomFileShowsWithinASecond) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  startPlaying();
+  settle();
+  ASSERT_EQ(hud(), AllHidden);
+  const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+  ASSERT_EQ(watches.size(), 1u);
+  EXPECT_EQ(watches[0].folder, ".\\Data\\Kelvar\\Plugins\\");
+  EXPECT_FALSE(watches[0].subtree);
+  Standin::ClearPlayedSounds();
+
+  const std::int64_t saved = game.now();
+  game.saveIniAsEditor("OrlendiCustom", "[TopCenterGroup]\nbShowAlways=1\n");
+  while (game.alpha(HudElement::TopCenterGroup) != 1.0 && game.now() - saved < 2'000'000'000) {
+    game.playerUpdates(1);
+  }
+  EXPECT_EQ(hud(), (HudAlphas{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_LE(game.now() - saved, 1'000'000'000);
+  EXPECT_EQ(Standin::PlayedSoundNames(), std::vector<std::string>{"UIMenuGeneralOK"});
+
+  // Taken out again: the compass goes as it came.
+  game.saveIniAsEditor("OrlendiCustom", "");
+  settle();
+  EXPECT_EQ(hud(), AllHidden);
+  EXPECT_EQ(Standin::PlayedSoundNames(), (std::vector<std::string>{"UIMenuGeneralOK", "UIMenuGeneralOK"}));
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+// Turned off, the plugin asks nothing of the folder: no watch, no file call
+// beyond the reads of a save or load, and a saved change waits for the next.
+TEST_F(Gameplay, WithTheKeyOffNothingWatchesTheFolder) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  game.writeIni("OrlendiCustom", "[Global]\nbReloadOnFileChange=0\n");
+  startPlaying();
+  game.saveIniAsEditor("OrlendiCustom", "[Global]\nbReloadOnFileChange=0\n[TopCenterGroup]\nbShowAlways=1\n");
+  settle();
+  EXPECT_EQ(hud(), AllHidden);
+  EXPECT_TRUE(Standin::FolderWatches().empty());
+  EXPECT_TRUE(Standin::FileInfoQueries().empty());
+  EXPECT_TRUE(Standin::FileOpens().empty());
+
+  game.saveLoad();
+  game.advancePastGrace();
+  settle();
+  EXPECT_EQ(hud(), (HudAlphas{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

@@ -90,6 +90,17 @@ void KeepWrittenAfter(const std::string& file, const std::string& replaced) {
 
 }  // namespace
 
+void SaveAsEditor(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".saving";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  KeepWrittenAfter(temporary, path);
+  MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
+  NotifyFolderChanged();
+}
+
 StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
   InstallHostImage();
   InstallFixedStrings();
@@ -129,15 +140,7 @@ void StandinGame::writeIni(std::string_view baseName, std::string_view text) con
 }
 
 void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
-  const std::string target = pluginFolder() + std::string(baseName) + ".ini";
-  const std::string temporary = target + ".saving";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  KeepWrittenAfter(temporary, target);
-  MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-  NotifyFolderChanged();
+  SaveAsEditor(pluginFolder() + std::string(baseName) + ".ini", text);
 }
 
 void StandinGame::removeIni(std::string_view baseName) const {
