@@ -40,4 +40,21 @@ std::string ReadIniString(std::string_view baseName, std::string_view section, s
   return file == nullptr ? std::string() : file->Deliver(section, key);
 }
 
+// A file that is not there lists nothing, as the reader's default is empty.
+std::optional<std::vector<std::string>> ListIniSections(std::string_view baseName) {
+  const OrlendiFuzz::ReaderFile* file = OrlendiFuzz::FileOf(baseName);
+  return file == nullptr ? std::vector<std::string>() : file->SectionNames();
+}
+
+std::optional<std::vector<std::string>> ListIniKeys(std::string_view baseName, std::string_view section) {
+  if (section.empty()) return std::nullopt;
+  const OrlendiFuzz::ReaderFile* file = OrlendiFuzz::FileOf(baseName);
+  return file == nullptr ? std::vector<std::string>() : file->KeyNames(section);
+}
+
+bool IniSectionHasEntries(std::string_view baseName, std::string_view section) {
+  const OrlendiFuzz::ReaderFile* file = OrlendiFuzz::FileOf(baseName);
+  return file != nullptr && file->HasEntries(section);
+}
+
 }  // namespace Orlendi

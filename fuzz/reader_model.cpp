@@ -72,20 +72,27 @@ ReaderFile::ReaderFile(std::string_view bytes) : text_(std::make_unique<std::u16
 
   // Every line after a header belongs to it; only the first section of a name counts.
   std::unordered_map<std::string, std::optional<std::u16string_view>>* current = nullptr;
+  std::vector<std::u16string_view>* currentNames = nullptr;
+  std::string currentName;
   bool inFirst = false;
   for (const ReaderLine& line : lines_) {
     const std::u16string_view content = line.text;
     if (content.front() == u'[') {
       const std::size_t close = content.rfind(u']');
       if (close != std::u16string_view::npos && close > 0) {
-        const std::string name = LowerName(Trim(content.substr(1, close - 1)));
+        const std::u16string_view header = Trim(content.substr(1, close - 1));
+        headers_.push_back(header);
+        const std::string name = LowerName(header);
         const auto [section, fresh] = sections_.try_emplace(name);
         current = &section->second;
+        currentNames = &keyNames_[name];
+        currentName = name;
         inFirst = fresh;
         continue;
       }
     }
     if (current == nullptr || !inFirst) continue;
+    if (content.front() != u';') hasEntries_[currentName] = true;
     const std::size_t equals = content.find(u'=');
     if (equals == std::u16string_view::npos) {
       current->try_emplace(LowerName(content), std::nullopt);
@@ -95,8 +102,31 @@ ReaderFile::ReaderFile(std::string_view bytes) : text_(std::make_unique<std::u16
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    current->try_emplace(LowerName(Trim(content.substr(0, equals))), value);
+    const std::u16string_view key = Trim(content.substr(0, equals));
+    current->try_emplace(LowerName(key), value);
+    if (content.front() != u';') currentNames->push_back(key);
   }
+}
+
+std::vector<std::string> ReaderFile::SectionNames() const {
+  std::vector<std::string> names;
+  for (const std::u16string_view header : headers_)
+    if (!header.empty()) names.push_back(Orlendi::Check::AnsiFromUtf16(header));
+  return names;
+}
+
+bool ReaderFile::HasEntries(std::string_view section) const {
+  const auto found = hasEntries_.find(LowerName(section));
+  return found != hasEntries_.end() && found->second;
+}
+
+std::vector<std::string> ReaderFile::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  const auto found = keyNames_.find(LowerName(section));
+  // An empty first name reads as an empty list: the reader then gives its default.
+  if (found == keyNames_.end() || found->second.empty() || found->second.front().empty()) return names;
+  for (const std::u16string_view key : found->second) names.push_back(Orlendi::Check::AnsiFromUtf16(key));
+  return names;
 }
 
 std::string ReaderFile::Deliver(std::string_view section, std::string_view key) const {

@@ -30,6 +30,15 @@ class ReaderFile {
   // ReadIniString's answer: the value, at most 9,999 characters, up to a NUL,
   // in the ANSI code page; empty when the section or key is not there.
   std::string Deliver(std::string_view section, std::string_view key) const;
+  // The reader's lists for a null section and for a null key: every section
+  // header's name, in file order, twice when given twice (an empty one left
+  // out); the names of the first section's entries with "=", comments left
+  // out and repeats kept, or none at all when the first of them is empty.
+  // Each in the ANSI code page.
+  std::vector<std::string> SectionNames() const;
+  std::vector<std::string> KeyNames(std::string_view section) const;
+  // Whether the first section of that name has a line that is no comment.
+  bool HasEntries(std::string_view section) const;
 
  private:
   // Apart from the object, so that the views below survive a move.
@@ -40,6 +49,10 @@ class ReaderFile {
   // each key in it; a key without "=" has no value.
   std::unordered_map<std::string, std::unordered_map<std::string, std::optional<std::u16string_view>>>
       sections_;
+  // Every header, in order, and the names of each first section's entries with "=".
+  std::vector<std::u16string_view> headers_;
+  std::unordered_map<std::string, std::vector<std::u16string_view>> keyNames_;
+  std::unordered_map<std::string, bool> hasEntries_;
 };
 
 // A name's lookup form: ASCII letters in lower case (the reader's own folding

@@ -131,7 +131,7 @@ RuleSnapshot AnySnapshot(FuzzedDataProvider& data,
   RuleSnapshot s;
   for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
     const auto listed = static_cast<int>(elements[element].sShowWhileMenuOpen.size());
-    s.openMenuAt[element] = static_cast<std::int8_t>(data.ConsumeIntegralInRange<int>(-1, listed - 1));
+    s.openMenuAt[element] = data.ConsumeIntegralInRange<std::int32_t>(-1, listed - 1);
     s.conditionHolds[element] = static_cast<std::int8_t>(data.ConsumeIntegralInRange<int>(-1, 1));
   }
   s.gunState = AnyFloat(data);

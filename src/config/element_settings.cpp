@@ -11,6 +11,7 @@
 #include "config/global_settings.h"
 #include "config/ini_file.h"
 #include "config/ini_values.h"
+#include "config/settings_file.h"
 #include "config/settings_table.h"
 #include "state/locks.h"
 
@@ -32,19 +33,13 @@ void ResetElementSettings(ElementSettings& record) {
 
 }  // namespace
 
-void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile) {
-  LoadElementSettings(record, resetToDefaults, fromCustomFile, GlobalSettings{});
-}
-
-void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile,
+void LoadElementSettings(ElementSettings& record, bool resetToDefaults, const SettingsFile& file,
                          const GlobalSettings& global) {
   if (resetToDefaults) ResetElementSettings(record);
+  if (!file.Present()) return;
 
-  const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
-  if (!IniFileExists(baseName)) return;
-
-  const IniValueReader read = [baseName](std::string_view section, std::string_view key) {
-    return ReadIniString(baseName, section, key);
+  const IniValueReader read = [&file](std::string_view section, std::string_view key) {
+    return file.Value(section, key);
   };
   // The element rows fill only `record`; [Global]'s levels stand in where a
   // section leaves one of its pair unset.
@@ -60,10 +55,13 @@ void BuildSettings(SettingsRecords& records) {
   for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
     records.elements[index].sectionName = ElementSectionNames[index];
   }
-  LoadGlobalSettings(records.global, true, false);
-  LoadGlobalSettings(records.global, false, true);
-  for (ElementSettings& record : records.elements) LoadElementSettings(record, true, false, records.global);
-  for (ElementSettings& record : records.elements) LoadElementSettings(record, false, true, records.global);
+  const SettingsFile defaults = SettingsFile::Read(DefaultIniBaseName);
+  const SettingsFile custom = SettingsFile::Read(CustomIniBaseName);
+  LoadGlobalSettings(records.global, true, defaults);
+  LoadGlobalSettings(records.global, false, custom);
+  for (ElementSettings& record : records.elements)
+    LoadElementSettings(record, true, defaults, records.global);
+  for (ElementSettings& record : records.elements) LoadElementSettings(record, false, custom, records.global);
 }
 
 namespace {

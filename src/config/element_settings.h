@@ -66,10 +66,11 @@ struct ElementSettings {
 // The settings passes read (with globalSettings), under PassLock.
 extern std::array<ElementSettings, ElementSettingsCount> elementSettings;
 
-void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile);
-// The same, with the [Global] record read before it: its opacities stand in,
-// in a section's pair, for those the section leaves unset.
-void LoadElementSettings(ElementSettings& record, bool resetToDefaults, bool fromCustomFile,
+class SettingsFile;
+// Reads the record's section of one file, with the [Global] record read
+// before it: its opacities stand in, in a section's pair, for those the
+// section leaves unset.
+void LoadElementSettings(ElementSettings& record, bool resetToDefaults, const SettingsFile& file,
                          const GlobalSettings& global);
 
 // A complete set of settings, as a reload builds it outside every lock.
@@ -89,7 +90,9 @@ struct FileChangeReloads {
   std::uint8_t changedFiles = 0;
 };
 extern FileChangeReloads fileChangeReloads;
-// Reads both files into `records` (their condition forms stay null).
+
+// Reads both files into `records` (their condition forms stay null), each
+// file once (config/settings_file.h).
 void BuildSettings(SettingsRecords& records);
 
 // Reads both files and publishes the result: adopted at once when no pass

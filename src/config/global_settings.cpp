@@ -3,21 +3,19 @@
 #include <string>
 
 #include "config/element_settings.h"
-#include "config/ini_file.h"
+#include "config/settings_file.h"
 #include "config/settings_table.h"
 
 namespace Orlendi {
 
 GlobalSettings globalSettings;
 
-void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fromCustomFile) {
+void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, const SettingsFile& file) {
   if (resetToDefaults) settings = GlobalSettings{};
+  if (!file.Present()) return;
 
-  const std::string_view baseName = fromCustomFile ? CustomIniBaseName : DefaultIniBaseName;
-  if (!IniFileExists(baseName)) return;
-
-  const IniValueReader read = [baseName](std::string_view section, std::string_view key) {
-    return ReadIniString(baseName, section, key);
+  const IniValueReader read = [&file](std::string_view section, std::string_view key) {
+    return file.Value(section, key);
   };
   ElementSettings unused;  // the rows of [Global] fill only `settings`
   for (const SettingKey& key : SettingKeys()) {

@@ -32,7 +32,9 @@ struct GlobalSettings {
 // The settings passes read: replaced only by adoption (config/element_settings.h).
 extern GlobalSettings globalSettings;
 
-// Reads the section into `settings`, a record of the caller's own: no lock.
-void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, bool fromCustomFile);
+class SettingsFile;
+// Reads the section of one file into `settings`, a record of the caller's
+// own: no lock.
+void LoadGlobalSettings(GlobalSettings& settings, bool resetToDefaults, const SettingsFile& file);
 
 }  // namespace Orlendi

@@ -37,13 +37,6 @@ IniStamps StampIniFiles() {
   return stamps;
 }
 
-std::uint8_t ChangedIniFiles(const IniStamps& before, const IniStamps& after) {
-  std::uint8_t changed = 0;
-  if (before[0] != after[0]) changed |= DefaultIniChanged;
-  if (before[1] != after[1]) changed |= CustomIniChanged;
-  return changed;
-}
-
 bool IniFilesOpenable() {
   for (const std::string_view baseName : IniBaseNames) {
     const std::string path = IniFilePath(baseName);
@@ -76,5 +69,24 @@ void* OpenIniFolderWatch() {
 bool RearmIniFolderWatch(void* watch) { return FindNextChangeNotification(watch) != FALSE; }
 
 void CloseIniFolderWatch(void* watch) { FindCloseChangeNotification(watch); }
+
+void* MakeReaderWake() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+void SetReaderWake(void* wake) { SetEvent(wake); }
+void ClearReaderWake(void* wake) { ResetEvent(wake); }
+
+WatchWake WaitForWakeOrChange(void* wake, void* watch, std::uint32_t timeoutMs) {
+  static_assert(NoTimeLimit == INFINITE);
+  const HANDLE handles[] = {wake, watch};
+  switch (WaitForMultipleObjects(2, handles, FALSE, timeoutMs)) {
+    case WAIT_OBJECT_0:
+      return WatchWake::Requested;
+    case WAIT_OBJECT_0 + 1:
+      return WatchWake::FolderChanged;
+    case WAIT_TIMEOUT:
+      return WatchWake::TimedOut;
+    default:
+      return WatchWake::Failed;
+  }
+}
 
 }  // namespace Orlendi

@@ -26,7 +26,10 @@ inline constexpr std::uint8_t DefaultIniChanged = 1;
 inline constexpr std::uint8_t CustomIniChanged = 2;
 
 IniStamps StampIniFiles();
-std::uint8_t ChangedIniFiles(const IniStamps& before, const IniStamps& after);
+inline std::uint8_t ChangedIniFiles(const IniStamps& before, const IniStamps& after) {
+  return static_cast<std::uint8_t>((before[0] != after[0] ? DefaultIniChanged : 0) |
+                                   (before[1] != after[1] ? CustomIniChanged : 0));
+}
 
 // Whether each file that is there can be opened for reading now. False while
 // another program holds one locked (a sharing violation) or reading is
@@ -40,5 +43,16 @@ void* OpenIniFolderWatch();
 // Rearms it after a signal; false when it no longer can be.
 bool RearmIniFolderWatch(void* watch);
 void CloseIniFolderWatch(void* watch);
+
+// The watching reader's other wake-up: an event that a reload request sets
+// (manual-reset: set until the reader clears it). Null when none can be made.
+void* MakeReaderWake();
+void SetReaderWake(void* wake);
+void ClearReaderWake(void* wake);
+
+enum class WatchWake { Requested, FolderChanged, TimedOut, Failed };
+inline constexpr std::uint32_t NoTimeLimit = 0xFFFFFFFF;
+// Sleeps until the wake is set, the folder changes or `timeoutMs` pass.
+WatchWake WaitForWakeOrChange(void* wake, void* watch, std::uint32_t timeoutMs);
 
 }  // namespace Orlendi

@@ -44,7 +44,7 @@ static_assert(sizeof(requestSignal) == sizeof(std::uint32_t) &&
 // then also sets. Watching is published before the reader looks at
 // requestSignal a last time, and a request moves requestSignal before it
 // looks at watching, so a request is never missed between the two sleeps.
-std::atomic<HANDLE> requestEvent{nullptr};
+std::atomic<void*> requestEvent{nullptr};
 std::atomic<bool> watching{false};
 
 enum class ReaderState { NotStarted, Running, Unavailable };
@@ -187,7 +187,7 @@ void ServeFileChange(FolderWatch& watch) {
 void FollowKey(FolderWatch& watch) {
   if (!watch.wanted || watch.broken) return watch.Close();
   if (watch.handle != nullptr) return;
-  if (requestEvent.load() == nullptr) requestEvent.store(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (requestEvent.load() == nullptr) requestEvent.store(MakeReaderWake());
   if (requestEvent.load() == nullptr) return;
   watch.handle = OpenIniFolderWatch();
   if (watch.handle == nullptr) return;
@@ -232,15 +232,15 @@ void ServeDueChange(FolderWatch& watch) {
 
 // Milliseconds until the next change or retry is due, rounded up, so that the
 // wait never ends before it.
-DWORD WaitMs(const FolderWatch& watch) {
+std::uint32_t WaitMs(const FolderWatch& watch) {
   std::int64_t due = 0;
   for (const std::int64_t at : {watch.quietUntil, watch.retryAt}) {
     if (at != 0 && (due == 0 || at < due)) due = at;
   }
-  if (due == 0) return INFINITE;
+  if (due == 0) return NoTimeLimit;
   const std::int64_t left = due - MonotonicNow();
   if (left <= 0) return 0;
-  return static_cast<DWORD>(std::min<std::int64_t>((left + 999'999) / 1'000'000, INFINITE - 1));
+  return static_cast<std::uint32_t>(std::min<std::int64_t>((left + 999'999) / 1'000'000, NoTimeLimit - 1));
 }
 
 void SettingsReaderThread() {
@@ -260,16 +260,20 @@ void SettingsReaderThread() {
       continue;
     }
     if (requestSignal.load() != seen) continue;
-    const HANDLE handles[] = {requestEvent.load(), watch.handle};
-    const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, WaitMs(watch));
-    if (woken == WAIT_OBJECT_0) {
-      // Before requestSignal is looked at again: a request after this sets it anew.
-      ResetEvent(handles[0]);
-    } else if (woken == WAIT_OBJECT_0 + 1) {
-      NoteFolderChange(watch);
-    } else if (woken == WAIT_FAILED) {
-      watch.broken = true;
-      watch.Close();
+    switch (WaitForWakeOrChange(requestEvent.load(), watch.handle, WaitMs(watch))) {
+      case WatchWake::Requested:
+        // Before requestSignal is looked at again: a request after this sets it anew.
+        ClearReaderWake(requestEvent.load());
+        break;
+      case WatchWake::FolderChanged:
+        NoteFolderChange(watch);
+        break;
+      case WatchWake::TimedOut:
+        break;
+      case WatchWake::Failed:
+        watch.broken = true;
+        watch.Close();
+        break;
     }
   }
 }
@@ -298,7 +302,7 @@ void RequestSettingsReload(bool restartsGrace) {
     requestSignal.fetch_add(1);
     WakeByAddressSingle(&requestSignal);
     // A watching reader sleeps on the event instead.
-    if (watching.load()) SetEvent(requestEvent.load());
+    if (watching.load()) SetReaderWake(requestEvent.load());
   } else {
     // No thread to watch the folder: each reload is read here, as LoadSettings reads.
     ServeRequests(nullptr);

@@ -16,6 +16,7 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "config/ini_file.h"
 #include "config/ini_values.h"
 
 namespace Orlendi {
@@ -119,9 +120,6 @@ OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<
 // (the file moved that one onto it) is dropped to 0, as one key cannot do
 // both. The rows dropped.
 std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global);
-
-// One file's reader: the text of `key` in `section` ("" when absent).
-using IniValueReader = std::function<std::string(std::string_view section, std::string_view key)>;
 
 // Reads one row from one file into the records, by its kind: what the
 // settings load does for every row, an element row with `section` the

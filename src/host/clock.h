@@ -23,6 +23,8 @@ struct CounterScale {
   std::int64_t frequency = 1;
   std::int64_t nsPerTick = 0;
 };
+// The scale of a counter that answers `frequency` (not above 0: taken as 1).
+CounterScale ScaleOf(std::int64_t frequency);
 const CounterScale& CounterScaleOnce();
 inline std::int64_t CounterFrequency() { return CounterScaleOnce().frequency; }
 

@@ -35,11 +35,20 @@ struct TakenDecisions {
 // adopted settings). Costs two counter reads when nothing moves.
 void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now);
 
+// Why every alpha goes to its resting level at once.
+enum class HideReason : std::uint8_t {
+  HideAllMenu = 1,    // one of the menus that hide everything opened
+  LeftPhotoMode = 2,  // photo mode closed
+};
+
 // Every alpha to its resting level at once, every fade stopped: for the
 // hide-all menus and leaving photo mode. It stays pending until a writer has
-// written it. `writeNow`: written in this call, or by the apply under way on
-// any thread before it ends; otherwise by the next update's motion stage.
-void RequestHideAtOnce(bool writeNow);
+// written it; one asked for only by a hide-all menu is spent instead, unwritten,
+// when the writer finds no such menu open any more (the HUD menu closed under
+// it and came back after it). `writeNow`: written in this call, or by the apply
+// under way on any thread before it ends; otherwise by the next update's
+// motion stage.
+void RequestHideAtOnce(HideReason reason, bool writeNow);
 bool HideAtOncePending();
 
 // Applies the pending set as it stands, outside an update: the HUD's own

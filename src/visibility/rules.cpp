@@ -87,29 +87,46 @@ bool Reading(const RuleSnapshot& s, WatchedValue value, float& reading) {
   return read && std::isfinite(reading);
 }
 
-// One watched value of one element: a change of at least `points` since the
-// value it is measured from reveals the element for `revealMs`. A value the
-// game did not give makes the next one the new start, revealing nothing.
+void StartWindow(RevealTrack& track, float value, std::int64_t at) {
+  track.since = at;
+  track.high = track.low = value;
+}
+
+// One watched value of one element: a fall (or, unless `dropOnly`, a rise) of
+// at least `points` within the last `revealMs` reveals the element for
+// `revealMs`. A value the game did not give, or none for longer than the
+// reveal time, makes the next one the new start, revealing nothing.
 bool Reveals(RevealTrack& track, bool read, float reading, float points, bool dropOnly, std::int32_t revealMs,
              std::int64_t now) {
+  const auto olderThanTheRevealTime = [&](std::int64_t at) { return (now - at) / 1'000'000 >= revealMs; };
   if (!read) {
     track.known = false;
-  } else if (!track.known) {
-    track.known = true;
-    track.baseline = reading;
+  } else if (!track.known || olderThanTheRevealTime(track.lastAt)) {
+    StartWindow(track, reading, now);
   } else {
-    const float change = reading - track.baseline;
-    const bool counts = change != 0.0f && (dropOnly ? -change >= points : std::fabs(change) >= points);
-    if (counts) {
+    // The window moves on to the last value read: what came before it is too old to count.
+    if (olderThanTheRevealTime(track.since)) StartWindow(track, track.last, track.lastAt);
+    // Within a window the values spread less than `points` (any more has
+    // revealed and started a new one), so at most one of these counts.
+    const float fall = track.high - reading;
+    const float rise = reading - track.low;
+    const bool fell = fall > 0.0f && fall >= points;
+    const bool rose = !dropOnly && rise > 0.0f && rise >= points;
+    if (fell || rose) {
       track.changed = true;
       track.changedAt = now;
-      track.from = track.baseline;
+      track.from = fell ? track.high : track.low;
       track.to = reading;
-      track.baseline = reading;
-    } else if (dropOnly && change > 0.0f) {
-      // A rise is no reveal, but the next fall counts from the top it reached.
-      track.baseline = reading;
+      StartWindow(track, reading, now);
+    } else {
+      track.high = std::max(track.high, reading);
+      track.low = std::min(track.low, reading);
     }
+  }
+  if (read) {
+    track.known = true;
+    track.last = reading;
+    track.lastAt = now;
   }
   return track.changed && (now - track.changedAt) / 1'000'000 < revealMs;
 }
@@ -158,7 +175,7 @@ float ThresholdOf(Rule rule, const ElementSettings& settings) {
 std::string MenuName(HudElement element, const ElementSettings& settings, const RuleSnapshot& snapshot) {
   const auto index = static_cast<std::size_t>(element);
   if (index >= HudMenuElementCount) return "a menu";
-  const std::int8_t at = snapshot.openMenuAt[index];
+  const std::int32_t at = snapshot.openMenuAt[index];
   return at >= 0 && static_cast<std::size_t>(at) < settings.sShowWhileMenuOpen.size()
              ? settings.sShowWhileMenuOpen[static_cast<std::size_t>(at)]
              : "a menu";

@@ -65,8 +65,9 @@ enum class AllShownReason : std::uint8_t {
 // pass leaves out (its rule does not need it) keeps its value here.
 struct RuleSnapshot {
   // The menus: per element, where in its list the first menu found open
-  // stands; -1 when none is (the names after it are not asked).
-  std::array<std::int8_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // stands; -1 when none is (the names after it are not asked). A list has
+  // no length limit.
+  std::array<std::int32_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   float gunState = 0.0f;
   bool sneaking = false;
   std::uint32_t weaponStateBits = 0;  // the low 3 bits of the player's weapon state
@@ -106,11 +107,18 @@ AllShownReason OverridesShowAll(const RuleSnapshot& snapshot);
 enum class WatchedValue : std::uint8_t { Health, Oxygen, BoostPack, VehicleBoost };
 inline constexpr std::size_t WatchedValueCount = 4;
 
-// What the reveals remember of a watched value, per element: the value changes
-// are measured from, and the last change that revealed the element.
+// What the reveals remember of a watched value, per element: the last value
+// read, the highest and lowest since the count's window began, and the last
+// change that revealed the element. A change counts when it reaches the
+// threshold within the reveal time: the window is never older than that, so a
+// slow drift never adds up to a reveal.
 struct RevealTrack {
-  bool known = false;  // `baseline` is a value the game gave
-  float baseline = 0.0f;
+  bool known = false;  // `last` is a value the game gave, at `lastAt`
+  float last = 0.0f;
+  std::int64_t lastAt = 0;
+  std::int64_t since = 0;  // ns: when the window of `high` and `low` began
+  float high = 0.0f;
+  float low = 0.0f;
   bool changed = false;  // a change revealed the element at `changedAt`
   std::int64_t changedAt = 0;
   float from = 0.0f;
@@ -118,7 +126,8 @@ struct RevealTrack {
 };
 // The rules' only memory from one pass to the next. Forgotten (every value
 // unknown) after a load, a reset and the start-up wait, so that the next pass
-// takes the values as they are and reveals nothing.
+// takes the values as they are and reveals nothing; a value last read longer
+// ago than the reveal time is as good as unknown.
 struct RevealMemory {
   std::array<std::array<RevealTrack, WatchedValueCount>, HudMenuElementCount> tracks{};
 };
@@ -143,9 +152,9 @@ RuleOutcome JudgeRules(const GlobalSettings& global,
 // when none is. The reading asks the game; the desk player asks what the
 // game answered.
 template <class IsOpen>
-std::int8_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen) {
-  for (std::size_t at = 0; at < names.size() && at < 127; ++at) {
-    if (!names[at].empty() && isOpen(names[at])) return static_cast<std::int8_t>(at);
+std::int32_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen) {
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (!names[at].empty() && isOpen(names[at])) return static_cast<std::int32_t>(at);
   }
   return -1;
 }

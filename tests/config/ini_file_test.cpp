@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game_folder.h"
 
 namespace {
 
 using Orlendi::IniFileExists;
+using Orlendi::ListIniKeys;
+using Orlendi::ListIniSections;
 using Orlendi::ReadIniString;
+using Names = std::vector<std::string>;
 using OrlendiTest::GameFolder;
 
 TEST(IniFile, ExistsForAFileOrADirectoryOnly) {
@@ -131,6 +135,34 @@ TEST(IniFile, AFileThatIsNoTextAtAllIsReadWithoutHarm) {
   for (const char* key : {"iHUDToggle", "bShowAlways", "sShowWhileMenuOpen"}) {
     EXPECT_LE(ReadIniString("Orlendi", "Global", key).size(), 9999u);
   }
+}
+
+TEST(IniFile, ListsNamesAsTheReaderGivesThem) {
+  GameFolder game;
+  game.WriteIni("Orlendi",
+                "[Global]\nB=1\nb=2\nNoEquals\n; comment=1\n=empty name\n  Blanks  = 3\nEmpty=\n"
+                "[Other]\nX=1\n[global]\nSecond=1\n[Lead]\n=1\nHidden=2\n");
+  EXPECT_EQ(ListIniSections("Orlendi"), (Names{"Global", "Other", "global", "Lead"}));
+  // Repeats kept, no line without "=", the empty name where it stands.
+  EXPECT_EQ(ListIniKeys("Orlendi", "GLOBAL"), (Names{"B", "b", "", "Blanks", "Empty"}));
+  // A first key with an empty name hides the section's keys.
+  EXPECT_EQ(ListIniKeys("Orlendi", "Lead"), Names{});
+  EXPECT_EQ(ListIniKeys("Orlendi", "Missing"), Names{});
+  EXPECT_EQ(ListIniKeys("Missing", "Global"), Names{});
+  EXPECT_EQ(ListIniSections("Missing"), Names{});
+  EXPECT_EQ(ListIniKeys("Orlendi", ""), std::nullopt);
+}
+
+TEST(IniFile, AListLongerThanAnyBufferBeforeComesWhole) {
+  GameFolder game;
+  Names keys;
+  std::string text = "[Global]\n";
+  for (int key = 0; key < 30000; ++key) {
+    keys.push_back("Key" + std::to_string(key));
+    text += keys.back() + "=1\n";
+  }
+  game.WriteIni("Orlendi", text);
+  EXPECT_EQ(ListIniKeys("Orlendi", "Global"), keys);
 }
 
 }  // namespace

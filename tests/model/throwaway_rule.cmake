@@ -91,7 +91,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
                         "${WINE}" "${build}/tools/play/orlendi-play.exe" --game "Z:${game}" "Z:${WORK}/sneak.scenario"
                 OUTPUT_VARIABLE play ERROR_VARIABLE playErr)
-if(NOT play MATCHES "shown   sneaking in combat  \\(sneaking in combat\\)"
+if(NOT play MATCHES "shown \\(1\\) +sneaking in combat\n"
    OR NOT play MATCHES "\\(no longer sneaking in combat\\)")
   message(FATAL_ERROR "throwaway_rule: orlendi-play does not name the new rule:\n${play}${playErr}")
 endif()

@@ -11,6 +11,7 @@
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
+#include "visibility/rules.h"
 
 namespace Orlendi::Play {
 namespace {
@@ -88,6 +89,85 @@ TEST_P(PlayCauses, NameWhatThePluginDid) {
   }
 }
 
+// The element's line in force at `time`: the last at or before it.
+const AlphaChange* LineAt(const ElementLane& lane, std::int64_t time) {
+  const AlphaChange* found = nullptr;
+  for (const AlphaChange& change : lane.changes)
+    if (change.time <= time) found = &change;
+  return found;
+}
+
+// A scenario of hand-overs: rules taking over from rules, a linger overtaken by
+// a rule, by the toggle and by the peek key, a menu hiding everything while
+// two rules hold. After every pass of the plugin's rules (judged again with its
+// own code from the game's answers), each element's line in force before the
+// next pass says what that pass found: the rules that hold, a linger, or no
+// rule; never a line left over from before. (The next pass may be one of the
+// toggle or the peek key.)
+TEST(PlayCausesPassByPass, EveryLineSaysWhatTheLastPassFound) {
+  const char* ini =
+      "[Global]\niHUDToggle=0x24\niHUDPeekKey=0x2E\ntFadeIn=150\ntFadeOut=600\ntLinger=2000\n"
+      "[TopCenterGroup]\nbShowInCombat=1\nbShowWhileWeaponDrawn=1\nbShowWhileSneaking=1\n"
+      "fShowBelowHealthPercent=50\n"
+      "[BottomLeftGroup]\nbShowInCombat=1\nbRevealOnHealthChange=1\n"
+      "[RightMeters]\nbShowWhileWeaponDrawn=1\nsShowWhileMenuOpen=ScopeMenu\n";
+  const char* scenario =
+      "load\n"
+      "at 11s combat on\n"
+      "at 12s weapon drawn\n"
+      "at 13s combat off\n"
+      "at 14s weapon sheathed\n"
+      "at 15s sneaking on\n"
+      "at 16s sneaking off\n"
+      "at 16.5s key press 0x24\n"
+      "at 18s key press 0x24 1.5s\n"
+      "at 21s combat on\n"
+      "at 22s combat off\n"
+      "at 22.5s key press 0x2E 1s\n"
+      "at 25s health 30\n"
+      "at 26s combat on\n"
+      "at 27s health 100\n"
+      "at 28s menu open ScopeMenu\n"
+      "at 28.5s weapon drawn\n"
+      "at 29s menu open InventoryMenu\n"
+      "at 29.5s menu close InventoryMenu\n"
+      "at 30s combat off\n"
+      "at 30.5s menu close ScopeMenu\n"
+      "at 31s weapon sheathed\n"
+      "wait 3s\n";
+  const ParseResult parsed = ParseScenario(scenario, "hand-overs.scenario");
+  ASSERT_FALSE(parsed.error) << parsed.error->Message();
+  PlayOptions options{MakeGameFolder(ini), BoxAnswer::No};
+  options.keepPasses = true;
+  const PlayResult result = PlayScenario(parsed.scenario, options);
+  ASSERT_TRUE(result.started) << result.failure;
+  const std::vector<DecidedPass>& passes = result.passes;
+  ASSERT_GT(passes.size(), 300u);
+  int handOvers = 0;
+  for (std::size_t at = 0; at < passes.size(); ++at) {
+    const DecidedPass& pass = passes[at];
+    if (!pass.rulesRead) continue;
+    const std::int64_t before = at + 1 < passes.size() ? passes[at + 1].time - 1 : result.timeline.end;
+    for (int element = 0; element < ElementCount; ++element) {
+      const AlphaChange* line = LineAt(result.timeline.lanes[element], before);
+      const std::string where =
+          std::string(ElementNames[element]) + " after the pass at " + FormatTime(pass.time);
+      ASSERT_NE(line, nullptr) << where << "\n" << ElementText(result.timeline, element);
+      EXPECT_FALSE(line->cause.empty()) << where;
+      const bool shown = pass.decisions[element] == VisibilityState::Show;
+      std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
+      if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
+      EXPECT_EQ(line->state, expected) << where << "\n" << ElementText(result.timeline, element);
+      EXPECT_EQ(line->kind == ChangeKind::Linger, shown && pass.holding[element] == 0)
+          << where << ": lingers only while no rule holds it and the plugin keeps it shown\n"
+          << ElementText(result.timeline, element);
+      EXPECT_EQ(line->towardsShown, shown) << where << "\n" << ElementText(result.timeline, element);
+      if (line->kind == ChangeKind::Still && line->time == pass.time) ++handOvers;
+    }
+  }
+  EXPECT_GE(handOvers, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Player, PlayCauses,
     ::testing::Values(
@@ -97,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "load\nat 11s combat on\nat 13s combat off\nat 13s weapon drawn\nat 20s weapon "
                   "sheathed\nwait 1s\n",
                   0,
-                  {"shown   combat  (combat)", "lingers no rule  (lingers 3 s after weapon sheathed)"},
+                  {"shown (1)    combat\n", "stays (1)    weapon drawn  (weapon drawn, combat ended)\n",
+                   "lingers (1)  no rule  (lingers 3 s after weapon sheathed)"},
                   {"after combat ended"}},
         // A long press hands the HUD back: a line says so for an element the rules keep where it is,
         // and the chart stops drawing it by hand there.
@@ -105,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Global]\niHUDToggle=0x24\ntLinger=0\n[TopCenterGroup]\nbShowAlways=1\n",
                   "load\nat 11s key press 0x24\nat 13s key press 0x24 1.5s\nwait 2s\n",
                   0,
-                  {"rules   always  (back to the rules (toggle key 0x24 held))"},
+                  {"stays (1)    always  (back to the rules: toggle key 0x24 held)"},
                   {},
                   15 * NsPerSecond},
         // A menu listed in another letter case: the game finds it, and so the plugin shows the element.
@@ -113,19 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "[RightMeters]\nsShowWhileMenuOpen=scopemenu\n",
                   "load\nat 11s menu open ScopeMenu\nat 13s menu close ScopeMenu\nwait 1s\n",
                   2,
-                  {"shown   scopemenu open  (scopemenu open)", "(scopemenu closed)"},
-                  {"shown   no rule"}},
+                  {"shown (1)    scopemenu open\n", "(scopemenu closed)"},
+                  {"shown (1)    no rule"}},
         // The linger runs out just as a new trigger arrives: the fade-out names the linger, the turn
         // names the new rule, never "back to the rules".
-        CauseCase{
-            "ALingerRunsOutAsANewTriggerArrives",
-            "[Global]\ntLinger=1000\ntFadeOut=600\n[BottomLeftGroup]\nbShowInCombat=1\n"
-            "fShowBelowHealthPercent=50\n",
-            "load\nat 11s combat on\nat 13s combat off\nat 14s health 30\nwait 1s\n",
-            1,
-            {"lingers no rule  (lingers 1 s after combat ended)", "(the linger after combat ended is over)",
-             "shown   health at or below 50%  (health at or below 50%)"},
-            {"back to the rules"}}),
+        CauseCase{"ALingerRunsOutAsANewTriggerArrives",
+                  "[Global]\ntLinger=1000\ntFadeOut=600\n[BottomLeftGroup]\nbShowInCombat=1\n"
+                  "fShowBelowHealthPercent=50\n",
+                  "load\nat 11s combat on\nat 13s combat off\nat 14s health 30\nwait 1s\n",
+                  1,
+                  {"lingers (1)  no rule  (lingers 1 s after combat ended)",
+                   "(the linger after combat ended is over)", "shown (1)    health at or below 50%\n"},
+                  {"back to the rules"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "hud/element_fade.h"
 #include "scenario.h"
@@ -140,7 +142,9 @@ TEST(PlayShippedIni, AFightShowsWhatTheIniPromises) {
   // Only the long press plays a sound, about 0.75 to 1.5 s into the hold.
   ASSERT_EQ(timeline.sounds.size(), 1u);
   EXPECT_EQ(timeline.sounds[0].name, "UIMenuGeneralOK");
-  EXPECT_EQ(timeline.sounds[0].why, "toggle key 0x24 held: the manual setting ends, the rules decide again");
+  // The key stays down after the sound: the rules decide once it is let go.
+  EXPECT_EQ(timeline.sounds[0].why,
+            "toggle key 0x24 held: the manual setting ends; the rules decide again once the key is let go");
   EXPECT_GE(timeline.sounds[0].time, 22750 * Ms);
   EXPECT_LE(timeline.sounds[0].time, 23500 * Ms);
 
@@ -166,7 +170,7 @@ TEST(PlayShippedIni, EveryWriteIsKeptWithTheChangeItBelongsTo) {
     std::size_t next = 0;
     for (const AlphaChange& change : lane.changes) {
       const std::string at = name + " at " + FormatTime(change.time);
-      if (change.kind == ChangeKind::Linger || change.kind == ChangeKind::Rules) {
+      if (change.kind == ChangeKind::Linger || change.kind == ChangeKind::Still) {
         EXPECT_TRUE(next == writes.size() || writes[next].time > change.time) << at << ": no write";
         continue;
       }
@@ -204,7 +208,7 @@ TEST(PlayShippedIni, EveryWriteIsKeptWithTheChangeItBelongsTo) {
 // timer running out, the toggle key, a menu that hides everything, a linger
 // beginning and running out. The shipped file fades in over 150 ms, out over
 // 600 ms, and lingers 1 s (the rollover widget not at all).
-enum class Move { Fade, FadeCutShort, AtOnce, Linger };
+enum class Move { Fade, FadeCutShort, AtOnce, Linger, Still };
 
 struct CauseRow {
   int element;
@@ -222,10 +226,11 @@ void ExpectChanges(const PlayResult& result, const std::vector<CauseRow>& rows) 
     const std::string label = std::string(ElementNames[row.element]) + " after " + FormatTime(row.from);
     const AlphaChange* change = ChangeAfter(result.timeline, row.element, row.from);
     ASSERT_NE(change, nullptr) << label;
-    const Move move = change->kind == ChangeKind::Linger ? Move::Linger
-                      : change->kind == ChangeKind::Set  ? Move::AtOnce
-                      : change->Arrived()                ? Move::Fade
-                                                         : Move::FadeCutShort;
+    const Move move = change->kind == ChangeKind::Linger  ? Move::Linger
+                      : change->kind == ChangeKind::Still ? Move::Still
+                      : change->kind == ChangeKind::Set   ? Move::AtOnce
+                      : change->Arrived()                 ? Move::Fade
+                                                          : Move::FadeCutShort;
     EXPECT_EQ(move, row.move) << label;
     EXPECT_EQ(change->alpha, row.alpha) << label;
     EXPECT_EQ(change->cause, row.cause) << label;
@@ -270,15 +275,20 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       {BottomLeftGroup, 14050 * Ms, Move::AtOnce, 1.0f,
        "health at or below 50%, health changed: 100% \u2192 30%",
        "health at or below 50%, health changed: 100% \u2192 30%"},
-      // The heal at 16 s reveals the health bar as well, until the fight it is back in.
-      {BottomLeftGroup, 15 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all",
-       "combat, health changed: 30% \u2192 100%", 18 * S, 18 * S + FrameInterval},
-      {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "combat", 18 * S,
-       18 * S + FrameInterval},
+      // The heal at 16 s reveals the health bar as well, and the fight takes over from it: lines that
+      // write nothing.
+      {BottomLeftGroup, 15 * S, Move::Still, 1.0f, "health above 50%", "health changed: 30% \u2192 100%",
+       16 * S, 16 * S + 4 * FrameInterval},
+      {BottomLeftGroup, 16100 * Ms, Move::Still, 1.0f, "combat", "combat, health changed: 30% \u2192 100%",
+       17 * S, 17 * S + 4 * FrameInterval},
+      {BottomLeftGroup, 17100 * Ms, Move::AtOnce, 0.0f, "InventoryMenu hides all", "InventoryMenu hides all",
+       18 * S, 18 * S + FrameInterval},
+      {TopCenterGroup, 18 * S, Move::AtOnce, 0.0f, "InventoryMenu hides all", "InventoryMenu hides all",
+       18 * S, 18 * S + FrameInterval},
       {TopCenterGroup, 18 * S + FrameInterval, Move::Fade, 1.0f, "back to the rules", "combat"},
-      {RolloverWidget, 20 * S, Move::Fade, 1.0f, "by hand (toggle key 0x24)", "no rule"},
+      {RolloverWidget, 20 * S, Move::Fade, 1.0f, "toggle key 0x24 pressed", "all shown by hand"},
       // A long press ends the manual setting; the rules hide it once the key is up.
-      {RolloverWidget, 21 * S, Move::Fade, 0.0f, "back to the rules (toggle key 0x24 held)", "no rule",
+      {RolloverWidget, 21 * S, Move::Fade, 0.0f, "back to the rules: toggle key 0x24 held", "no rule",
        23500 * Ms, 23700 * Ms},
       {RightMeters, 31 * S, Move::Fade, 1.0f, "weapon-key window", "weapon-key window"},
       {RightMeters, 32 * S, Move::Linger, 1.0f, "lingers 1 s after weapon-key window ended", "no rule",
@@ -295,14 +305,18 @@ TEST(PlayShippedIni, ChangesNameTheirCause) {
       {RolloverWidget, 62 * S, Move::FadeCutShort, 1.0f, "not in the world: all shown",
        "not in the world: all shown", 64 * S, 64100 * Ms},
       {RolloverWidget, 64 * S + 1, Move::Fade, 0.0f, "back in the world", "no rule"},
-      // Its linger ran out while everything was shown: it fades out once the player is back.
-      {TopCenterGroup, 62 * S, Move::Fade, 0.0f, "the linger after out of the land vehicle is over",
-       "no rule", 64 * S, 64100 * Ms},
+      // Out of the world while it lingers: all shown, and its linger runs out meanwhile; it fades out
+      // once the player is back.
+      {TopCenterGroup, 62 * S, Move::Still, 1.0f, "not in the world: all shown",
+       "not in the world: all shown", 62 * S, 62 * S + 2 * FrameInterval},
+      {TopCenterGroup, 63 * S, Move::Fade, 0.0f,
+       "back in the world; the linger after out of the land vehicle ran out meanwhile", "no rule", 64 * S,
+       64100 * Ms},
   };
   const PlayResult result = Play(scenario);
   ExpectChanges(result, rows);
   EXPECT_NE(RenderTimelineText(result.timeline)
-                .find("       13.024s  lingers no rule  (lingers 1 s after combat ended)\n"),
+                .find("       13.024s  lingers (1)  no rule  (lingers 1 s after combat ended)\n"),
             std::string::npos);
 }
 
@@ -325,17 +339,151 @@ TEST(PlayShippedIni, ARevealAndAPeekNameTheirCauses) {
        14500 * Ms, 14600 * Ms},
       {BottomLeftGroup, 14600 * Ms, Move::Fade, 0.0f, "the linger after health steady at 72% is over",
        "no rule", 15500 * Ms, 15600 * Ms},
-      {TopCenterGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
-       22 * S, 22100 * Ms},
-      {BottomLeftGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held", "peek key 0x2E held: all shown",
-       22 * S, 22100 * Ms},
+      {TopCenterGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held: all shown",
+       "peek key 0x2E held: all shown", 22 * S, 22100 * Ms},
+      {BottomLeftGroup, 22 * S, Move::Fade, 1.0f, "peek key 0x2E held: all shown",
+       "peek key 0x2E held: all shown", 22 * S, 22100 * Ms},
       // Let go: back to the manual hide at once, with no linger.
-      {TopCenterGroup, 22200 * Ms, Move::Fade, 0.0f, "peek key 0x2E released", "no rule", 24 * S, 24100 * Ms},
+      {TopCenterGroup, 22200 * Ms, Move::Fade, 0.0f, "peek key 0x2E released", "all hidden by hand", 24 * S,
+       24100 * Ms},
   };
   const PlayResult result = Play(scenario, BoxAnswer::No, "[Global]\niHUDPeekKey=0x2E\n");
   ExpectChanges(result, rows);
   EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 26 * S), 0.0f) << "the manual hide holds after the peek";
   EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 23 * S), 1.0f);
+}
+
+// The writes of an element in [from, to).
+std::vector<AlphaWrite> WritesBetween(const Timeline& timeline, int element, std::int64_t from,
+                                      std::int64_t to) {
+  std::vector<AlphaWrite> found;
+  for (const AlphaWrite& write : timeline.lanes[element].writes)
+    if (write.time >= from && write.time < to) found.push_back(write);
+  return found;
+}
+
+// A number the game moves by itself reaches the plugin at every frame: the
+// rule on it holds from the frame where it crosses the threshold.
+TEST(PlayUntidyGame, NumbersTheGameMovesAreReadAsTheyMove) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s oxygen 100 to 0 over 10s\n"  // at or below 40 % from 17 s
+      "at 11s boostpack -10/s\n",          // at or below 25 % from 18.5 s
+      BoxAnswer::No, "[RightMeters]\nfShowBelowBoostPackPercent=25\n");
+  const Timeline& timeline = result.timeline;
+  const AlphaChange* oxygen = ChangeAfter(timeline, BottomLeftGroup, 11 * S);
+  ASSERT_NE(oxygen, nullptr);
+  EXPECT_EQ(oxygen->alpha, 1.0f);
+  EXPECT_EQ(oxygen->state, "oxygen at or below 40%");
+  EXPECT_GE(oxygen->time, 17 * S);
+  EXPECT_LT(oxygen->time, 17 * S + 100 * Ms);  // a rules pass every other accepted update, and its apply
+  const AlphaChange* fuel = ChangeAfter(timeline, RightMeters, 11 * S);
+  ASSERT_NE(fuel, nullptr);
+  EXPECT_EQ(fuel->alpha, 1.0f);
+  EXPECT_GE(fuel->time, 18500 * Ms);
+  EXPECT_LT(fuel->time, 18600 * Ms);
+  EXPECT_EQ(timeline.end, 21 * S + PlayTail) << "the play lasts until the oxygen has run out";
+}
+
+// Frames of 8 to 50 ms: a fade steps at each accepted update, 25 ms or more
+// apart, so at uneven times no further apart than a frame after those 25 ms.
+TEST(PlayUntidyGame, FramesOfUnevenLengthStepAFadeUnevenly) {
+  const PlayResult result = Play("frames 8ms to 50ms\nseed 3\nload\nwait 11s\n");
+  const std::vector<AlphaWrite> steps = WritesBetween(result.timeline, TopCenterGroup, 10 * S, 11 * S);
+  ASSERT_GE(steps.size(), 8u) << "the 600 ms fade out after the start-up wait";
+  std::set<std::int64_t> gaps;
+  for (std::size_t at = 1; at < steps.size(); ++at) {
+    const std::int64_t gap = steps[at].time - steps[at - 1].time;
+    EXPECT_GE(gap, 25 * Ms);
+    EXPECT_LE(gap, 75 * Ms);
+    gaps.insert(gap);
+  }
+  EXPECT_GE(gaps.size(), 3u) << "frames of one length";
+  EXPECT_EQ(steps.back().alpha, 0.0f);
+}
+
+// The game's own flags: while it blocks the HUD nothing is written, and the
+// fade that stood still moves on when it lets go.
+TEST(PlayUntidyGame, ABlockedHudIsNotWritten) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 10.2s hud blocked on\n"  // 200 ms into the fade out after the start-up wait
+      "at 11s combat on\n"
+      "at 12s hud blocked off\n"
+      "wait 1s\n");
+  for (int element = 0; element < ElementCount; ++element)
+    EXPECT_TRUE(WritesBetween(result.timeline, element, 10200 * Ms, 12 * S).empty()) << ElementNames[element];
+  const float stood = AlphaAt(result.timeline, TopCenterGroup, 11500 * Ms);
+  EXPECT_GT(stood, 0.0f);
+  EXPECT_LT(stood, 1.0f);
+  EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 12500 * Ms), 1.0f) << "combat, once the HUD is free";
+  EXPECT_EQ(AlphaAt(result.timeline, RolloverWidget, 12800 * Ms), 0.0f) << "its fade out goes on";
+}
+
+// An alpha the game leaves at -1 is left alone; one it sets to NaN is
+// replaced at once, since a fade has no way from it.
+TEST(PlayUntidyGame, AnAlphaTheGameSetsIsItsOwn) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s hud alpha TopCenterGroup -1\n"
+      "at 11s hud alpha CenterGroup nan\n"
+      "at 12s combat on\n"
+      "at 14s combat off\n"
+      "wait 2s\n");
+  const Timeline& timeline = result.timeline;
+  EXPECT_EQ(WritesBetween(timeline, TopCenterGroup, 11 * S, 17 * S).size(), 1u) << "only the game's own";
+  const AlphaChange* own = ChangeAfter(timeline, TopCenterGroup, 11 * S);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->state, "set by the game");
+  EXPECT_EQ(own->cause, "the game sets TopCenterGroup's alpha to -1");
+  const std::vector<AlphaWrite> replaced = WritesBetween(timeline, CenterGroup, 11 * S + 1, 12 * S);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0].alpha, 0.0f);
+  EXPECT_LT(replaced[0].time, 11 * S + 4 * FrameInterval);
+}
+
+// A menu the game opens and closes again within a frame is never seen by
+// its menu-tracking call: the inventory's flash hides nothing; open for a
+// frame, it does.
+TEST(PlayUntidyGame, AMenuThatFlashesIsNotSeenByTheMenuTracking) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s combat on\n"
+      "at 12s menu flash InventoryMenu\n"
+      "at 13s menu open InventoryMenu\n"
+      "at 13.01s menu close InventoryMenu\n"
+      "wait 1s\n");
+  EXPECT_TRUE(WritesBetween(result.timeline, TopCenterGroup, 11500 * Ms, 13 * S).empty());
+  const std::vector<AlphaWrite> hidden = WritesBetween(result.timeline, TopCenterGroup, 13 * S, 13100 * Ms);
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(hidden[0].alpha, 0.0f);
+}
+
+// With the order mixed, the game's changes come with the frame's tracking
+// call wherever it falls: before the update, after it, or from another game
+// thread during it. A hide-all menu still hides at once, and a save's
+// reload still comes in.
+TEST(PlayUntidyGame, InAMixedOrderTheMenusStillHideAtOnce) {
+  const PlayResult result = Play(
+      "frames 8ms to 50ms\norder mixed\nseed 11\n"
+      "load\n"
+      "at 11s combat on\n"
+      "at 12s menu open InventoryMenu\n"
+      "at 12.5s menu close InventoryMenu\n"
+      "at 13s save\n"
+      "at 14s menu open PauseMenu\n"
+      "wait 1s\n",
+      BoxAnswer::No, "[Global]\ntFadeIn=0\n");
+  for (const std::int64_t open : {12 * S, 14 * S}) {
+    const std::vector<AlphaWrite> hidden =
+        WritesBetween(result.timeline, TopCenterGroup, open, open + 100 * Ms);
+    ASSERT_FALSE(hidden.empty()) << FormatTime(open);
+    EXPECT_EQ(hidden[0].alpha, 0.0f) << FormatTime(open);
+  }
+  // The custom file's fade in, read at the first load: the rules show the compass again at once.
+  const std::vector<AlphaWrite> back = WritesBetween(result.timeline, TopCenterGroup, 12100 * Ms, 13 * S);
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back[0].alpha, 1.0f);
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {

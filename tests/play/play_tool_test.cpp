@@ -165,11 +165,12 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChartAndPage) {
        {"Orlendi play: ", "(settings: Orlendi.ini, OrlendiCustom.ini)", "  TopCenterGroup\n",
         "  ButtonBackground\n", "Scenario events\n", "Report boxes\n  none\n", "UIMenuGeneralOK",
         "\nChart written to chart.svg\nPreview page written to preview.html\n",
-        "hidden  no rule  (the start-up wait is over: the rules apply)  [fade 1 to 0, arrived 10.624s]\n",
-        "shown   combat  (combat)  [fade 0 to 1, arrived 11.200s]\n",
-        "lingers no rule  (lingers 1 s after weapon-key window ended)\n",
-        "hidden  no rule  (the linger after weapon-key window ended is over)  [fade 1 to 0, arrived ",
-        "       40.064s  hidden  no rule  (activate mode ended)  [fade 1 to 0, arrived 40.640s]\n",
+        "hidden (0)   no rule  (the start-up wait is over: the rules apply)  [fade 1 to 0, arrived "
+        "10.624s]\n",
+        "shown (1)    combat  [fade 0 to 1, arrived 11.200s]\n",
+        "lingers (1)  no rule  (lingers 1 s after weapon-key window ended)\n",
+        "hidden (0)   no rule  (the linger after weapon-key window ended is over)  [fade 1 to 0, arrived ",
+        "       40.064s  hidden (0)   no rule  (activate mode ended)  [fade 1 to 0, arrived 40.640s]\n",
         "            the plugin looks up its game objects\n"})
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
   const std::string chart = ReadWhole(folder + "\\chart.svg");
@@ -181,7 +182,7 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChartAndPage) {
   // The page holds the same play: the fade's first step as the game showed it.
   const std::string page = ReadWhole(folder + "\\preview.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_NE(page.find("{\"name\":\"TopCenterGroup\",\"initial\":1,\"initialWord\":\"shown\",\n"
+  EXPECT_NE(page.find("{\"name\":\"TopCenterGroup\",\"initial\":1,\"initialWord\":\"shown (1)\",\n"
                       "\"writes\":[[10048000000,0.958333313],"),
             std::string::npos);
 }
@@ -208,3 +209,26 @@ TEST(PlayTool, AGameEndedByThePluginIsShownNotACrash) {
 }
 
 }  // namespace
+
+// An untidy play is drawn from its seed: the same scenario plays the same in
+// every run, whichever way the game's threads and frames fall.
+TEST(PlayTool, AnUntidyPlayIsTheSameForTheSameSeed) {
+  const std::string folder = TempFolder();
+  const std::string scenario =
+      "frames 8ms to 50ms\norder mixed\nseed 7\nload\n"
+      "at 11s combat on\nat 11.5s health 40 to 90 over 3s\nat 12s menu open InventoryMenu\n"
+      "at 12.2s hud blocked on\nat 12.4s hud blocked off\nat 12.5s menu close InventoryMenu\n"
+      "at 13s save\nat 13.2s combat off\nat 14s menu open PhotoModeMenu\nat 14.5s menu close PhotoModeMenu\n"
+      "wait 2s\n";
+  WriteFile(folder + "\\untidy.scenario", scenario);
+  const ToolRun first = RunTool(folder, {"untidy.scenario"});
+  const ToolRun again = RunTool(folder, {"untidy.scenario"});
+  EXPECT_EQ(first.exitCode, 0u) << first.err;
+  EXPECT_EQ(again.exitCode, 0u) << again.err;
+  EXPECT_EQ(first.out, again.out);
+  // Another seed draws other frames: other times of the fades.
+  WriteFile(folder + "\\other.scenario", "frames 8ms to 50ms\norder mixed\nseed 8\n" + scenario.substr(38));
+  const ToolRun other = RunTool(folder, {"other.scenario"});
+  EXPECT_NE(first.out.substr(first.out.find("HUD elements")),
+            other.out.substr(other.out.find("HUD elements")));
+}

@@ -47,7 +47,7 @@ LAPTOP = (1366, 768)
 
 # --- the text timeline ------------------------------------------------------
 
-CHANGE_LINE = re.compile(r"^ {4}\s*(\d+)\.(\d{3})s  (alpha \S+|\S+)\s+(.*)$")
+CHANGE_LINE = re.compile(r"^ {4}\s*(\d+)\.(\d{3})s  (\S+ \(\S+\)|at \S+)\s+(.*)$")
 EVENT_LINE = re.compile(r"^ {4}\s*(\d+)\.(\d{3})s  (?:line (\d+)\s+|\s{9} )(.*)$")
 
 
@@ -56,13 +56,12 @@ def ns(seconds, millis):
 
 
 def level_of(word):
-    if word == "shown":
-        return 1.0
-    if word == "hidden":
-        return 0.0
-    if word.startswith("alpha "):
-        return float(word[len("alpha "):])
-    return None  # lingers, rules: no write
+    """The level a line's word writes: "shown (0.9)", "hidden (0)", "at 0.5"; None for a line that
+    writes nothing ("lingers (1)", "stays (0)")."""
+    written = re.fullmatch(r"(?:shown|hidden) \((\S+)\)|at (\S+)", word)
+    if not written:
+        return None
+    return float(written.group(1) or written.group(2))
 
 
 def parse_timeline(text):

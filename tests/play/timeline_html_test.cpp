@@ -35,10 +35,8 @@ Timeline FadingTimeline() {
   timeline.title = "fade.scenario";
   timeline.end = 12 * S;
   timeline.events.push_back({11 * S, 2, "combat on"});
-  const ElementLevels levels;
   timeline.lanes[2].initialAlpha = 0.0f;
-  RecordMove(timeline, 2, 11'072 * Ms, 1.0f / 9, MoveTarget(0.0f, 1.0f / 9, levels), 150 * Ms, "combat",
-             "combat");
+  RecordMove(timeline, 2, 11'072 * Ms, 1.0f / 9, 1.0f, 150 * Ms, "combat", "combat");
   timeline.lanes[2].writes = {{11'072 * Ms, 1.0f / 9}, {11'088 * Ms, 2.0f / 9}, {11'104 * Ms, 1.0f}};
   ContinueFade(timeline, 2, 11'088 * Ms, 2.0f / 9);
   ContinueFade(timeline, 2, 11'104 * Ms, 1.0f);
@@ -72,8 +70,9 @@ TEST(TimelineHtml, KeepsEveryWriteToItsLastDigitAndTheChangesAsTheTextSaysThem) 
       << data;
   // A value JSON has no number for is null, never "nan" or "inf".
   EXPECT_NE(data.find("\"writes\":[[10500000000,null],[10516000000,null]]"), std::string::npos) << data;
-  EXPECT_NE(data.find("{\"time\":11072000000,\"kind\":\"fade\",\"word\":\"shown\",\"state\":\"combat\","
-                      "\"cause\":\"combat\",\"note\":\"fade 0 to 1, arrived 11.104s\",\"byHand\":false,"
+  // The cause that says what the state says is not said twice.
+  EXPECT_NE(data.find("{\"time\":11072000000,\"kind\":\"fade\",\"word\":\"shown (1)\",\"state\":\"combat\","
+                      "\"cause\":\"\",\"note\":\"fade 0 to 1, arrived 11.104s\",\"byHand\":false,"
                       "\"lastStep\":11104000000}"),
             std::string::npos)
       << data;
@@ -91,7 +90,7 @@ TEST(TimelineHtml, NoTextEndsTheScriptOrTheMarkup) {
   timeline.events.push_back({11 * S, 3, hostile});
   timeline.boxes.push_back({11 * S, hostile, hostile, true, false});
   timeline.sounds.push_back({11 * S, hostile, hostile});
-  RecordRules(timeline, 0, 11 * S, hostile, hostile);
+  RecordStill(timeline, 0, 11 * S, hostile, hostile + "!");
   const std::string page = RenderTimelineHtml(timeline);
   EXPECT_EQ(Count(page, "</script>"), 2);
   EXPECT_EQ(Count(page, "<script"), 2);

@@ -17,7 +17,7 @@ GameState After(const std::string& lines) {
   ParseResult parsed = ParseScenario(lines, "state.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
   GameState state = InitialGameState();
-  for (const ScenarioEvent& event : parsed.scenario.events) ApplyAction(state, event.action);
+  for (const ScenarioEvent& event : parsed.scenario.events) ApplyAction(state, event.action, event.time);
   return state;
 }
 
@@ -53,8 +53,61 @@ TEST(GameState, MenusAndKeysAreListedOnce) {
 TEST(GameState, VehicleBoostNoneKeepsTheLastNumber) {
   const GameState state = After("vehicle boost 40\nvehicle boost none\n");
   EXPECT_TRUE(state.vehicleBoostNone);
-  EXPECT_EQ(state.vehicleBoost, 40.0f);
+  EXPECT_EQ(state.Meter(PlayerMeter::VehicleBoost), 40.0f);
   EXPECT_FALSE(After("vehicle boost none\nvehicle boost 5\n").vehicleBoostNone);
+}
+
+// The numbers the game moves, where they stand at each of `times` (ns).
+std::vector<float> MeterAt(const std::string& lines, PlayerMeter meter,
+                           const std::vector<std::int64_t>& times) {
+  ParseResult parsed = ParseScenario(lines, "moves.scenario");
+  EXPECT_FALSE(parsed.error) << parsed.error->Message();
+  GameState state = InitialGameState();
+  std::vector<float> values;
+  std::size_t next = 0;
+  for (const std::int64_t time : times) {
+    for (; next < parsed.scenario.events.size() && parsed.scenario.events[next].time <= time; ++next)
+      ApplyAction(state, parsed.scenario.events[next].action, parsed.scenario.events[next].time);
+    MoveNumbers(state, time);
+    values.push_back(state.Meter(meter));
+  }
+  return values;
+}
+
+TEST(GameState, NumbersTheGameMovesAreWhereTheirLineTakesThem) {
+  struct Row {
+    const char* lines;
+    PlayerMeter meter;
+    std::vector<std::int64_t> times;
+    std::vector<float> values;
+  };
+  const Row rows[] = {
+      // From 30 to 100 in 20 s: halfway at 10 s, there at 20 s, and it stays.
+      {"health 30 to 100 over 20s", PlayerMeter::Health, {0, 10 * S, 20 * S, 30 * S}, {30, 65, 100, 100}},
+      // From where it stands.
+      {"oxygen 50\nat 2s oxygen to 0 over 10s", PlayerMeter::Oxygen, {2 * S, 7 * S, 12 * S}, {50, 25, 0}},
+      // A rate runs to the end of the scale and stops there.
+      {"health 60 +0.25/s", PlayerMeter::Health, {4 * S, 160 * S, 200 * S}, {61, 100, 100}},
+      {"boostpack -2/s", PlayerMeter::BoostPack, {10 * S, 50 * S, 60 * S}, {80, 0, 0}},
+      // A later line of the same number ends its move; another number's does not.
+      {"health 30 to 100 over 20s\nat 10s health 40", PlayerMeter::Health, {15 * S}, {40}},
+      {"health 30 to 100 over 20s\nat 10s oxygen 40", PlayerMeter::Health, {15 * S}, {82.5f}},
+      {"health 30 to 100 over 20s\nat 10s health -1/s", PlayerMeter::Health, {15 * S}, {60}},
+      {"vehicle boost 30 to 100 over 7s", PlayerMeter::VehicleBoost, {0, 7 * S}, {30, 100}},
+      {"vehicle boost 30 to 100 over 7s\nat 1s vehicle boost none", PlayerMeter::VehicleBoost, {7 * S}, {40}},
+  };
+  for (const Row& row : rows) {
+    const std::vector<float> values = MeterAt(row.lines, row.meter, row.times);
+    ASSERT_EQ(values.size(), row.values.size());
+    for (std::size_t at = 0; at < values.size(); ++at)
+      EXPECT_NEAR(values[at], row.values[at], 1e-4f) << row.lines << " at " << row.times[at];
+  }
+}
+
+TEST(GameState, TheGamesOwnFlagsAreDescribed) {
+  EXPECT_EQ(DescribeState(After("hud blocked on\nhud suspended on\nhud ready off")),
+            "HUD blocked, HUD suspended, HUD not ready");
+  EXPECT_EQ(DescribeState(After("hud blocked on\nhud blocked off\nmenu flash PauseMenu")), "quiet");
 }
 
 std::array<float, ElementCount> AllAlphas(float alpha) {
@@ -93,17 +146,39 @@ TEST(Timeline, ANaNAlphaIsRecordedOnceNotAtEveryLook) {
   EXPECT_EQ(timeline.lanes[0].changes.size(), 1u);
 }
 
-TEST(Timeline, AlphaWords) {
-  EXPECT_EQ(AlphaWord(1.0f), "shown");
-  EXPECT_EQ(AlphaWord(0.0f), "hidden");
-  EXPECT_EQ(AlphaWord(0.5f), "alpha 0.5");
+// "shown" and "hidden" are the element's own levels, whatever they are, with
+// the level; a line that writes nothing says so.
+TEST(Timeline, WordsNameTheElementsLevels) {
+  struct Row {
+    float alpha;
+    ElementLevels levels;
+    bool known;
+    const char* word;
+  };
+  const Row rows[] = {
+      {1.0f, {1.0f, 0.0f}, true, "shown (1)"},
+      {0.0f, {1.0f, 0.0f}, true, "hidden (0)"},
+      {0.9f, {0.9f, 0.2f}, true, "shown (0.9)"},
+      {0.2f, {0.9f, 0.2f}, true, "hidden (0.2)"},
+      {1.0f, {0.9f, 0.2f}, true, "at 1"},
+      {0.5f, {1.0f, 0.0f}, true, "at 0.5"},
+      // Without the plugin's records its levels are not known.
+      {1.0f, {1.0f, 0.0f}, false, "at 1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LevelWord(row.alpha, row.levels, row.known), row.word) << row.alpha;
+  AlphaChange still;
+  still.kind = ChangeKind::Still;
+  still.alpha = 0.2f;
+  EXPECT_EQ(ChangeWord(still), "stays (0.2)");
+  still.kind = ChangeKind::Linger;
+  still.alpha = 1.0f;
+  EXPECT_EQ(ChangeWord(still), "lingers (1)");
 }
 
-// Writes as the player sees them, one element: how they group into changes.
+// Writes as the player sees them without the plugin's records, one element:
+// how they group into fades and writes at once, with no fade's target known.
 struct WriteRow {
   const char* name;
-  ElementLevels levels;
-  std::int64_t fadeNs;                                 // the settings' fade time, for every new change
   std::vector<std::pair<std::int64_t, float>> writes;  // ms, value
   std::vector<std::string> rows;                       // the element's timeline rows after "at the start"
 };
@@ -113,11 +188,12 @@ constexpr std::int64_t Ms = NsPerMs;
 std::vector<std::string> RowsAfterWrites(const WriteRow& row) {
   Timeline timeline;
   timeline.lanes[0].initialAlpha = 0.0f;
+  timeline.lanes[0].levelsKnown = false;
   for (const auto& [ms, value] : row.writes) {
     if (CurrentAlpha(timeline, 0) == value) continue;
-    if (ExtendFade(timeline, 0, ms * Ms, value, row.levels)) continue;
-    RecordMove(timeline, 0, ms * Ms, value, MoveTarget(CurrentAlpha(timeline, 0), value, row.levels),
-               row.fadeNs, "rules", "cause");
+    if (JoinFadeStep(timeline, 0, ms * Ms, value)) continue;
+    RecordMove(timeline, 0, ms * Ms, value, value, 0, {}, {});
+    timeline.lanes[0].changes.back().levelsKnown = false;
   }
   const std::string text = RenderTimelineText(timeline);
   std::vector<std::string> rows;
@@ -130,42 +206,26 @@ std::vector<std::string> RowsAfterWrites(const WriteRow& row) {
   return rows;
 }
 
-TEST(Timeline, WritesGroupIntoFadesAndWritesAtOnce) {
+TEST(Timeline, WithoutTheRecordsWritesStillGroupIntoFades) {
   const std::vector<WriteRow> table = {
-      {"a fade in, its steps one change, arriving with the exact level",
-       {1.0f, 0.0f},
-       150 * Ms,
+      {"a fade in, its steps one line",
        {{1000, 0.2f}, {1032, 0.4f}, {1064, 0.6f}, {1096, 0.8f}, {1128, 1.0f}},
-       {"        1.000s  shown   rules  (cause)  [fade 0 to 1, arrived 1.128s]"}},
-      {"a write at once",
-       {1.0f, 0.0f},
-       0,
-       {{1000, 1.0f}, {2000, 0.0f}},
-       {"        1.000s  shown   rules  (cause)", "        2.000s  hidden  rules  (cause)"}},
-      {"a reversal mid-fade: cut short where it turned",
-       {1.0f, 0.0f},
-       0,
+       {"        1.000s  at 1  [fade 0 to 1, 1.000s to 1.128s]"}},
+      {"a fade whose last step is shorter than the others",
+       {{1000, 0.3f}, {1032, 0.6f}, {1064, 0.9f}, {1096, 1.0f}},
+       {"        1.000s  at 1  [fade 0 to 1, 1.000s to 1.096s]"}},
+      {"writes at once", {{1000, 1.0f}, {2000, 0.0f}}, {"        1.000s  at 1", "        2.000s  at 0"}},
+      {"a reversal mid-fade: two fades",
        {{1000, 0.04f}, {1032, 0.1f}, {1064, 0.05f}, {1096, 0.0f}},
-       {"        1.000s  shown   rules  (cause)  [fade 0 to 1, cut short at 1.032s at 0.1]",
-        "        1.064s  hidden  rules  (cause)  [fade 0.1 to 0, arrived 1.096s]"}},
-      {"a hide at once long before the fade's time is up cuts it short",
-       {1.0f, 0.2f},
-       600 * Ms,
+       {"        1.000s  at 0.1  [fade 0 to 0.1, 1.000s to 1.032s]",
+        "        1.064s  at 0  [fade 0.1 to 0, 1.064s to 1.096s]"}},
+      {"a hide at once during a fade out: a jump, no step",
        {{0, 1.0f}, {1000, 0.96f}, {1032, 0.92f}, {1048, 0.2f}},
-       {"        0.000s  shown   rules  (cause)",
-        "        1.000s  alpha 0.2 rules  (cause)  [fade 1 to 0.2, cut short at 1.032s at 0.92]",
-        "        1.048s  alpha 0.2 rules  (cause)"}},
-      {"a resting opacity: a level other than 0 and 1",
-       {0.9f, 0.2f},
-       50 * Ms,
-       {{1000, 0.55f}, {1032, 0.9f}, {3000, 0.55f}, {3032, 0.2f}},
-       {"        1.000s  alpha 0.9 rules  (cause)  [fade 0 to 0.9, arrived 1.032s]",
-        "        3.000s  alpha 0.2 rules  (cause)  [fade 0.9 to 0.2, arrived 3.032s]"}},
-      {"a fade past the nearer level goes on to the other",
-       {0.5f, 0.9f},
-       100 * Ms,
-       {{1000, 0.3f}, {1032, 0.6f}, {1064, 0.9f}},
-       {"        1.000s  alpha 0.9 rules  (cause)  [fade 0 to 0.9, arrived 1.064s]"}},
+       {"        0.000s  at 1", "        1.000s  at 0.92  [fade 1 to 0.92, 1.000s to 1.032s]",
+        "        1.048s  at 0.2"}},
+      {"steps after a long wait are no steps of the fade before",
+       {{1000, 0.2f}, {1032, 0.4f}, {2000, 0.6f}},
+       {"        1.000s  at 0.4  [fade 0 to 0.4, 1.000s to 1.032s]", "        2.000s  at 0.6"}},
   };
   for (const WriteRow& row : table) EXPECT_EQ(RowsAfterWrites(row), row.rows) << row.name;
 }
@@ -177,7 +237,7 @@ TEST(Timeline, ALingerRowKeepsTheAlphaAndNamesItsCause) {
   EXPECT_EQ(CurrentAlpha(timeline, 2), 1.0f);
   EXPECT_EQ(LastMove(timeline.lanes[2])->time, 11 * S);
   const std::string text = RenderTimelineText(timeline);
-  EXPECT_NE(text.find("       13.000s  lingers no rule  (lingers 1 s after combat ended)\n"),
+  EXPECT_NE(text.find("       13.000s  lingers (1)  no rule  (lingers 1 s after combat ended)\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(AlphaAt(timeline.lanes[2], 14 * S), 1.0f);
@@ -204,12 +264,12 @@ TEST(TimelineText, ListsEachElementEventsBoxesAndSounds) {
   for (const char* part : {
            "Orlendi play: fight.scenario, 0.000s to 20.000s\n",
            "  TopCenterGroup\n"
-           "        0.000s  shown   at the start\n"
-           "       10.050s  hidden  quiet\n"
-           "       11.066s  shown   combat & <friends>\n",
+           "        0.000s  shown (1)    at the start\n"
+           "       10.050s  hidden (0)   quiet\n"
+           "       11.066s  shown (1)    combat & <friends>\n",
            "  ButtonBackground\n"
-           "        0.000s  shown   at the start\n"
-           "       10.050s  hidden  quiet\n",
+           "        0.000s  shown (1)    at the start\n"
+           "       10.050s  hidden (0)   quiet\n",
            "        0.000s  line 1    game loaded\n",
            "       11.000s  line 2    combat on\n",
            "       12.000s  \"Orlendi v6.2\", asked whether to exit, answered no\n"
@@ -231,7 +291,7 @@ TEST(TimelineText, SaysWhenNothingHappenedAndWhenTheGameEnded) {
   timeline.gameEnded = GameEnd{3 * S, 0};
   timeline.notes.push_back("a hint");
   const std::string text = RenderTimelineText(timeline);
-  EXPECT_NE(text.find("        0.000s  shown   at the start, and never changed\n"), std::string::npos);
+  EXPECT_NE(text.find("        0.000s  shown (1)    at the start, and never changed\n"), std::string::npos);
   EXPECT_NE(text.find("Scenario events\n  none\n"), std::string::npos);
   EXPECT_NE(text.find("Report boxes\n  none\n"), std::string::npos);
   EXPECT_NE(text.find("UI sounds\n  none\n"), std::string::npos);
@@ -252,7 +312,7 @@ TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
   // TopCenterGroup: shown, hidden, shown; the ten others: shown, hidden.
   EXPECT_EQ(Count(svg, "<title>"), 3 + 10 * 2);
-  EXPECT_EQ(Count(svg, "<title>TopCenterGroup shown from 11.066s</title>"), 1);
+  EXPECT_EQ(Count(svg, "<title>TopCenterGroup shown (1) from 11.066s</title>"), 1);
   for (const char* name : ElementNames) EXPECT_EQ(Count(svg, std::string(">") + name + "</text>"), 1) << name;
   // Two events, one box, one sound: four marks and four legend lines.
   EXPECT_EQ(Count(svg, "stroke-dasharray"), 4);
@@ -280,7 +340,7 @@ TEST(TimelineSvg, ByHandLooksDifferentAndNearbyNumbersDoNotOverprint) {
   for (int i = 0; i < 6; ++i) timeline.events.push_back({12 * S + i * 10'000'000, 4, "combat on"});
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(Count(svg, "fill=\"#d68910\""), 1);
-  EXPECT_EQ(Count(svg, "<title>BottomLeftGroup shown by hand from 14.000s</title>"), 1);
+  EXPECT_EQ(Count(svg, "<title>BottomLeftGroup shown (1) by hand from 14.000s</title>"), 1);
   // Seven numbers within 50 ms (the box's and six events'): each row up takes one.
   std::set<std::string> rows;
   for (std::size_t at = svg.find("font-size=\"10\""); at != std::string::npos;
@@ -294,16 +354,17 @@ TEST(TimelineSvg, ByHandLooksDifferentAndNearbyNumbersDoNotOverprint) {
 TEST(TimelineSvg, FadesAreRampsAndARestingOpacityABand) {
   Timeline timeline;
   timeline.end = 10 * S;
-  const ElementLevels levels{0.9f, 0.2f};
-  RecordMove(timeline, 0, 1 * S, 0.5f, MoveTarget(1.0f, 0.5f, levels), 600 * Ms, "no rule", "rules");
-  ASSERT_TRUE(ExtendFade(timeline, 0, 1600 * Ms, 0.2f, levels));
+  RecordMove(timeline, 0, 1 * S, 0.5f, 0.2f, 600 * Ms, "no rule", "rules");
+  timeline.lanes[0].changes.back().levels = {0.9f, 0.2f};
+  ASSERT_TRUE(ContinueFade(timeline, 0, 1600 * Ms, 0.2f));
   RecordLinger(timeline, 1, 2 * S, "no rule", "lingers 1 s after combat ended");
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(Count(svg, "<polygon "), 1);
   EXPECT_EQ(Count(svg, "<title>TopCenterGroup fades 1 to 0.2 from 1.000s to 1.600s</title></polygon>"), 1);
   // After the fade, a band a fifth of the lane high (22 px): 4.4 px.
-  EXPECT_NE(svg.find("height=\"4.4\" fill=\"#2e8b57\"><title>TopCenterGroup alpha 0.2 from 1.600s</title>"),
-            std::string::npos)
+  EXPECT_NE(
+      svg.find("height=\"4.4\" fill=\"#2e8b57\"><title>TopCenterGroup hidden (0.2) from 1.600s</title>"),
+      std::string::npos)
       << svg;
   EXPECT_EQ(Count(svg, "<title>BottomLeftGroup lingers from 2.000s</title>"), 1);
 }

@@ -56,8 +56,8 @@ if(NOT out MATCHES "UIMenuGeneralOK")
   message(FATAL_ERROR "tools_package_contents: the example played without its toggle sound:\n${out}")
 endif()
 # The symbols beside the stripped DLL let it name why each change came.
-if(out MATCHES "records could not be read" OR NOT out MATCHES "\\(combat\\)"
-   OR NOT out MATCHES "\\(peek key 0x2E held\\)")
+if(out MATCHES "records could not be read" OR NOT out MATCHES "shown \\(1\\) +combat  \\[fade"
+   OR NOT out MATCHES "peek key 0x2E held: all shown")
   message(FATAL_ERROR "tools_package_contents: the example played without the plugin's causes:\n${out}")
 endif()
 message(STATUS "tools_package_contents: ${ZIP} holds ${expected}; the example plays from it alone")

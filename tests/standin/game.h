@@ -133,6 +133,8 @@ class StandinGame {
   double alpha(Orlendi::HudElement element);
 
  private:
+  void installGame();  // every module of the game, as the setup asks
+
   GameSetup setup_;
   std::string folder_;
   std::string previousDirectory_;

@@ -57,6 +57,7 @@ bool installed = false;
 }  // namespace
 
 std::uintptr_t ImageBase() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
+std::uintptr_t HostAddressOf(std::uintptr_t offset) { return ImageBase() + offset; }
 
 void InstallHostImage() {
   if (installed) return;

@@ -9,27 +9,17 @@
 #include <mutex>
 
 #include "iat.h"
+#include "platform_answers.h"
 
 namespace Standin {
 namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
-// Everything the fakes touch. The plugin's key thread is detached and runs
-// until the process ends, so it may call a fake while main's static
-// destructors run: this record is made once and never destroyed.
+// Everything the fakes of the threads touch. The plugin's key thread is
+// detached and runs until the process ends, so it may call a fake while main's
+// static destructors run: this record is made once and never destroyed.
 struct PlatformState {
-  std::mutex recordLock;  // guards the records
-  std::vector<MessageBoxRecord> messageBoxes;
-  std::vector<int> queuedAnswers;
-  std::vector<TerminateRecord> terminations;
-  std::function<void(unsigned)> terminateHandler;
-  std::atomic<void (*)()> messageBoxHandler{nullptr};
-  std::vector<int> keyQueries;
-
-  std::atomic<bool> keysDown[256] = {};
-  std::atomic<std::int64_t> virtualNow{VirtualClockStart};
-
   // The gate of the key thread's Sleep(15).
   std::mutex gateLock;
   std::condition_variable gateChanged;
@@ -71,12 +61,13 @@ struct PlatformState {
   std::atomic<std::int64_t> readerDeadline{INT64_MAX};
   HANDLE clockReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-  // The plugin's file calls, by path.
+  // The plugin's file calls, by path. Guarded by fileLock.
+  std::mutex fileLock;
   std::vector<std::string> fileInfoQueries;
   std::vector<std::string> fileOpens;
 
   // Set when main has returned: from then on every other thread is parked
-  // at its next key-poll sleep, and key queries are no longer recorded.
+  // at its next key-poll sleep.
   std::atomic<bool> exiting{false};
   std::atomic<DWORD> exitingThread{0};
 };
@@ -92,6 +83,7 @@ using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
 using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
 WakeByAddressFn systemWakeByAddressSingle = nullptr;
+
 using WaitForMultipleFn = DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD);
 WaitForMultipleFn systemWaitForMultipleObjects = nullptr;
 using FileAttributesExFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
@@ -120,19 +112,11 @@ bool SettingsReaderIdle(PlatformState& state) {
         return false;
       }
     }
-    return state.virtualNow.load() < state.readerDeadline.load();
+    return VirtualNow() < state.readerDeadline.load();
   }
   std::uint64_t now = 0;
   std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
   return now == state.readerSeen;
-}
-
-// After every move of the virtual clock: a move that reaches the reader's
-// time-out wakes it and waits until it sleeps again.
-void ClockMoved(PlatformState& state, std::int64_t now) {
-  if (now < state.readerDeadline.load()) return;
-  SetEvent(state.clockReached);
-  WaitForSettingsReader();
 }
 
 void ParkAtExit() {
@@ -141,48 +125,27 @@ void ParkAtExit() {
   WaitForSettingsReader(5000);
   State().exitingThread.store(GetCurrentThreadId());
   State().exiting.store(true);
+  PlatformAnswers::StopRecordingKeys();
 }
 
 int WINAPI FakeMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
-  PlatformState& state = State();
-  if (void (*handler)() = state.messageBoxHandler.load()) handler();
-  std::lock_guard lock(state.recordLock);
-  int answer = (style & 0xF) == MB_YESNO ? IDNO : IDOK;
-  if (!state.queuedAnswers.empty()) {
-    answer = state.queuedAnswers.front();
-    state.queuedAnswers.erase(state.queuedAnswers.begin());
-  }
-  state.messageBoxes.push_back({text ? text : "", caption ? caption : "", style, answer});
-  return answer;
+  return PlatformAnswers::MessageBox(text, caption, style);
 }
 
 BOOL WINAPI FakeTerminateProcess(HANDLE process, UINT exitCode) {
-  PlatformState& state = State();
-  std::function<void(unsigned)> handler;
-  {
-    std::lock_guard lock(state.recordLock);
-    const bool current = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
-    state.terminations.push_back({current, exitCode});
-    handler = state.terminateHandler;
-  }
-  if (handler) handler(exitCode);
+  PlatformAnswers::Terminate(process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId(),
+                             exitCode);
   return TRUE;
 }
 
 // GetKeyState answers a SHORT; like MSVC code, only AX is meaningful and the
 // rest of RAX holds junk, so a caller that reads more than 16 bits fails here.
 std::uint64_t WINAPI FakeGetKeyState(int virtualKey) {
-  PlatformState& state = State();
-  if (!state.exiting.load()) {
-    std::lock_guard lock(state.recordLock);
-    state.keyQueries.push_back(virtualKey);
-  }
-  const bool down = virtualKey >= 0 && virtualKey < 256 && state.keysDown[virtualKey].load();
-  return 0x5A5A'5A5A'5A5A'0000ull | (down ? 0xFF80u : 0x0000u);
+  return 0x5A5A'5A5A'5A5A'0000ull | (PlatformAnswers::KeyDown(virtualKey) ? 0xFF80u : 0x0000u);
 }
 
 BOOL WINAPI FakeQueryPerformanceCounter(LARGE_INTEGER* counter) {
-  counter->QuadPart = State().virtualNow.load();
+  counter->QuadPart = VirtualNow();
   return TRUE;
 }
 
@@ -289,11 +252,10 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
     state.readerHandles.assign(handles, handles + count);
     state.readerPeeked = -1;
     ResetEvent(state.clockReached);
-    const std::int64_t deadline = milliseconds == INFINITE
-                                      ? INT64_MAX
-                                      : state.virtualNow.load() + std::int64_t{milliseconds} * 1'000'000;
+    const std::int64_t deadline =
+        milliseconds == INFINITE ? INT64_MAX : VirtualNow() + std::int64_t{milliseconds} * 1'000'000;
     state.readerDeadline.store(deadline);
-    if (state.virtualNow.load() >= deadline) SetEvent(state.clockReached);
+    if (VirtualNow() >= deadline) SetEvent(state.clockReached);
     state.readerAsleep = true;
     state.readerEverSlept = true;
     ++state.readerSleeps;
@@ -315,7 +277,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
       break;
     }
     ResetEvent(state.clockReached);
-    if (state.virtualNow.load() >= state.readerDeadline.load()) {
+    if (VirtualNow() >= state.readerDeadline.load()) {
       result = WAIT_TIMEOUT;
       break;
     }
@@ -336,7 +298,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
 BOOL WINAPI FakeGetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   PlatformState& state = State();
   {
-    std::lock_guard lock(state.recordLock);
+    std::lock_guard lock(state.fileLock);
     state.fileInfoQueries.emplace_back(path != nullptr ? path : "");
   }
   return systemGetFileAttributesExA(path, level, information);
@@ -346,7 +308,7 @@ HANDLE WINAPI FakeCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY
                               DWORD disposition, DWORD flags, HANDLE templateFile) {
   PlatformState& state = State();
   {
-    std::lock_guard lock(state.recordLock);
+    std::lock_guard lock(state.fileLock);
     state.fileOpens.emplace_back(path != nullptr ? path : "");
   }
   return systemCreateFileA(path, access, share, security, disposition, flags, templateFile);
@@ -407,68 +369,18 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FakeCreateFileA));
 }
 
-void QueueMessageBoxAnswer(int answer) {
+namespace PlatformAnswers {
+
+// After every move of the virtual clock: a move that reaches the reader's
+// time-out wakes it and waits until it sleeps again.
+void ClockMoved(std::int64_t now) {
   PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.queuedAnswers.push_back(answer);
+  if (now < state.readerDeadline.load()) return;
+  SetEvent(state.clockReached);
+  WaitForSettingsReader();
 }
 
-std::vector<MessageBoxRecord> MessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.messageBoxes;
-}
-
-void ClearMessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.messageBoxes.clear();
-}
-
-std::vector<TerminateRecord> Terminations() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.terminations;
-}
-
-void OnMessageBox(void (*handler)()) { State().messageBoxHandler.store(handler); }
-
-void OnTerminate(std::function<void(unsigned)> handler) {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.terminateHandler = std::move(handler);
-}
-
-void SetKeyDown(int virtualKey, bool down) {
-  if (virtualKey >= 0 && virtualKey < 256) State().keysDown[virtualKey].store(down);
-}
-
-void ReleaseAllKeys() {
-  for (auto& key : State().keysDown) key.store(false);
-}
-
-std::vector<int> KeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.keyQueries;
-}
-
-void ClearKeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.keyQueries.clear();
-}
-
-std::int64_t VirtualNow() { return State().virtualNow.load(); }
-void SetVirtualNow(std::int64_t nanoseconds) {
-  PlatformState& state = State();
-  state.virtualNow.store(nanoseconds);
-  ClockMoved(state, nanoseconds);
-}
-void AdvanceClock(std::int64_t nanoseconds) {
-  PlatformState& state = State();
-  ClockMoved(state, state.virtualNow.fetch_add(nanoseconds) + nanoseconds);
-}
+}  // namespace PlatformAnswers
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.
@@ -561,19 +473,19 @@ std::optional<std::int64_t> SettingsReaderDeadline() {
 
 std::vector<std::string> FileInfoQueries() {
   PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
+  std::lock_guard lock(state.fileLock);
   return state.fileInfoQueries;
 }
 
 std::vector<std::string> FileOpens() {
   PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
+  std::lock_guard lock(state.fileLock);
   return state.fileOpens;
 }
 
 void ClearFileCalls() {
   PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
+  std::lock_guard lock(state.fileLock);
   state.fileInfoQueries.clear();
   state.fileOpens.clear();
 }

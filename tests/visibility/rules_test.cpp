@@ -303,6 +303,14 @@ TEST(Judge, FirstOpenMenuAsksInOrderAndStopsAtTheFirstOpen) {
   EXPECT_EQ(at, 2);
   EXPECT_EQ(asked, (std::vector<std::string>{"PauseMenu", "ScopeMenu"}));
   EXPECT_EQ(Orlendi::FirstOpenMenu(names, [](const std::string&) { return false; }), -1);
+
+  // A list is asked to its end, however long, and the position is the menu's.
+  for (const std::size_t open : {std::size_t{127}, std::size_t{128}, std::size_t{255}, std::size_t{300}}) {
+    std::vector<std::string> many(open + 5, "ScopeMenu");
+    many[open] = "InventoryMenu";
+    EXPECT_EQ(Orlendi::FirstOpenMenu(many, [](const std::string& name) { return name == "InventoryMenu"; }),
+              static_cast<std::int32_t>(open));
+  }
 }
 
 TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
@@ -357,6 +365,16 @@ class RevealJudge : public ::testing::TestWithParam<RevealCase> {};
 
 constexpr float Unread = std::numeric_limits<float>::quiet_NaN();
 
+// A pass every `everyMs` up to `untilMs`, the value at each as `valueAt` gives
+// it, revealed from `revealedFromMs` on (never when negative).
+std::vector<RevealStep> Passes(std::int64_t everyMs, std::int64_t untilMs, float (*valueAt)(std::int64_t ms),
+                               std::int64_t revealedFromMs = -1) {
+  std::vector<RevealStep> steps;
+  for (std::int64_t ms = 0; ms <= untilMs; ms += everyMs)
+    steps.push_back({ms, valueAt(ms), revealedFromMs >= 0 && ms >= revealedFromMs});
+  return steps;
+}
+
 TEST_P(RevealJudge, HoldsWhileTheValueChangedLately) {
   const RevealCase& row = GetParam();
   Settings settings;
@@ -375,7 +393,8 @@ TEST_P(RevealJudge, HoldsWhileTheValueChangedLately) {
         Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + step.atMs * Ms, memory);
     memory = outcome.reveals;
     EXPECT_EQ(Orlendi::Holds(outcome.holding[1], Rule::HealthChanged), step.revealed) << "at " << step.atMs;
-    EXPECT_FALSE(Orlendi::Holds(outcome.holding[0], Rule::HealthChanged)) << "an element that watches nothing";
+    EXPECT_FALSE(Orlendi::Holds(outcome.holding[0], Rule::HealthChanged))
+        << "an element that watches nothing";
   }
 }
 
@@ -407,7 +426,40 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {{0, 80, false}, {50, Unread, false}, {100, 40, false}, {150, 30, true}}},
         // A threshold of 0: any change.
-        RevealCase{"AnyChange", 0, 2500, false, {{0, 80, false}, {50, 80, false}, {100, 79.5f, true}}}),
+        RevealCase{"AnyChange", 0, 2500, false, {{0, 80, false}, {50, 80, false}, {100, 79.5f, true}}},
+        RevealCase{"AFallOfExactlyTheThreshold", 1, 2500, false, {{0, 50, false}, {50, 49, true}}},
+        RevealCase{"ARiseOfExactlyTheThreshold", 1, 2500, false, {{0, 50, false}, {50, 51, true}}},
+        RevealCase{
+            "AFallOfExactlyTheThresholdWithDropsOnly", 1, 2500, true, {{0, 50, false}, {50, 49, true}}},
+        // Health regenerating a quarter point a second: never a point within 2.5 s.
+        RevealCase{"ASlowDriftNeverReveals", 1, 2500, false,
+                   Passes(50, 45'000,
+                          [](std::int64_t ms) { return 60.0f + 0.25f * static_cast<float>(ms) / 1000; })},
+        RevealCase{"ASlowDrainNeverRevealsWithDropsOnly", 1, 2500, true,
+                   Passes(50, 45'000,
+                          [](std::int64_t ms) { return 90.0f - 0.25f * static_cast<float>(ms) / 1000; })},
+        // Two points every 2 s against five points within 1.5 s.
+        RevealCase{
+            "StepsFartherApartThanTheRevealTime", 5, 1500, false,
+            Passes(50, 20'000, [](std::int64_t ms) { return 50.0f + 2.0f * static_cast<float>(ms / 2000); })},
+        // Half a point a second: a point every 2 s, within each 2.5 s: up from the first point on.
+        RevealCase{
+            "AValueThatKeepsChangingFasterStaysUp", 1, 2500, false,
+            Passes(
+                50, 20'000, [](std::int64_t ms) { return 100.0f - static_cast<float>(ms) / 2000; }, 2000)},
+        // Nothing read for longer than the reveal time: the next value only starts the count.
+        RevealCase{"AfterAGapLongerThanTheRevealTime",
+                   1,
+                   2500,
+                   false,
+                   {{0, 80, false}, {2500, 60, false}, {2550, 50, true}}},
+        RevealCase{"AfterAGapWithinTheRevealTime", 1, 2500, false, {{0, 80, false}, {2450, 60, true}}},
+        // A rise and then a fall of a point from its top, all within the reveal time.
+        RevealCase{"AFallFromTheTopOfARise",
+                   1,
+                   2500,
+                   false,
+                   {{0, 50, false}, {1000, 50.75f, false}, {1050, 49.75f, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two values watched by one element, each with its own count; the words say

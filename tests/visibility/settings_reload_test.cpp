@@ -32,6 +32,8 @@ constexpr const char* OldIni =
     "[Global]\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x52\n"
     "[TopCenterGroup]\nbShowAlways=1\nsShowWhileMenuOpen=ScopeMenu,FavoritesMenu\neShowInGunState=2,3\n";
 constexpr const char* NewIni = "[Global]\niHUDToggle=24\n[RightMeters]\nbShowAlways=1\n";
+// Another file of the same shape as NewIni: a load of either makes as many reads.
+constexpr const char* CenterIni = "[Global]\niHUDToggle=24\n[CenterGroup]\nbShowAlways=1\n";
 constexpr unsigned OldShown = Bit(Orlendi::HudElement::TopCenterGroup);
 constexpr unsigned NewShown = Bit(Orlendi::HudElement::RightMeters);
 
@@ -105,9 +107,13 @@ class WatchedReader {
     if (number == failAt) throw std::bad_alloc();
     const DWORD length = real(section, key, fallback, buffer, size, path);
     std::lock_guard guard(lock);
-    reads.push_back({path, section, key, std::string(buffer, length), GetCurrentThreadId()});
+    reads.push_back(
+        {TextOf(path), TextOf(section), TextOf(key), std::string(buffer, length), GetCurrentThreadId()});
     return length;
   }
+
+  // A list of names is asked for with a null key (or section).
+  static std::string TextOf(const char* text) { return text != nullptr ? text : "<null>"; }
 
   static inline std::mutex lock;
   static inline std::vector<Read> reads;
@@ -138,10 +144,12 @@ class SettingsReloadTest : public VisibilityScene {
   void SetUp() override {
     VisibilityScene::SetUp();
     ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
-    LoadIni(OldIni);
-    oldSettings = DescribeAll();
+    // The reads depend on what the files hold: counted on the new files.
+    LoadIni(NewIni);
     readsPerLoad = static_cast<int>(WatchedReader::Reads().size());
     ASSERT_GT(readsPerLoad, 0);
+    LoadIni(OldIni);
+    oldSettings = DescribeAll();
     WatchedReader::Clear();
     folder.WriteIni("Orlendi", NewIni);
   }
@@ -219,7 +227,7 @@ TEST_F(SettingsReloadTest, AReadSlowerThanTheGraceHoldsTheRulesUntilItIsIn) {
 }
 
 TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
-  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  folder.WriteIni("Orlendi", CenterIni);
   WatchedReader::HoldRead(1);
   DeliverSaveLoad();
   ASSERT_TRUE(WatchedReader::WaitsIn(1));  // the first reload, in its first read
@@ -239,13 +247,30 @@ TEST_F(SettingsReloadTest, ASaveDuringAReloadIsReadAgainFromItsStart) {
 }
 
 TEST_F(SettingsReloadTest, TwoSavesInARowEndWithTheSecondsFilesWhole) {
+  // The reads of a whole load of the second save's files, made here as the reference.
+  folder.WriteIni("Orlendi", CenterIni);
+  Orlendi::LoadSettings();
+  const std::vector<Read> whole = WatchedReader::Reads();
+  LoadIni(OldIni);
+  folder.WriteIni("Orlendi", NewIni);
+  WatchedReader::Clear();
+
   DeliverSaveLoad();
-  folder.WriteIni("Orlendi", "[CenterGroup]\nbShowAlways=1\n");
+  folder.WriteIni("Orlendi", CenterIni);
   DeliverSaveLoad();
   ASSERT_TRUE(Standin::WaitForSettingsReader());
-  // Read once for both, or once more for the second: whole loads only.
-  const int reads = static_cast<int>(WatchedReader::Reads().size());
-  EXPECT_TRUE(reads == readsPerLoad || reads == 2 * readsPerLoad) << reads;
+  // Read once for both, or once more for the second (the first read may see
+  // the file as it is rewritten): either way the last read is the second's
+  // files, whole.
+  const std::vector<Read> reads = WatchedReader::Reads();
+  ASSERT_GE(reads.size(), whole.size());
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    SCOPED_TRACE(at);
+    const Read& read = reads[reads.size() - whole.size() + at];
+    EXPECT_EQ(read.section, whole[at].section);
+    EXPECT_EQ(read.key, whole[at].key);
+    EXPECT_EQ(read.value, whole[at].value);
+  }
   EXPECT_TRUE(Orlendi::elementSettings[3].bShowAlways);
   EXPECT_FALSE(Orlendi::elementSettings[2].bShowAlways);
   PlayFor(475);

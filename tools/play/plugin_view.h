@@ -31,6 +31,15 @@ struct PluginView {
   std::array<ElementFade, HudElementCount> fades{};
   KeyPollState keys;
   float vehicleBoost = 0.0f;
+  // The set a pass decided and the motion stage has not yet taken, and the
+  // count of the writes of that set: a new count with something decided is
+  // a new set.
+  std::array<VisibilityState, HudElementCount> decisions = [] {
+    std::array<VisibilityState, HudElementCount> none;
+    none.fill(VisibilityState::Undecided);
+    return none;
+  }();
+  std::uint64_t decisionGeneration = 0;
   GlobalSettings global;
   std::array<ElementSettings, ElementSettingsCount> elements;
   PluginForms forms;

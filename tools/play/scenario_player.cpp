@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "config/element_motion.h"
@@ -14,11 +16,13 @@
 #include "game.h"
 #include "game_answers.h"
 #include "game_state.h"
+#include "game_thread.h"
 #include "hooks/menu_tracking.h"
 #include "platform.h"
 #include "player.h"
 #include "plugin_view.h"
 #include "recorded_rules.h"
+#include "seeded_random.h"
 #include "sounds.h"
 #include "visibility/rule_reading.h"
 
@@ -50,6 +54,15 @@ constexpr std::int64_t HeldKeySampleInterval = 2500 * NsPerMs;
 // A menu's hide of everything reaches the HUD within this long: in the
 // tracking call that sees it, or at the next player update (photo mode).
 constexpr std::int64_t HideAllReach = 100 * NsPerMs;
+
+// Where a frame's menu-tracking call comes (order mixed draws one per frame).
+enum class TrackingAt { BeforeUpdate, AfterUpdate, DuringUpdate };
+
+// The update's game calls inside which another game thread may act, once
+// the update has asked whether it may write: a suspending menu's question,
+// the rules' first read and the health read among them.
+enum class DuringCall { PhotoModeQuery, CreditsQuery, GunState, Health };
+constexpr int DuringCallCount = 4;
 
 // The plugin's index of a game menu, or -1.
 std::int32_t MenuIndexOf(const std::string& name) {
@@ -106,7 +119,10 @@ class Player {
         options_(options),
         result_(result),
         timeline_(result.timeline),
-        game_(Setup(options)) {}
+        game_(Setup(options)),
+        random_(scenario.cadence.seed) {
+    if (scenario.cadence.order == FrameOrder::Mixed) otherThread_.emplace();
+  }
 
   void Run() {
     Standin::InstallUi().setDetailedLog(false);
@@ -125,6 +141,11 @@ class Player {
     }
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
+    previous_ = plugin_;
+    for (int element = 0; element < ElementCount; ++element) {
+      timeline_.lanes[element].levelsKnown = reader_.attached();
+      if (reader_.attached()) timeline_.lanes[element].initialLevels = LevelsOf(element);
+    }
     NoteLookups(0);  // the start-up's own lookup
     Observe(0);
 
@@ -139,18 +160,23 @@ class Player {
       if (now > end) break;
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
-        Apply(scenario_.events[nextEvent++], now);
-        eventSincePoll_ = true;
-        Observe(now);
+        const ScenarioEvent& event = scenario_.events[nextEvent++];
+        if (HeldForTheFrame(event)) {
+          held_.push_back(&event);
+        } else {
+          Apply(event, now);
+          eventSincePoll_ = true;
+          Observe(now);
+        }
       } else if (now == nextPoll) {
         const std::int64_t following =
             nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
         PollKeys(now, now + KeyPollInterval >= following);
         nextPoll += KeyPollInterval;
       } else {
-        Frame();
+        Frame(now);
         Observe(now);
-        nextFrame += FrameInterval;
+        nextFrame += FrameLength();
       }
     }
     Standin::KeepGameAnswers(false);
@@ -158,11 +184,35 @@ class Player {
   }
 
  private:
+  // With the order mixed, the game's own changes (all but the keys, which the
+  // key thread samples) come in the frame, with its menu-tracking call.
+  bool HeldForTheFrame(const ScenarioEvent& event) const {
+    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
+           event.action.kind != ActionKind::KeyUp;
+  }
+
+  std::int64_t FrameLength() {
+    const Cadence& cadence = scenario_.cadence;
+    if (cadence.longestFrame <= cadence.shortestFrame) return cadence.shortestFrame;
+    return random_.Between(cadence.shortestFrame / 1000, cadence.longestFrame / 1000) * 1000;
+  }
+
+  // The numbers the scenario moves, as the game holds them now.
+  void SendNumbers(std::int64_t now) {
+    MoveNumbers(state_, now);
+    const float health = state_.Meter(PlayerMeter::Health);
+    const float oxygen = state_.Meter(PlayerMeter::Oxygen);
+    const float boostPack = state_.Meter(PlayerMeter::BoostPack);
+    if (health != sent_[0]) game_.setHealthPercent(sent_[0] = health);
+    if (oxygen != sent_[1]) game_.setOxygenPercent(sent_[1] = oxygen);
+    if (boostPack != sent_[2]) game_.setBoostPackPercent(sent_[2] = boostPack);
+  }
+
   void Apply(const ScenarioEvent& event, std::int64_t now) {
-    timeline_.events.push_back({now, event.line, event.text});
+    timeline_.events.push_back({event.time, event.line, event.text});
     const Action& action = event.action;
     NoteEvent(action, now);
-    ApplyAction(state_, action);
+    ApplyAction(state_, action, now);
     Standin::PlayerState& player = game_.player();
     switch (action.kind) {
       case ActionKind::SetFlag:
@@ -203,9 +253,7 @@ class Player {
         }
         break;
       case ActionKind::SetMeter:
-        if (action.meter == PlayerMeter::Health) game_.setHealthPercent(action.number);
-        if (action.meter == PlayerMeter::Oxygen) game_.setOxygenPercent(action.number);
-        if (action.meter == PlayerMeter::BoostPack) game_.setBoostPackPercent(action.number);
+        SendNumbers(now);
         break;
       case ActionKind::SetGunState:
         Standin::SetGunState(action.number);
@@ -217,6 +265,24 @@ class Player {
         // The next frame's menu-tracking call sees it, as in the game.
         game_.ui().setOpen(action.menu, action.kind == ActionKind::OpenMenu);
         break;
+      case ActionKind::FlashMenu:
+        flashes_.push_back(action.menu);
+        break;
+      case ActionKind::SetHudFlag:
+        if (action.hudFlag == HudFlag::Blocked) game_.ui().setHudBlocked(action.on);
+        if (action.hudFlag == HudFlag::Suspended) game_.ui().setHudSuspended(action.on);
+        if (action.hudFlag == HudFlag::Ready) game_.ui().setHudReady(action.on);
+        break;
+      case ActionKind::SetAlpha: {
+        // The game's own write: the timeline shows it as such, not as the plugin's.
+        const int element = action.element;
+        Standin::Menu& menu =
+            element < static_cast<int>(HudMenuElementCount) ? game_.hudMenu() : game_.sitWaitMenu();
+        menu.movie().setNumber(HudElements[static_cast<std::size_t>(element)].alphaPath, action.number);
+        timeline_.lanes[element].writes.push_back({now, action.number});
+        RecordMove(timeline_, element, now, action.number, action.number, 0, "set by the game", event.text);
+        break;
+      }
       case ActionKind::KeyDown:
       case ActionKind::KeyUp:
         Standin::SetKeyDown(action.key, action.kind == ActionKind::KeyDown);
@@ -280,32 +346,84 @@ class Player {
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
   std::string PeekKey() const { return "peek key " + KeyCode(plugin_.global.iHUDPeekKey); }
 
-  // Whether the peek key shows everything now: held, and no menu open that
-  // hides everything (such a menu wins).
-  bool PeekShows() const {
-    if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
-    return std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
-                        [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
-  }
-
   std::string SoundReason(const std::string& name) const {
     const std::string key = ToggleKey() + " held";
-    if (name == "UIMenuGeneralOK") return key + ": the manual setting ends, the rules decide again";
+    // While the key stays down the plugin decides nothing: the HUD stays as the hand left it.
+    if (name == "UIMenuGeneralOK")
+      return key + ": the manual setting ends; the rules decide again once the key is let go";
     if (name == "UIMenuGeneralActivateFailure") return key + ": there was no manual setting to end";
     return {};
   }
 
-  // One frame of the game: its menu-tracking call, its vehicle-boost calls and a player update.
-  void Frame() {
+  // The game's side of a frame: its changes of the moment that wait for the
+  // frame (order mixed), its menu-tracking call and its vehicle-boost calls.
+  void GameSide(std::int64_t now) {
+    for (const ScenarioEvent* event : std::exchange(held_, {})) Apply(*event, now);
     game_.menuTrackingCall();
     if (state_.Flag(PlayerFlag::LandVehicle)) {
-      game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.vehicleBoost);
+      game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.Meter(PlayerMeter::VehicleBoost));
       game_.vehicleBoost();
     } else {
       game_.vehicleBoostCall(1, nullptr);
     }
+  }
+
+  TrackingAt DrawTrackingAt() {
+    switch (scenario_.cadence.order) {
+      case FrameOrder::TrackingFirst:
+        return TrackingAt::BeforeUpdate;
+      case FrameOrder::UpdateFirst:
+        return TrackingAt::AfterUpdate;
+      case FrameOrder::Mixed:
+        break;
+    }
+    return static_cast<TrackingAt>(random_.Below(3));
+  }
+
+  // The game's side runs on the other thread from inside the update's `call`;
+  // an update that never makes that call has it after.
+  void UpdateWithGameSideDuring(std::int64_t now) {
+    const auto call = static_cast<DuringCall>(random_.Below(DuringCallCount));
+    bool ran = false;
+    const std::function<void()> side = [this, now] { GameSide(now); };
+    auto during = [this, &ran, &side] {
+      if (std::exchange(ran, true)) return;
+      otherThread_->Run(side);
+    };
+    const char* query = call == DuringCall::GunState ? "GunStateQuery" : "ActorValuePercentQuery";
+    const char* menu = call == DuringCall::PhotoModeQuery ? "PhotoModeMenu" : "EndGameCreditsMenu";
+    const bool aMenuQuery = call == DuringCall::PhotoModeQuery || call == DuringCall::CreditsQuery;
+    if (aMenuQuery) {
+      game_.ui().onOpenQuery(menu, during);
+    } else {
+      Standin::OnPlayerQuery(query, during);
+    }
     game_.playerUpdate();
-    const std::int64_t now = Standin::VirtualNow() - start_;
+    if (aMenuQuery) {
+      game_.ui().onOpenQuery(menu, nullptr);
+    } else {
+      Standin::OnPlayerQuery(query, nullptr);
+    }
+    if (!ran) otherThread_->Run(side);
+  }
+
+  // One frame of the game: its menu-tracking call, its vehicle-boost calls and
+  // a player update, in the scenario's order; the numbers the game moves are
+  // sampled first, and a menu that flashes is open for the update only.
+  void Frame(std::int64_t now) {
+    SendNumbers(now);
+    const TrackingAt at = DrawTrackingAt();
+    if (at == TrackingAt::BeforeUpdate) GameSide(now);
+    const std::vector<std::string> flashes = std::exchange(flashes_, {});
+    for (const std::string& menu : flashes) game_.ui().setOpen(menu, true);
+    if (at == TrackingAt::DuringUpdate) {
+      UpdateWithGameSideDuring(now);
+    } else {
+      game_.playerUpdate();
+    }
+    for (const std::string& menu : flashes)
+      if (!state_.MenuOpen(menu)) game_.ui().setOpen(menu, false);
+    if (at == TrackingAt::AfterUpdate) GameSide(now);
     NoteLookups(now);
     if (++frames_ % FramesBetweenLogClears == 0) {
       Standin::ClearFixedStringLog();
@@ -354,131 +472,245 @@ class Player {
     return MotionOf(plugin_.elements[HudElements[static_cast<std::size_t>(element)].settingsRecord],
                     plugin_.global);
   }
-
-  // What shows the element by the plugin's last decision: its rules, or a
-  // reason that shows everything.
-  RuleSet RulesOf(int element) const { return havePass_ ? pass_.outcome.holding[element] : 0; }
-  std::string StateText(int element) const {
-    if (PeekShows()) return PeekKey() + " held: all shown";
-    if (allShown_ != AllShownReason::None) return AllShownText(allShown_);
-    const std::string rules = havePass_ ? RulesText(RulesOf(element), element, plugin_, pass_, false) : "";
-    return rules.empty() ? std::string("no rule") : rules;
+  ElementLevels LevelsOf(int element) const {
+    const ElementMotion motion = MotionOfElement(element);
+    return {motion.shownAlpha, motion.restingAlpha};
   }
 
-  // Why the element moves now, from what the plugin holds.
-  std::string Cause(int element, bool towardsShown, bool atOnce, std::int64_t now) {
+  // What decides an element, as the plugin's last decided pass left it.
+  enum class HoldKind {
+    Start,     // nothing decided yet: the start-up wait
+    Rules,     // rules hold it
+    Linger,    // no rule holds it; its linger keeps it shown
+    Nothing,   // no rule holds it: at rest
+    AllShown,  // a state of the game shows everything
+    Hand,      // the toggle key's manual setting
+    Peek,      // the peek key, held
+    HideAll,   // a menu hid everything at once
+  };
+  struct Hold {
+    HoldKind kind = HoldKind::Start;
+    RuleSet rules = 0;
+    AllShownReason allShown = AllShownReason::None;
+    bool handShows = false;
+    std::string state = "at the start";  // in the words of the timeline
+    std::string cause;                   // why it came
+    bool Same(const Hold& other) const {
+      return kind == other.kind && rules == other.rules && allShown == other.allShown &&
+             handShows == other.handShows && state == other.state;
+    }
+    bool WantsShown() const {
+      return kind == HoldKind::Rules || kind == HoldKind::Linger || kind == HoldKind::AllShown ||
+             kind == HoldKind::Peek || (kind == HoldKind::Hand && handShows);
+    }
+  };
+
+  // A change of what decides an element, waiting for the write it brings
+  // (or for the apply that brings none: then it is a line of its own).
+  struct Pending {
+    std::int64_t time = 0;
+    ChangeKind still = ChangeKind::Still;
+    std::string state, cause;
+    bool byHand = false;
+    bool towardsShown = true;
+  };
+
+  // The rules whose words change while they hold: the menu that is open, the gun state, the values a
+  // reveal saw.
+  static constexpr RuleSet WordedRules = Bit(Rule::MenuOpen) | Bit(Rule::GunState) |
+                                         Bit(Rule::HealthChanged) | Bit(Rule::OxygenChanged) |
+                                         Bit(Rule::BoostPackChanged) | Bit(Rule::VehicleBoostChanged);
+
+  Hold RulesHold(int element, RuleSet rules, const JudgedPass& pass) const {
+    Hold hold;
+    hold.kind = HoldKind::Rules;
+    hold.rules = rules;
+    const Lane& lane = lanes_[element];
+    // The words of rules that say the same while they hold are not made again at every pass.
+    hold.state = lane.hold.kind == HoldKind::Rules && lane.hold.rules == rules && (rules & WordedRules) == 0
+                     ? lane.hold.state
+                     : RulesText(rules, element, plugin_, pass, false);
+    return hold;
+  }
+  static Hold SimpleHold(HoldKind kind, std::string state) {
+    Hold hold;
+    hold.kind = kind;
+    hold.state = std::move(state);
+    return hold;
+  }
+
+  // Whether the peek key shows everything in this frame's pass: held, set,
+  // and no menu open that hides everything (which wins), by the game's
+  // answers to this frame's menu queries.
+  bool PeekShows(const std::vector<Standin::GameAnswer>& answers) const {
+    if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
+    return std::none_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
+      return answer.query == "UiIsMenuOpen" && answer.value != 0.0 &&
+             HidesAllOnOpen(MenuIndexOf(answer.name));
+    });
+  }
+
+  // Why the element's hold changes from the one in force to `next`.
+  std::string CauseOf(int element, const Hold& next) const {
+    const Lane& lane = lanes_[element];
+    const Hold& before = lane.hold;
+    if (next.kind == HoldKind::Peek) return next.state;
+    if (before.kind == HoldKind::Peek) return PeekKey() + " released";
+    if (next.kind == HoldKind::Hand) return ToggleKey() + " pressed";
+    if (next.kind == HoldKind::AllShown) return AllShownText(next.allShown);
+    if (next.kind == HoldKind::Linger)
+      return "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + lane.lastRulesEnded;
+    switch (before.kind) {
+      case HoldKind::Start:
+        return "the start-up wait is over: the rules apply";
+      case HoldKind::Hand:
+        return "back to the rules: " + manualEndWhy_;
+      case HoldKind::AllShown: {
+        std::string cause = AllShownEndedText(before.allShown);
+        if (lane.beforeAllShown == HoldKind::Linger && next.kind == HoldKind::Nothing)
+          cause += "; the linger after " + lane.lastRulesEnded + " ran out meanwhile";
+        return cause;
+      }
+      case HoldKind::HideAll:
+        return "back to the rules";
+      case HoldKind::Linger:
+        if (next.kind == HoldKind::Nothing) return "the linger after " + lane.lastRulesEnded + " is over";
+        break;
+      default:
+        break;
+    }
+    // Rules took over from rules, or let go.
+    const RuleSet old = before.kind == HoldKind::Rules ? before.rules : 0;
+    const RuleSet added = next.rules & ~old;
+    const RuleSet ended = old & ~next.rules;
+    std::string cause = RulesText(added, element, plugin_, pass_, false);
+    const std::string endedWords = RulesText(ended, element, plugin_, lane.rulesPass, true);
+    if (!endedWords.empty()) cause += (cause.empty() ? "" : ", ") + endedWords;
+    return cause.empty() ? next.state : cause;
+  }
+
+  // The hold of the element changes: its line waits for the write it brings.
+  void ChangeHold(int element, Hold next, std::int64_t now) {
     Lane& lane = lanes_[element];
-    if (!towardsShown && atOnce && !hideAll_.empty() && now - hideAllAt_ <= HideAllReach) return hideAll_;
-    if (towardsShown && PeekShows()) return PeekKey() + " held";
-    if (!lane.peekBack.empty() && now - lane.peekBackAt <= HideAllReach) {
-      return std::exchange(lane.peekBack, std::string());
+    if (next.Same(lane.hold)) return;
+    FlushPending(element);
+    next.cause = CauseOf(element, next);
+    if (next.kind == HoldKind::Rules) {
+      lane.rulesPass = pass_;
+      lane.lastRulesEnded = RulesText(next.rules, element, plugin_, pass_, true);
     }
-    if (plugin_.toggle.manualOverride) return "by hand (" + ToggleKey() + ")";
-    if (!lane.handBack.empty()) return std::exchange(lane.handBack, std::string());
-    const RuleSet rules = RulesOf(element);
-    if (towardsShown && rules == 0 && allShown_ != AllShownReason::None) return AllShownText(allShown_);
-    if (!towardsShown && lane.allShownAtChange != AllShownReason::None && allShown_ == AllShownReason::None) {
-      return AllShownEndedText(lane.allShownAtChange);
-    }
-    if (!towardsShown && !lane.lingerEnded.empty()) {
-      return "the linger after " + std::exchange(lane.lingerEnded, std::string()) + " is over";
-    }
-    if (havePass_) {
-      const RuleSet changed = towardsShown ? rules & ~lane.rulesAtChange : lane.rulesAtChange & ~rules;
-      const std::string named =
-          RulesText(changed, element, plugin_, towardsShown ? pass_ : lane.passAtChange, !towardsShown);
-      if (!named.empty()) return named;
-    }
-    if (LastMove(timeline_.lanes[element]) == nullptr) return "the start-up wait is over: the rules apply";
-    return "back to the rules";
+    if (next.kind == HoldKind::AllShown && lane.hold.kind != HoldKind::AllShown)
+      lane.beforeAllShown = lane.hold.kind;
+    lane.pending = Pending{now,
+                           next.kind == HoldKind::Linger ? ChangeKind::Linger : ChangeKind::Still,
+                           next.state,
+                           next.cause,
+                           next.kind == HoldKind::Hand,
+                           next.WantsShown()};
+    lane.hold = std::move(next);
   }
 
-  // The plugin's manual setting began or flipped, or ended: the elements it
-  // leaves where the rules want them get a line of their own.
-  void NoteToggle(std::int64_t now) {
+  // A change that brought no write of its own is a line that writes nothing.
+  void FlushPending(int element) {
+    Lane& lane = lanes_[element];
+    if (!lane.pending) return;
+    const Pending& pending = *lane.pending;
+    if (pending.still == ChangeKind::Linger)
+      RecordLinger(timeline_, element, pending.time, pending.state, pending.cause);
+    else
+      RecordStill(timeline_, element, pending.time, pending.state, pending.cause);
+    AlphaChange& change = timeline_.lanes[element].changes.back();
+    change.byHand = pending.byHand;
+    change.towardsShown = pending.towardsShown;
+    change.levels = LevelsOf(element);
+    lane.pending.reset();
+  }
+
+  // The manual setting ended: by the key held, or by a load or a reset.
+  void NoteToggle() {
     const ManualToggleState& before = previous_.toggle;
     const ManualToggleState& after = plugin_.toggle;
     if (before.manualOverride && !after.manualOverride) {
-      const std::string why = after.lastToggleTime != before.lastToggleTime && lastManualEnd_.empty()
-                                  ? ToggleKey() + " held"
-                                  : lastManualEnd_;
-      for (Lane& lane : lanes_) {
-        lane.handBack = "back to the rules (" + why + ")";
-        lane.handBackAt = now;
-      }
+      manualEndWhy_ = after.lastToggleTime != before.lastToggleTime && lastManualEnd_.empty()
+                          ? ToggleKey() + " held"
+                          : lastManualEnd_;
     }
     lastManualEnd_.clear();
   }
 
-  // The peek key let go: what the rules (or the manual setting) want next is
-  // the release's doing.
-  void NotePeek(std::int64_t now) {
-    if (plugin_.global.iHUDPeekKey == 0 || !previous_.keys.peekKeyDown || plugin_.keys.peekKeyDown) return;
-    for (Lane& lane : lanes_) {
-      lane.peekBack = PeekKey() + " released";
-      lane.peekBackAt = now;
-    }
-  }
-
-  // At a rules pass: an element the rules let go and the plugin keeps up
-  // lingers; one whose linger ran out is to fade; one back in the rules'
-  // hands after a manual setting, and already where they want it, says so.
-  void NoteRulesPass(std::int64_t now) {
-    for (int element = 0; element < ElementCount; ++element) {
-      Lane& lane = lanes_[element];
-      const RuleSet rules = RulesOf(element);
-      const bool held = plugin_.linger.holding[element];
-      if (rules != 0) {
-        lane.lastHeld = rules;
-        lane.lastHeldPass = pass_;
-        lane.lingering = false;
-      } else if (held && !lane.lingering && lane.lastHeld != 0 && !plugin_.toggle.manualOverride &&
-                 allShown_ == AllShownReason::None) {
-        const std::string ended = RulesText(lane.lastHeld, element, plugin_, lane.lastHeldPass, true);
-        RecordLinger(timeline_, element, now, StateText(element),
-                     "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + ended);
-        lane.lingering = true;
-        lane.lingerText = ended;
-      } else if (!held && lane.lingering) {
-        lane.lingering = false;
-        lane.lingerEnded = lane.lingerText;
-      }
-      if (!lane.handBack.empty() && !plugin_.toggle.manualOverride) {
-        const ElementMotion motion = MotionOfElement(element);
-        const bool wanted = rules != 0 || held || allShown_ != AllShownReason::None;
-        const float level = wanted ? motion.shownAlpha : motion.restingAlpha;
-        if (CurrentAlpha(timeline_, element) == level) {
-          RecordRules(timeline_, element, lane.handBackAt, StateText(element), lane.handBack);
-          timeline_.lanes[element].changes.back().towardsShown = wanted;
-          lane.handBack.clear();
+  // What the pass of this frame decided, if it decided anything: each element's hold.
+  void NoteDecided(std::int64_t now, const std::optional<JudgedPass>& judged,
+                   const std::vector<Standin::GameAnswer>& answers, void* player) {
+    const auto& decisions = plugin_.decisions;
+    const bool allShow = std::all_of(decisions.begin(), decisions.end(),
+                                     [](VisibilityState d) { return d == VisibilityState::Show; });
+    const bool allHide = std::all_of(decisions.begin(), decisions.end(),
+                                     [](VisibilityState d) { return d == VisibilityState::Hide; });
+    if (judged) {
+      const RuleOutcome& outcome = judged->outcome;
+      for (int element = 0; element < ElementCount; ++element) {
+        Hold next;
+        if (outcome.allShown != AllShownReason::None) {
+          next = SimpleHold(HoldKind::AllShown, AllShownText(outcome.allShown));
+          next.allShown = outcome.allShown;
+        } else if (decisions[element] != VisibilityState::Show) {
+          next = SimpleHold(HoldKind::Nothing, "no rule");
+        } else if (outcome.holding[element] != 0) {
+          next = RulesHold(element, outcome.holding[element], *judged);
+        } else {
+          next = SimpleHold(HoldKind::Linger, "no rule");
         }
+        ChangeHold(element, std::move(next), now);
       }
+      if (options_.keepPasses) KeepPass(now, &*judged);
+      return;
     }
+    if (options_.keepPasses) KeepPass(now, nullptr);
+    Hold next;
+    if (allShow && player != nullptr && !PlayerInWorld(player)) {
+      next = SimpleHold(HoldKind::AllShown, AllShownText(AllShownReason::NotInWorld));
+      next.allShown = AllShownReason::NotInWorld;
+    } else if (allShow && PeekShows(answers)) {
+      next = SimpleHold(HoldKind::Peek, PeekKey() + " held: all shown");
+    } else if (plugin_.toggle.manualOverride && (allShow || allHide)) {
+      next =
+          SimpleHold(HoldKind::Hand, plugin_.toggle.manualShow ? "all shown by hand" : "all hidden by hand");
+      next.handShows = plugin_.toggle.manualShow;
+    } else {
+      return;  // the hide-all menus' set: their writes name them
+    }
+    for (int element = 0; element < ElementCount; ++element) ChangeHold(element, next, now);
   }
 
-  void Observe(std::int64_t now) {
-    plugin_ = reader_.read();
-    const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
-    void* player = Standin::PlayerObject();
-    bool rulesPass = false;
-    if (reader_.attached()) {
-      if (std::optional<JudgedPass> judged =
-              JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now)) {
-        pass_ = std::move(*judged);
-        havePass_ = rulesPass = true;
-        allShown_ = pass_.outcome.allShown;
-      }
-      if (player != nullptr && !PlayerInWorld(player)) allShown_ = AllShownReason::NotInWorld;
-      NoteToggle(now);
-      NotePeek(now);
-      if (rulesPass) NoteRulesPass(now);
+  void KeepPass(std::int64_t now, const JudgedPass* judged) {
+    DecidedPass record;
+    record.time = now;
+    record.decisions = plugin_.decisions;
+    if (judged != nullptr) {
+      record.rulesRead = true;
+      record.allShown = judged->outcome.allShown;
+      record.holding = judged->outcome.holding;
+      for (int element = 0; element < ElementCount; ++element)
+        record.rules[element] = RulesText(record.holding[element], element, plugin_, *judged, false);
     }
+    result_.passes.push_back(std::move(record));
+  }
 
+  // The values the DLL wrote since the last look: each goes on a running
+  // fade, or is a change of its own with the hold that brought it.
+  void NoteWrites(std::int64_t now) {
     for (int element = 0; element < ElementCount; ++element) {
       const float written = static_cast<float>(game_.alpha(static_cast<Orlendi::HudElement>(element)));
       const float current = CurrentAlpha(timeline_, element);
       if (written == current || (std::isnan(written) && std::isnan(current))) continue;
       timeline_.lanes[element].writes.push_back({now, written});
+      if (!reader_.attached()) {
+        // Without the records the fades' targets are not known: steps of one way join.
+        if (JoinFadeStep(timeline_, element, now, written)) continue;
+        RecordMove(timeline_, element, now, written, written, 0, {}, {});
+        timeline_.lanes[element].changes.back().levelsKnown = false;
+        continue;
+      }
       if (ContinueFade(timeline_, element, now, written)) continue;
       const ElementMotion motion = MotionOfElement(element);
       const ElementFade& fade = plugin_.fades[element];
@@ -489,18 +721,53 @@ class Player {
       const bool towardsShown =
           std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
           std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
-      const std::int64_t durationNs = fade.running ? fade.durationNs : 0;
-      std::string cause = reader_.attached() ? Cause(element, towardsShown, !fading, now) : std::string();
-      RecordMove(timeline_, element, now, written, target, durationNs,
-                 reader_.attached() ? StateText(element) : std::string(), std::move(cause));
-      AlphaChange& change = timeline_.lanes[element].changes.back();
-      change.byHand = plugin_.toggle.manualOverride;
-      change.towardsShown = towardsShown;
       Lane& lane = lanes_[element];
-      lane.rulesAtChange = RulesOf(element);
-      lane.allShownAtChange = allShown_;
-      if (havePass_) lane.passAtChange = pass_;
-      lane.lingering = false;
+      Pending line;
+      if (!fading && written == motion.restingAlpha && !hideAll_.empty() &&
+          now - hideAllAt_ <= HideAllReach) {
+        // A menu hid everything at once: whatever a pass decided before it never reaches the HUD.
+        lane.pending.reset();
+        Hold hidden = SimpleHold(HoldKind::HideAll, hideAll_);
+        hidden.cause = hideAll_;
+        lane.hold = std::move(hidden);
+        line.state = line.cause = hideAll_;
+      } else if (lane.pending) {
+        line = *lane.pending;
+        lane.pending.reset();
+      } else {
+        line.state = lane.hold.state;
+        line.cause = lane.hold.cause;
+        line.byHand = lane.hold.kind == HoldKind::Hand;
+      }
+      RecordMove(timeline_, element, now, written, target, fade.running ? fade.durationNs : 0,
+                 std::move(line.state), std::move(line.cause));
+      AlphaChange& change = timeline_.lanes[element].changes.back();
+      change.byHand = line.byHand;
+      change.towardsShown = towardsShown;
+      change.levels = {motion.shownAlpha, motion.restingAlpha};
+    }
+  }
+
+  void Observe(std::int64_t now) {
+    plugin_ = reader_.read();
+    const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
+    void* player = Standin::PlayerObject();
+    std::optional<JudgedPass> judged;
+    if (reader_.attached()) {
+      judged = JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now);
+      if (judged) pass_ = *judged;
+      NoteToggle();
+    }
+    // The writes first: they carry what the passes before this one decided.
+    NoteWrites(now);
+    if (reader_.attached()) {
+      const bool decided = std::any_of(plugin_.decisions.begin(), plugin_.decisions.end(),
+                                       [](VisibilityState d) { return d != VisibilityState::Undecided; });
+      if (decided && plugin_.decisionGeneration != previous_.decisionGeneration)
+        NoteDecided(now, judged, answers, player);
+      // Nothing waits to be applied: what the last set brought is written.
+      if (!decided)
+        for (int element = 0; element < ElementCount; ++element) FlushPending(element);
     }
     previous_ = plugin_;
 
@@ -514,25 +781,20 @@ class Player {
     }
     const std::vector<Standin::SoundPlay> sounds = Standin::PlayedSounds();
     for (; soundsSeen_ < sounds.size(); ++soundsSeen_)
-      timeline_.sounds.push_back({now, sounds[soundsSeen_].name, SoundReason(sounds[soundsSeen_].name)});
+      timeline_.sounds.push_back(
+          {now, sounds[soundsSeen_].name,
+           reader_.attached() ? SoundReason(sounds[soundsSeen_].name) : std::string()});
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
 
   // What the causes remember of each element.
   struct Lane {
-    RuleSet rulesAtChange = 0;  // the rules holding at its last change
-    AllShownReason allShownAtChange = AllShownReason::None;
-    JudgedPass passAtChange;
-    RuleSet lastHeld = 0;  // the last rules that held it, and what they read
-    JudgedPass lastHeldPass;
-    bool lingering = false;
-    std::string lingerText;   // the rules whose ending it lingers after
-    std::string lingerEnded;  // that linger is over: the next fade-out's cause
-    std::string handBack;     // the manual setting ended: the next change's cause
-    std::int64_t handBackAt = 0;
-    std::string peekBack;  // the peek key was let go: the next change's cause, soon after
-    std::int64_t peekBackAt = 0;
+    Hold hold;  // what decides it now
+    std::optional<Pending> pending;
+    JudgedPass rulesPass;        // the pass that found the rules of its last rules hold
+    std::string lastRulesEnded;  // those rules' words once they end: what a linger lingers after
+    HoldKind beforeAllShown = HoldKind::Start;
   };
 
   const Scenario& scenario_;
@@ -541,6 +803,11 @@ class Player {
   Timeline& timeline_;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
+  std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
+  SeededRandom random_;
+  std::optional<Standin::GameThread> otherThread_;
+  std::vector<const ScenarioEvent*> held_;  // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;        // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;
@@ -556,12 +823,11 @@ class Player {
   PluginView previous_;
   // The plugin's last rules pass, judged again from the game's answers.
   JudgedPass pass_;
-  bool havePass_ = false;
-  AllShownReason allShown_ = AllShownReason::None;
   std::array<Lane, ElementCount> lanes_;
   std::string hideAll_;
   std::int64_t hideAllAt_ = -1;
-  std::string lastManualEnd_;
+  std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
+  std::string manualEndWhy_;   // what ended the last manual setting
 };
 
 bool FileExists(const std::string& path) {

@@ -9,9 +9,13 @@
 namespace Orlendi::Play {
 namespace {
 
-void AppendLine(std::string& out, const char* format, auto... arguments) {
-  char line[1024];
-  std::snprintf(line, sizeof(line), format, arguments...);
+// A text in a column of `width`: padded on the right (or, `right`, on the left).
+std::string Column(std::string text, std::size_t width, bool right = false) {
+  if (text.size() < width) text.insert(right ? 0 : text.size(), width - text.size(), ' ');
+  return text;
+}
+
+void AppendLine(std::string& out, std::string_view line) {
   out += line;
   out += '\n';
 }
@@ -31,19 +35,10 @@ void AppendBoxText(std::string& out, const std::string& text) {
 }
 
 // A fade's first step is written one player update (25 ms at the most
-// frequent) into its time; its last lands within a frame of the time's end.
+// frequent) into its time; its steps come at every accepted update, which a
+// slow frame or two may hold back this long.
 constexpr std::int64_t FirstStepNs = 25 * NsPerMs;
-constexpr std::int64_t StepSlackNs = 20 * NsPerMs;
-
-// The nearer of the two levels at or beyond `value` going up (or down), if any.
-std::optional<float> LevelAhead(float value, bool up, ElementLevels levels) {
-  std::optional<float> nearest;
-  for (const float level : {levels.shown, levels.resting}) {
-    if (up ? level < value : level > value) continue;
-    if (!nearest || (up ? level < *nearest : level > *nearest)) nearest = level;
-  }
-  return nearest;
-}
+constexpr std::int64_t StepGapNs = 150 * NsPerMs;
 
 bool Writes(ChangeKind kind) { return kind == ChangeKind::Set || kind == ChangeKind::Fade; }
 
@@ -98,29 +93,28 @@ float AlphaAt(const ElementLane& lane, std::int64_t time) {
   return alpha;
 }
 
-float MoveTarget(float from, float written, ElementLevels levels) {
-  if (!std::isfinite(from) || !std::isfinite(written) || written == from) return written;
-  return LevelAhead(written, written > from, levels).value_or(written);
-}
-
-bool ExtendFade(Timeline& timeline, int element, std::int64_t time, float written, ElementLevels levels) {
-  AlphaChange* fade = LastMoveOf(timeline.lanes[element]);
-  if (fade == nullptr || fade->kind != ChangeKind::Fade || fade->Arrived() || !std::isfinite(written))
-    return false;
-  const bool up = fade->alpha > fade->from;
-  if (up ? written <= fade->reached : written >= fade->reached) return false;
-  float target = fade->alpha;
-  if (up ? written > target : written < target) {
-    const std::optional<float> ahead = LevelAhead(written, up, levels);
-    if (!ahead) return false;
-    target = *ahead;
+bool JoinFadeStep(Timeline& timeline, int element, std::int64_t time, float written) {
+  AlphaChange* last = LastMoveOf(timeline.lanes[element]);
+  if (last == nullptr || !std::isfinite(written) || !std::isfinite(last->from)) return false;
+  const float reached = last->Written();
+  if (!std::isfinite(reached) || written == reached || reached == last->from) return false;
+  const bool up = reached > last->from;
+  if (up != (written > reached)) return false;
+  const std::int64_t sinceLast = time - (last->kind == ChangeKind::Fade ? last->lastStep : last->time);
+  if (sinceLast <= 0 || sinceLast > StepGapNs) return false;
+  // A fade's steps keep its speed; a write at once is a jump well beyond it.
+  // Its first step counts as one update's worth.
+  const double soFar = std::fabs(static_cast<double>(reached) - last->from) /
+                       static_cast<double>(time - sinceLast - last->time + FirstStepNs);
+  const double step = std::fabs(static_cast<double>(written) - reached) / static_cast<double>(sinceLast);
+  if (step > 2.0 * soFar) return false;
+  if (last->kind != ChangeKind::Fade) {
+    last->kind = ChangeKind::Fade;
+    last->durationNs = 0;
   }
-  if (written == target && fade->durationNs > 0 &&
-      time - fade->time + FirstStepNs + StepSlackNs < fade->durationNs)
-    return false;
-  fade->alpha = target;
-  fade->lastStep = time;
-  fade->reached = written;
+  last->alpha = written;
+  last->reached = written;
+  last->lastStep = time;
   return true;
 }
 
@@ -131,9 +125,9 @@ void RecordMove(Timeline& timeline, int element, std::int64_t time, float writte
   change.state = std::move(state);
   change.cause = std::move(cause);
   change.alpha = written;
+  change.from = CurrentAlpha(timeline, element);
   if (std::isfinite(written) && written != target) {
     change.kind = ChangeKind::Fade;
-    change.from = CurrentAlpha(timeline, element);
     change.alpha = target;
     change.lastStep = time;
     change.reached = written;
@@ -144,8 +138,8 @@ void RecordMove(Timeline& timeline, int element, std::int64_t time, float writte
 
 namespace {
 // A line that moves nothing: the element stays at its level.
-void RecordStill(Timeline& timeline, ChangeKind kind, int element, std::int64_t time, std::string state,
-                 std::string cause) {
+void RecordUnmoved(Timeline& timeline, ChangeKind kind, int element, std::int64_t time, std::string state,
+                   std::string cause) {
   AlphaChange change;
   change.kind = kind;
   change.time = time;
@@ -157,11 +151,11 @@ void RecordStill(Timeline& timeline, ChangeKind kind, int element, std::int64_t 
 }  // namespace
 
 void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
-  RecordStill(timeline, ChangeKind::Linger, element, time, std::move(state), std::move(cause));
+  RecordUnmoved(timeline, ChangeKind::Linger, element, time, std::move(state), std::move(cause));
 }
 
-void RecordRules(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
-  RecordStill(timeline, ChangeKind::Rules, element, time, std::move(state), std::move(cause));
+void RecordStill(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause) {
+  RecordUnmoved(timeline, ChangeKind::Still, element, time, std::move(state), std::move(cause));
 }
 
 bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float written) {
@@ -196,7 +190,7 @@ std::string MarkupEscape(std::string_view text) {
         break;
       default:
         // A control character has no place in markup text; a line feed or tab reads as a space.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == '\x7F')
           out += "\xEF\xBF\xBD";  // U+FFFD
         else
           out += c;
@@ -207,6 +201,8 @@ std::string MarkupEscape(std::string_view text) {
 
 std::string FadeText(const AlphaChange& change) {
   std::string text = "fade " + AlphaNumber(change.from) + " to " + AlphaNumber(change.alpha);
+  if (!change.levelsKnown)
+    return text + ", " + FormatTime(change.time) + " to " + FormatTime(change.lastStep);
   if (change.Arrived()) return text + ", arrived " + FormatTime(change.lastStep);
   return text + ", cut short at " + FormatTime(change.lastStep) + " at " + AlphaNumber(change.reached);
 }
@@ -217,80 +213,86 @@ std::string AlphaNumber(float alpha) {
   return text;
 }
 
-std::string AlphaWord(float alpha) {
-  if (alpha == 1.0f) return "shown";
-  if (alpha == 0.0f) return "hidden";
-  char text[32];
-  std::snprintf(text, sizeof(text), "alpha %g", static_cast<double>(alpha));
-  return text;
+std::string LevelWord(float alpha, const ElementLevels& levels, bool levelsKnown) {
+  if (levelsKnown && alpha == levels.shown) return "shown (" + AlphaNumber(alpha) + ")";
+  if (levelsKnown && alpha == levels.resting) return "hidden (" + AlphaNumber(alpha) + ")";
+  return "at " + AlphaNumber(alpha);
 }
+
+std::string ChangeWord(const AlphaChange& change) {
+  if (change.kind == ChangeKind::Linger) return "lingers (" + AlphaNumber(change.alpha) + ")";
+  if (change.kind == ChangeKind::Still) return "stays (" + AlphaNumber(change.alpha) + ")";
+  return LevelWord(change.alpha, change.levels, change.levelsKnown);
+}
+
+std::string InitialWord(const ElementLane& lane) {
+  return LevelWord(lane.initialAlpha, lane.initialLevels, lane.levelsKnown);
+}
+
+std::string ShownCause(const AlphaChange& change) { return change.cause == change.state ? "" : change.cause; }
 
 std::string RenderTimelineText(const Timeline& timeline) {
   std::string out;
-  AppendLine(out, "Orlendi play: %s, %s to %s", timeline.title.c_str(), FormatTime(0).c_str(),
-             FormatTime(timeline.end).c_str());
+  AppendLine(out,
+             "Orlendi play: " + timeline.title + ", " + FormatTime(0) + " to " + FormatTime(timeline.end));
   if (!timeline.gameFolder.empty()) {
     std::string files;
     for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;
-    AppendLine(out, "Game folder: %s (settings: %s)", timeline.gameFolder.c_str(),
-               files.empty() ? "none, the built-in defaults" : files.c_str());
+    AppendLine(out, "Game folder: " + timeline.gameFolder +
+                        " (settings: " + (files.empty() ? "none, the built-in defaults" : files) + ")");
   }
   out += '\n';
   AppendLine(
       out,
-      "HUD elements (when each was shown, hidden or began to fade, the rules that showed it then, and why "
-      "it changed)");
+      "HUD elements (when each was shown, hidden or began to fade, what showed it then, and why it changed)");
+  const auto time = [](std::int64_t ns) { return "    " + Column(FormatTime(ns), 10, true) + "  "; };
   for (int element = 0; element < ElementCount; ++element) {
     const ElementLane& lane = timeline.lanes[element];
-    AppendLine(out, "  %s", ElementNames[element]);
-    AppendLine(out, "    %10s  %-7s %s", FormatTime(0).c_str(), AlphaWord(lane.initialAlpha).c_str(),
-               lane.changes.empty() ? "at the start, and never changed" : "at the start");
+    AppendLine(out, std::string("  ") + ElementNames[element]);
+    AppendLine(out, time(0) + Column(InitialWord(lane), 12) + " " +
+                        (lane.changes.empty() ? "at the start, and never changed" : "at the start"));
     for (const AlphaChange& change : lane.changes) {
-      const std::string cause = change.cause.empty() ? std::string() : "  (" + change.cause + ")";
-      const std::string word = change.kind == ChangeKind::Linger  ? "lingers"
-                               : change.kind == ChangeKind::Rules ? "rules"
-                                                                  : AlphaWord(change.alpha);
-      const std::string fade =
-          change.kind == ChangeKind::Fade ? "  [" + FadeText(change) + "]" : std::string();
-      AppendLine(out, "    %10s  %-7s %s%s%s", FormatTime(change.time).c_str(), word.c_str(),
-                 change.state.c_str(), cause.c_str(), fade.c_str());
+      const std::string cause = ShownCause(change);
+      // Without the plugin's records a line has no state or cause: only its word and its fade.
+      std::string line =
+          time(change.time) +
+          (change.state.empty() ? ChangeWord(change) : Column(ChangeWord(change), 12) + " " + change.state);
+      if (!cause.empty()) line += "  (" + cause + ")";
+      if (change.kind == ChangeKind::Fade) line += "  [" + FadeText(change) + "]";
+      AppendLine(out, line);
     }
   }
   out += '\n';
   AppendLine(out, "Scenario events");
   if (timeline.events.empty()) AppendLine(out, "  none");
   for (const MarkedEvent& event : timeline.events) {
-    if (event.line > 0)
-      AppendLine(out, "    %10s  line %-4d %s", FormatTime(event.time).c_str(), event.line,
-                 event.text.c_str());
-    else
-      AppendLine(out, "    %10s  %-9s %s", FormatTime(event.time).c_str(), "", event.text.c_str());
+    const std::string where =
+        event.line > 0 ? Column("line " + std::to_string(event.line), 9) : Column("", 9);
+    AppendLine(out, time(event.time) + where + " " + event.text);
   }
   out += '\n';
   AppendLine(out, "Report boxes");
   if (timeline.boxes.empty()) AppendLine(out, "  none");
   for (const ReportBox& box : timeline.boxes) {
-    AppendLine(out, "    %10s  \"%s\", %s", FormatTime(box.time).c_str(), box.caption.c_str(),
-               box.yesNo ? (box.answeredYes ? "asked whether to exit, answered yes"
-                                            : "asked whether to exit, answered no")
-                         : "closed with OK");
+    AppendLine(out, time(box.time) + "\"" + box.caption + "\", " +
+                        (box.yesNo ? (box.answeredYes ? "asked whether to exit, answered yes"
+                                                      : "asked whether to exit, answered no")
+                                   : "closed with OK"));
     AppendBoxText(out, box.text);
   }
   out += '\n';
   AppendLine(out, "UI sounds");
   if (timeline.sounds.empty()) AppendLine(out, "  none");
-  for (const PlayedSound& sound : timeline.sounds) {
-    const std::string why = sound.why.empty() ? std::string() : "  (" + sound.why + ")";
-    AppendLine(out, "    %10s  %s%s", FormatTime(sound.time).c_str(), sound.name.c_str(), why.c_str());
-  }
+  for (const PlayedSound& sound : timeline.sounds)
+    AppendLine(out, time(sound.time) + sound.name + (sound.why.empty() ? "" : "  (" + sound.why + ")"));
   if (timeline.gameEnded) {
     out += '\n';
-    AppendLine(out, "The plugin ended the game at %s (exit code %u); the play stopped there.",
-               FormatTime(timeline.gameEnded->time).c_str(), timeline.gameEnded->exitCode);
+    AppendLine(out, "The plugin ended the game at " + FormatTime(timeline.gameEnded->time) + " (exit code " +
+                        std::to_string(timeline.gameEnded->exitCode) + "); the play stopped there.");
   }
   if (!timeline.notes.empty()) {
     out += '\n';
-    for (const std::string& note : timeline.notes) AppendLine(out, "Note: %s", note.c_str());
+    for (const std::string& note : timeline.notes) AppendLine(out, "Note: " + note);
   }
   return out;
 }

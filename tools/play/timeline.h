@@ -22,23 +22,34 @@ inline constexpr std::array<const char*, ElementCount> ElementNames = [] {
   return names;
 }();
 
+// The two levels an element moves between (its shown and resting opacity).
+struct ElementLevels {
+  float shown = 1.0f;
+  float resting = 0.0f;
+};
+
 enum class ChangeKind {
   Set,     // the alpha written at once
   Fade,    // alpha steps from `from` towards `alpha`, one write per accepted player update
   Linger,  // no write: the rules stopped showing the element, which stays shown a while
-  Rules,   // no write: the rules decide again (the manual setting ended), and agree with the alpha
+  Still,   // no write: what decides the element changed (a rule took over from another, the toggle
+           // or the peek key began or ended, ...) and it stays where it is
 };
 
 struct AlphaChange {
   std::int64_t time = 0;  // ns since the game's data was loaded; a fade's first step
-  float alpha = 0.0f;     // the value written; a fade's target; a linger's unchanged alpha
-  std::string state;      // the rules that show the element at that moment, or the game's state
+  float alpha = 0.0f;     // the value written; a fade's target; a still line's unchanged alpha
+  std::string state;      // what shows the element from then on (the rules, the hand, ...), or "no rule"
   std::string cause;  // why it changed, e.g. "combat", "weapon-key window ended", "by hand (toggle key 0x24)"
   ChangeKind kind = ChangeKind::Set;
   bool byHand = false;       // the manual setting of the toggle key decided it
   bool towardsShown = true;  // heading to the element's shown level, not its resting one
+  // The element's levels as the plugin held them then; unknown without its records.
+  ElementLevels levels;
+  bool levelsKnown = true;
   // A fade: the alpha before its first step, and its last step so far: the
-  // target once it arrived, or where the next change cut it short.
+  // target once it arrived, or where the next change cut it short. A write
+  // at once keeps the alpha before it in `from` too.
   float from = 0.0f;
   std::int64_t lastStep = 0;
   float reached = 0.0f;
@@ -56,6 +67,8 @@ struct AlphaWrite {
 
 struct ElementLane {
   float initialAlpha = 1.0f;
+  ElementLevels initialLevels;  // the levels at the start, as the first line names them
+  bool levelsKnown = true;
   std::vector<AlphaChange> changes;
   // Every new value written, in time order: the game shows the last write at
   // or before a time. A fade's change keeps only its first and last step.
@@ -112,30 +125,19 @@ float AlphaAt(const ElementLane& lane, std::int64_t time);
 void RecordAlpha(Timeline& timeline, int element, std::int64_t time, float alpha, std::string state,
                  std::string cause);
 
-// The two levels an element moves between (its shown and resting opacity).
-struct ElementLevels {
-  float shown = 1.0f;
-  float resting = 0.0f;
-};
-// Where a write from `from` to `written` is heading: the level in its
-// direction while the write is still on the way there, else the write itself
-// (a write at once, or a value no level explains).
-float MoveTarget(float from, float written, ElementLevels levels);
-// A write that continues the element's running fade (the same direction, not
-// past its target) becomes that fade's next step: true. Otherwise nothing.
-// A step that passes the target on its way to the other level (both levels
-// lie ahead of the first step) turns the fade towards that one. A write of
-// the target well before the fade's time is up is no step: a write at once
-// cutting the fade short.
-bool ExtendFade(Timeline& timeline, int element, std::int64_t time, float written, ElementLevels levels);
+// A write that goes on the element's last change as the next step of one fade
+// (the same way, soon after the last step, at no more than twice its speed so
+// far) becomes that step: true. For a play without the plugin's records, where
+// the fades' targets are not known. Otherwise nothing.
+bool JoinFadeStep(Timeline& timeline, int element, std::int64_t time, float written);
 // A new change from the element's current alpha: at once when `written` is
 // `target`, else a fade of `durationNs` towards it with `written` as its first step.
 void RecordMove(Timeline& timeline, int element, std::int64_t time, float written, float target,
                 std::int64_t durationNs, std::string state, std::string cause);
 // The rules stopped showing the element at `time`; it stays shown for its linger.
 void RecordLinger(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
-// The rules decide the element again at `time` and keep its alpha.
-void RecordRules(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
+// What decides the element changed at `time`; it keeps its alpha.
+void RecordStill(Timeline& timeline, int element, std::int64_t time, std::string state, std::string cause);
 // The next step of the element's running fade: true when its last change is
 // that fade and `written` goes on its way (the last step: its target).
 bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float written);
@@ -143,15 +145,24 @@ bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float writ
 const AlphaChange* LastMove(const ElementLane& lane);
 
 // A fade's levels and how it ended: "fade 1 to 0, arrived 10.624s", or
-// "fade 1 to 0, cut short at 14.048s at 0.905".
+// "fade 1 to 0, cut short at 14.048s at 0.905"; without the plugin's records
+// its levels and times only: "fade 1 to 0, 10.048s to 10.624s".
 std::string FadeText(const AlphaChange& change);
 
 // Text for inside an element or an attribute of the page or the chart: the
 // markup characters escaped, a control character replaced.
 std::string MarkupEscape(std::string_view text);
 
-// "shown", "hidden", or the alpha itself for any other value.
-std::string AlphaWord(float alpha);
+// The word for an element at `alpha`: "shown (0.9)" and "hidden (0.2)" at its
+// shown and resting levels, whatever they are, else "at 0.5".
+std::string LevelWord(float alpha, const ElementLevels& levels, bool levelsKnown);
+// A change's word: the level it goes to, or "lingers (1)", "stays (1)" for a
+// line that writes nothing.
+std::string ChangeWord(const AlphaChange& change);
+// The line's word at the start.
+std::string InitialWord(const ElementLane& lane);
+// The cause as a line prints it: nothing when it says what the state says.
+std::string ShownCause(const AlphaChange& change);
 // An alpha with up to three digits: 0.852, not 0.851667.
 std::string AlphaNumber(float alpha);
 

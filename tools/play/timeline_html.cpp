@@ -135,17 +135,10 @@ const char* KindName(ChangeKind kind) {
       return "fade";
     case ChangeKind::Linger:
       return "linger";
-    case ChangeKind::Rules:
-      return "rules";
+    case ChangeKind::Still:
+      return "still";
   }
   return "set";
-}
-
-// The word the text timeline gives a change.
-std::string ChangeWord(const AlphaChange& change) {
-  if (change.kind == ChangeKind::Linger) return "lingers";
-  if (change.kind == ChangeKind::Rules) return "rules";
-  return AlphaWord(change.alpha);
 }
 
 void AddChange(std::string& out, const AlphaChange& change) {
@@ -163,7 +156,7 @@ void AddChange(std::string& out, const AlphaChange& change) {
   AddJsonString(out, change.state);
   out += ',';
   AddKey(out, "cause");
-  AddJsonString(out, change.cause);
+  AddJsonString(out, ShownCause(change));
   out += ',';
   AddKey(out, "note");
   AddJsonString(out, change.kind == ChangeKind::Fade ? FadeText(change) : std::string());
@@ -198,7 +191,7 @@ std::string PlayData(const Timeline& timeline) {
     AddAlpha(out, lane.initialAlpha);
     out += ',';
     AddKey(out, "initialWord");
-    AddJsonString(out, AlphaWord(lane.initialAlpha));
+    AddJsonString(out, InitialWord(lane));
     out += ",\n";
     AddKey(out, "writes");
     out += '[';

@@ -35,11 +35,14 @@ constexpr const char* LingerColour = "#82c99f";
 // A chart taller than this is hard to open; the text timeline lists everything.
 constexpr std::size_t LongestLegend = 300;
 
+// One line of the chart, however long its text (a scenario's path may be).
 void Add(std::string& out, const char* format, auto... arguments) {
-  char text[1024];
-  std::snprintf(text, sizeof(text), format, arguments...);
-  out += text;
-  out += '\n';
+  const int length = std::snprintf(nullptr, 0, format, arguments...);
+  if (length <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(length) + 1);
+  std::snprintf(out.data() + at, static_cast<std::size_t>(length) + 1, format, arguments...);
+  out.back() = '\n';
 }
 
 // A step between time ticks from 1, 2, 5 times a power of ten, about ten ticks across.
@@ -126,6 +129,8 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
     float alpha = lane.initialAlpha;
     bool byHand = false;
     bool lingering = false;
+    ElementLevels levels = lane.initialLevels;
+    bool levelsKnown = lane.levelsKnown;
     // A stretch at one level: as high as its alpha; hidden, the lane's whole height in grey.
     // By hand, the colour says which level the hand chose: a resting opacity is hidden.
     bool shownLevel = true;
@@ -141,7 +146,8 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
           "<rect x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\">"
           "<title>%s from %s</title></rect>",
           x(from), y, std::max(0.0, x(to) - x(from)), bottom - y, colour,
-          MarkupEscape(name + " " + (lingering && shown ? std::string("lingers") : AlphaWord(alpha)) +
+          MarkupEscape(name + " " +
+                       (lingering && shown ? std::string("lingers") : LevelWord(alpha, levels, levelsKnown)) +
                        (byHand ? " by hand" : ""))
               .c_str(),
           FormatTime(from).c_str());
@@ -149,13 +155,15 @@ std::string RenderTimelineSvg(const Timeline& timeline) {
     for (const AlphaChange& change : lane.changes) {
       stretch(change.time);
       from = change.time;
+      levels = change.levels;
+      levelsKnown = change.levelsKnown;
       if (change.kind == ChangeKind::Linger) {
         lingering = true;
         continue;
       }
       lingering = false;
       byHand = change.byHand;
-      if (change.kind == ChangeKind::Rules) continue;
+      if (change.kind == ChangeKind::Still) continue;
       shownLevel = change.towardsShown;
       if (change.kind == ChangeKind::Fade) {
         // A ramp from the alpha before the first step to the last step.
