@@ -118,6 +118,8 @@ constexpr SettingKey Keys[] = {
     GlobalPercent("fRevealChangePercent", &G::fRevealChangePercent,
                   "how many percentage points a watched value must change by to reveal its element"),
     GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalFlag("bReloadOnFileChange", &G::bReloadOnFileChange,
+               "1 reads both files again as soon as either is saved, without a save or load"),
 
     ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
     ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),

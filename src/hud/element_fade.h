@@ -32,6 +32,10 @@ struct ElementFade {
   std::int64_t elapsedNs = 0;   // of durationNs
   std::int64_t durationNs = 0;  // > 0 while running
   std::int64_t lastTick = 0;    // ns, monotonic: when elapsedNs last moved on
+  // What it was started for: the side it heads to and the time of the whole
+  // way there, so that a reload that changes either is seen.
+  bool towardsShown = false;
+  std::int32_t wayMs = 0;
 };
 
 struct FadeState {

@@ -232,8 +232,12 @@ bool AnyDecided() {
 }
 
 void AdoptStagedReloads() {
+  const std::uint32_t fileReloads = fileChangeReloads.adopted;
   AdoptStagedSettings();
   AdoptStagedForms();
+  // The settings of a saved file are in, from this pass on: the player hears
+  // that the save took.
+  if (fileChangeReloads.adopted != fileReloads) PlaySettingsReloadedSound();
 }
 
 // The pass holds PassLock, which nobody waits for: the settings, the forms

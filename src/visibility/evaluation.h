@@ -14,7 +14,8 @@ namespace Orlendi {
 extern RevealMemory revealMemory;
 
 void EvaluateVisibility(std::int64_t now);
-// For the holder of PassLock: makes staged settings and forms current.
+// For the holder of PassLock: makes staged settings and forms current, and
+// plays the sound of settings read because a file was saved (a game call).
 void AdoptStagedReloads();
 bool AnyDecided();
 

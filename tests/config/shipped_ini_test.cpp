@@ -91,6 +91,8 @@ TEST_F(ShippedIni, GlobalSettingsAreTheDocumentedKeys) {
   EXPECT_EQ(Orlendi::globalSettings.fHiddenOpacityPercent, 0.0f);
   EXPECT_EQ(Orlendi::globalSettings.fRevealChangePercent, 1.0f);
   EXPECT_EQ(Orlendi::globalSettings.tRevealTime, 2500);
+  // A saved change is read at once, without a save or load.
+  EXPECT_TRUE(Orlendi::globalSettings.bReloadOnFileChange);
 }
 
 TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
@@ -225,7 +227,7 @@ TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
       {"Global",
        {"iHUDToggle", "iHUDPeekKey", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys",
         "tFadeIn", "tFadeOut", "tLinger", "fShownOpacityPercent", "fHiddenOpacityPercent",
-        "fRevealChangePercent", "tRevealTime"}},
+        "fRevealChangePercent", "tRevealTime", "bReloadOnFileChange"}},
       {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
       // Nothing written there would change what the sit-and-wait menu shows;
       // its buttons move with [Global]'s times.

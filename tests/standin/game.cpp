@@ -49,7 +49,50 @@ void MakePluginFolder(const std::string& root) {
   }
 }
 
+std::wstring Wide(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  return wide;
+}
+
+// The system's file clock moves in steps of milliseconds, and a test or a play
+// saves faster than any editor: the new file is made later than the one it
+// replaces, as an editor's save always is, so that its write time tells them
+// apart. Wide calls: the narrow ones may be the plugin's, swapped and counted.
+void KeepWrittenAfter(const std::string& file, const std::string& replaced) {
+  WIN32_FILE_ATTRIBUTE_DATA old;
+  if (!GetFileAttributesExW(Wide(replaced).c_str(), GetFileExInfoStandard, &old)) return;
+  const HANDLE handle = CreateFileW(Wide(file).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FILETIME written;
+  const auto ticks = [](const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  };
+  if (GetFileTime(handle, nullptr, nullptr, &written) && ticks(written) <= ticks(old.ftLastWriteTime)) {
+    const std::uint64_t later = ticks(old.ftLastWriteTime) + 1;
+    written.dwLowDateTime = static_cast<DWORD>(later);
+    written.dwHighDateTime = static_cast<DWORD>(later >> 32);
+    SetFileTime(handle, nullptr, nullptr, &written);
+  }
+  CloseHandle(handle);
+}
+
 }  // namespace
+
+void SaveAsEditor(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".saving";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  KeepWrittenAfter(temporary, path);
+  MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
+  NotifyFolderChanged();
+}
 
 StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
   installGame();
@@ -71,6 +114,10 @@ std::string StandinGame::pluginFolder() const { return folder_ + PluginFolderNam
 void StandinGame::writeIni(std::string_view baseName, std::string_view text) const {
   std::ofstream file(pluginFolder() + std::string(baseName) + ".ini", std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
+  SaveAsEditor(pluginFolder() + std::string(baseName) + ".ini", text);
 }
 
 void StandinGame::removeIni(std::string_view baseName) const {

@@ -52,6 +52,11 @@ void StandinGame::writeIni(std::string_view baseName, std::string_view text) con
   WriteFolderIni(baseName, text);
 }
 
+// No settings reader runs on the page to watch the files: a save is a write.
+void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
+  WriteFolderIni(baseName, text);
+}
+
 void StandinGame::removeIni(std::string_view baseName) const { RemoveFolderIni(baseName); }
 
 bool StandinGame::copyShippedIni(const std::string&) const { return false; }

@@ -75,6 +75,12 @@ namespace Standin {
 
 void AttachPlatform(HMODULE) {}
 
+// No reader thread, so no folder watch: a clock move wakes nobody.
+void PlatformAnswers::ClockMoved(std::int64_t) {}
+std::vector<FolderWatchRecord> FolderWatches() { return {}; }
+void NotifyFolderChanged() {}
+std::optional<std::int64_t> SettingsReaderDeadline() { return std::nullopt; }
+
 // Every reload is read before the call that asked for it returns.
 bool WaitForSettingsReader(unsigned) { return true; }
 
