@@ -57,7 +57,6 @@ struct ElementTerms {
   float revealPoints = 1.0f;
   std::int32_t revealMs = 2500;
   bool dropOnly = false;
-  std::array<bool, WatchedValueCount> watches{};
 };
 
 ElementTerms TermsOf(const Play::PlayResult& result, int element) {
@@ -68,39 +67,28 @@ ElementTerms TermsOf(const Play::PlayResult& result, int element) {
                                                                      : own.fRevealChangePercent;
   terms.revealMs = own.tRevealTime == UseGlobalTime ? result.global.tRevealTime : own.tRevealTime;
   terms.dropOnly = own.bRevealOnDropOnly;
-  terms.watches = {own.bRevealOnHealthChange, own.bRevealOnOxygenChange, own.bRevealOnBoostPackChange,
-                   own.bRevealOnVehicleBoostChange};
   return terms;
 }
 
-// A watched value as a pass of the rules read it, when the game gave one.
-bool WatchedReading(const RuleSnapshot& s, std::size_t value, float& reading) {
-  bool read = false;
-  switch (static_cast<WatchedValue>(value)) {
-    case WatchedValue::Health:
-      read = s.healthRead, reading = s.healthPercent;
-      break;
-    case WatchedValue::Oxygen:
-      read = s.oxygenRead, reading = s.oxygenPercent;
-      break;
-    case WatchedValue::BoostPack:
-      read = s.boostPackRead, reading = s.boostPackPercent;
-      break;
-    case WatchedValue::VehicleBoost:
-      read = s.inLandVehicle && s.vehicleBoost != FLT_MIN, reading = s.vehicleBoost;
-      break;
-  }
-  return read && std::isfinite(reading);
-}
+// The reveals' rules, by their slot in the reveal memory.
+constexpr std::array<Rule, RevealCount> RevealRules = [] {
+  std::array<Rule, RevealCount> rules{};
+  for (std::size_t at = 0; at < RuleCount; ++at)
+    if (RevealSlots[at] >= 0) rules[static_cast<std::size_t>(RevealSlots[at])] = RuleRows[at].rule;
+  return rules;
+}();
 
-constexpr Rule RevealRuleOf(std::size_t value) {
-  return static_cast<Rule>(static_cast<std::size_t>(Rule::HealthChanged) + value);
-}
-
-RuleSet RevealRules() {
+RuleSet RevealRuleSet() {
   RuleSet set = 0;
-  for (std::size_t value = 0; value < WatchedValueCount; ++value) set |= Bit(RevealRuleOf(value));
+  for (const Rule rule : RevealRules) set |= Bit(rule);
   return set;
+}
+
+// A reveal's value as a pass of the rules read it, when the game gave one.
+bool WatchedReading(const RuleSnapshot& s, std::size_t slot, float& reading) {
+  const GameValue value = RowOf(RevealRules[slot]).watched;
+  reading = s.Value(value);
+  return s.Given(value) && std::isfinite(reading);
 }
 
 class Judge {
@@ -370,9 +358,9 @@ class Judge {
       Add(Invariant::NoPulse, time, element, "begins to show with no rule, by a linger alone" + set);
       return;
     }
-    if ((holding & ~RevealRules()) != 0) return;
-    for (std::size_t value = 0; value < WatchedValueCount; ++value)
-      if (Holds(holding, RevealRuleOf(value)) && RealChange(element, value, pass.time)) return;
+    if ((holding & ~RevealRuleSet()) != 0) return;
+    for (std::size_t slot = 0; slot < RevealCount; ++slot)
+      if (Holds(holding, RevealRules[slot]) && RealChange(element, slot, pass.time)) return;
     Add(Invariant::NoPulse, time, element,
         "revealed by \"" + pass.rules[static_cast<std::size_t>(element)] +
             "\" with no change of that size within its reveal time");
@@ -380,10 +368,10 @@ class Judge {
 
   // Whether the value changed by the reveal's points within its time, as
   // the passes since the last load read it, and recently enough to hold at `at`.
-  bool RealChange(int element, std::size_t value, std::int64_t at) const {
+  bool RealChange(int element, std::size_t slot, std::int64_t at) const {
     const ElementTerms& terms = terms_[element];
     const std::int64_t window = terms.revealMs * Ms + RevealSlack;
-    const auto& samples = samples_[value];
+    const auto& samples = samples_[slot];
     const auto from = [&samples](std::int64_t time) {
       return std::lower_bound(samples.begin(), samples.end(), time,
                               [](const std::pair<std::int64_t, float>& sample, std::int64_t t) { return sample.first < t; });
@@ -416,12 +404,12 @@ class Judge {
       }
       return;
     }
-    for (std::size_t value = 0; value < WatchedValueCount; ++value) {
+    for (std::size_t slot = 0; slot < RevealCount; ++slot) {
       float reading = 0.0f;
-      if (WatchedReading(pass.snapshot, value, reading)) {
-        samples_[value].push_back({pass.time, reading});
+      if (WatchedReading(pass.snapshot, slot, reading)) {
+        samples_[slot].push_back({pass.time, reading});
       } else {
-        samples_[value].clear();
+        samples_[slot].clear();
       }
     }
     const bool everythingShown = pass.allShown != AllShownReason::None || !pass.inWorld;
@@ -488,8 +476,8 @@ class Judge {
   std::array<std::uint64_t, ElementCount> disturbancesAtWrite_{};
   std::array<int, ElementCount> restingPasses_{};
   std::array<Linger, ElementCount> lingers_{};
-  // Per watched value: what the rules passes read since the last load.
-  std::array<std::vector<std::pair<std::int64_t, float>>, WatchedValueCount> samples_;
+  // Per reveal: what the rules passes read of its value since the last load.
+  std::array<std::vector<std::pair<std::int64_t, float>>, RevealCount> samples_;
 };
 
 }  // namespace

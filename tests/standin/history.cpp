@@ -1,7 +1,5 @@
 #include "history.h"
 
-#include <windows.h>
-
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -19,6 +17,9 @@ std::vector<HistoryEntry>& Entries() {
   return *entries;
 }
 
+// Threads by number, in the order they first note something: the same in either build.
+std::atomic<std::uint32_t> threadsSeen{0};
+thread_local const std::uint32_t threadNumber = ++threadsSeen;
 thread_local int callDepth = 0;
 thread_local int trackingDepth = 0;
 
@@ -37,7 +38,7 @@ std::vector<HistoryEntry> TakeHistory() {
 void NoteHistory(HistoryEntry entry) {
   if (!keeping) return;
   entry.time = VirtualNow();
-  entry.thread = GetCurrentThreadId();
+  entry.thread = threadNumber;
   std::lock_guard guard(lock);
   Entries().push_back(std::move(entry));
 }

@@ -34,7 +34,7 @@ struct HistoryEntry {
   std::int32_t element = -1;  // the writes: in the plugin's element order; -1 for another variable
   double value = 0.0;
   std::int64_t time = 0;  // the virtual clock
-  std::uint32_t thread = 0;
+  std::uint32_t thread = 0;  // by number, in the order threads first note something
   std::string menu;
   // PluginWrite: the HUD as the write found it. MenuAnswer: asked inside a menu-tracking call.
   bool hudBlocked = false;
