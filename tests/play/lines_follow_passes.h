@@ -5,6 +5,7 @@
 // way the element goes; never a line left over from before.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,22 @@ inline const AlphaChange* LineAt(const ElementLane& lane, std::int64_t time) {
   return found;
 }
 
+// A line's words with each reveal's numbers left out: a reveal names the
+// change that revealed it, and a later change that keeps it revealed is the
+// same rule holding ("health changed: 80% \u2192 72%" is "health changed").
+inline std::string RulesNamed(const std::string& words) {
+  std::string named;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t reveal = words.find(" changed: ", at);
+    if (reveal == std::string::npos) return named + words.substr(at);
+    named += words.substr(at, reveal - at) + " changed";
+    const std::size_t next = words.find(", ", reveal);
+    if (next == std::string::npos) return named;
+    at = next;
+  }
+}
+
 struct MisstatedLine {
   std::int64_t time = 0;  // the pass's
   int element = 0;
@@ -28,16 +45,24 @@ struct MisstatedLine {
 };
 
 // Every line that misstates the pass before it (needs PlayOptions::keepPasses).
-inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(const PlayResult& result) {
+// `broughtByNoPass` names a line that came between two passes from elsewhere
+// (a hide at once, a write of the game's own): the line before it is judged.
+inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(
+    const PlayResult& result, const std::function<bool(int, const AlphaChange&)>& broughtByNoPass = {}) {
   std::vector<MisstatedLine> found;
   const std::vector<DecidedPass>& passes = result.passes;
   for (std::size_t at = 0; at < passes.size(); ++at) {
     const DecidedPass& pass = passes[at];
-    if (!pass.rulesRead) continue;
-    const std::int64_t before = at + 1 < passes.size() ? passes[at + 1].time - 1 : result.timeline.end;
+    if (!pass.rulesRead || !pass.stored) continue;
+    std::size_t next = at + 1;
+    while (next < passes.size() && !passes[next].stored) ++next;
+    const std::int64_t before = next < passes.size() ? passes[next].time - 1 : result.timeline.end;
     for (int element = 0; element < ElementCount; ++element) {
       const auto add = [&](std::string text) { found.push_back({pass.time, element, std::move(text)}); };
-      const AlphaChange* line = LineAt(result.timeline.lanes[element], before);
+      const ElementLane& lane = result.timeline.lanes[element];
+      const AlphaChange* line = LineAt(lane, before);
+      while (line != nullptr && line->time > pass.time && broughtByNoPass && broughtByNoPass(element, *line))
+        line = LineAt(lane, line->time - 1);
       if (line == nullptr) {
         add("no line");
         continue;
@@ -46,7 +71,7 @@ inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(const PlayResult& r
       const bool shown = pass.decisions[element] == VisibilityState::Show;
       std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
       if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
-      if (line->state != expected) add("the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
+      if (RulesNamed(line->state) != RulesNamed(expected)) add("the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
       if ((line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
         add(line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
                                              : "the pass keeps it shown with no rule, and the line says no linger");

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -96,6 +97,7 @@ class Judge {
   Judge(const Play::PlayResult& result, std::size_t limit) : result_(result), limit_(limit) {
     for (int element = 0; element < ElementCount; ++element) terms_[element] = TermsOf(result, element);
     values_.fill(1.0);  // the HUD's movies start shown
+    gameValue_.fill(std::numeric_limits<double>::quiet_NaN());
     fromGame_.fill(true);
   }
 
@@ -108,7 +110,10 @@ class Judge {
       Entry(entry, time);
     }
     while (nextPass_ < passes.size()) Pass(passes[nextPass_++]);
-    for (const Play::MisstatedLine& line : Play::LinesThatMisstateTheirPass(result_))
+    const auto broughtByNoPass = [this](int element, const Play::AlphaChange& line) {
+      return hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0;
+    };
+    for (const Play::MisstatedLine& line : Play::LinesThatMisstateTheirPass(result_, broughtByNoPass))
       Add(Invariant::LinesSayWhatHolds, line.time, line.element, line.text);
     std::stable_sort(violations_.begin(), violations_.end(), [](const Violation& a, const Violation& b) {
       return a.invariant != b.invariant ? a.invariant < b.invariant : a.time < b.time;
@@ -132,7 +137,7 @@ class Judge {
     violations_.push_back(
         {invariant, time,
          FormatTime(time) + " " + (element >= 0 ? std::string(HudElements[element].name) + ": " : "") + text,
-         since >= 0 ? since : time - 300 * Ms});
+         since >= 0 ? since : time - 300 * Ms, element});
   }
 
   bool MenuOpen(int element) const {
@@ -149,6 +154,13 @@ class Judge {
   }
   bool AtRest(int element) const {
     return values_[element] == -1.0 || static_cast<float>(values_[element]) == terms_[element].motion.restingAlpha;
+  }
+  // Every element the HUD can show at rest; never while the HUD menu is closed (nothing is known then).
+  bool AllAtRest() const {
+    if (open_.count("hudmenu") == 0) return false;
+    for (int element = 0; element < ElementCount; ++element)
+      if (MenuOpen(element) && !AtRest(element)) return false;
+    return true;
   }
   std::int64_t CurrentCall(std::uint32_t thread) const {
     const auto found = calls_.find(thread);
@@ -172,6 +184,9 @@ class Judge {
       case HistoryKind::CallEnd: {
         const std::int64_t call = CurrentCall(entry.thread);
         if (hide_.active && hide_.batchCall == call) FinishHide(time);
+        // A hide with nothing to write is served by the update that finds everything at rest.
+        if (hide_.active && hide_.batchCall < 0 && entry.call == Standin::GameCall::PlayerUpdate && AllAtRest())
+          hide_ = HideAtOnce{};
         if (!calls_[entry.thread].empty()) calls_[entry.thread].pop_back();
         break;
       }
@@ -192,6 +207,8 @@ class Judge {
         break;
       case HistoryKind::GameWrite:
         if (entry.element < 0) break;
+        gameWrites_[entry.element].insert(time);
+        gameValue_[entry.element] = entry.value;
         values_[entry.element] = entry.value;
         fromGame_[entry.element] = true;
         ++disturbances_;
@@ -273,10 +290,7 @@ class Judge {
       return false;
     }
     // A write before the hide: only right when the hide had nothing to write.
-    bool allAtRest = true;
-    for (int other = 0; other < ElementCount; ++other)
-      if (MenuOpen(other) && !AtRest(other)) allAtRest = false;
-    if (!allAtRest)
+    if (!AllAtRest())
       Add(Invariant::HideAtOnceFirst, time, element,
           Number(entry.value) + " written before the hide at once (" + hide_.reason + ")", hide_.since - 50 * Ms);
     hide_ = HideAtOnce{};
@@ -294,18 +308,31 @@ class Judge {
                                                    : entry.menu + " closed";
       Add(Invariant::WrittenOnlyWhenAllowed, time, element, Number(value) + " written with " + why);
     }
-    if (!std::isfinite(value) || !WithinLevels(element, value))
+    // A fade may start from a value the game left outside the levels, and comes in from there.
+    const double game = gameValue_[element];
+    const bool fromTheGamesValue = std::isfinite(game) && !WithinLevels(element, game) &&
+                                   (game > 1.0 ? value <= game && value >= 0.0 : value >= game && value <= 1.0);
+    if (!std::isfinite(value) || (!WithinLevels(element, value) && !fromTheGamesValue))
       Add(Invariant::AlphaWithinLevels, time, element,
           Number(value) + " written, outside its levels " + Number(terms_[element].motion.restingAlpha) + " to " +
               Number(terms_[element].motion.shownAlpha));
+    if (WithinLevels(element, value)) gameValue_[element] = std::numeric_limits<double>::quiet_NaN();
     if (previous == -1.0)
       Add(Invariant::AlphaWithinLevels, time, element, "written over the -1 the game left there");
 
     const bool inHide = HideWrite(entry, time);
+    if (inHide) hideWrites_[element].insert(time);
     const int direction = value > previous ? 1 : value < previous ? -1 : 0;
+    // A move that began at a value of the game's goes its own way to the level: from outside the
+    // levels, in no longer than the fade's time.
+    if (fromGame_[element]) {
+      gameMove_[element] = std::isfinite(previous) && !WithinLevels(element, previous);
+    } else if (direction != lastDirection_[element] || AtALevel(element, previous)) {
+      gameMove_[element] = false;
+    }
     const bool judged = !inHide && !fromGame_[element] && std::isfinite(previous) && WithinLevels(element, previous);
     if (judged) {
-      Steps(element, time, previous, value, direction);
+      if (!gameMove_[element]) Steps(element, time, previous, value, direction);
       if (direction != lastDirection_[element]) Turn(element, time, direction);
     }
     values_[element] = value;
@@ -395,7 +422,7 @@ class Judge {
   };
 
   void Pass(const DecidedPass& pass) {
-    lastPass_ = &pass;
+    if (pass.stored) lastPass_ = &pass;
     if (!pass.rulesRead) {
       for (Linger& linger : lingers_) {
         if (pass.peekKeyDown) linger.voidedBy = "the peek key";
@@ -420,11 +447,12 @@ class Judge {
         linger.uncertainSince = pass.time;
         continue;
       }
-      Rests(element, pass);
+      if (pass.stored) Rests(element, pass);
       if (pass.holding[index] != 0) {
         linger = Linger{pass.time, {}, -1};
         continue;
       }
+      if (!pass.stored) continue;
       const bool lingers = pass.decisions[index] == VisibilityState::Show;
       const std::int32_t lingerMs = terms_[element].motion.lingerMs;
       if (linger.lastHeld < 0 || linger.uncertainSince >= linger.lastHeld) continue;
@@ -434,10 +462,11 @@ class Judge {
       if (lingers && !may)
         Add(Invariant::LingerAsItSays, pass.time, element,
             "lingers " + since + (linger.voidedBy.empty() ? ", past its " + std::to_string(lingerMs) + " ms"
-                                                          : ", though " + linger.voidedBy + " came between"));
+                                                          : ", though " + linger.voidedBy + " came between"),
+            linger.lastHeld - 50 * Ms);
       if (!lingers && may)
         Add(Invariant::LingerAsItSays, pass.time, element,
-            "hidden " + since + ", within its linger of " + std::to_string(lingerMs) + " ms");
+            "hidden " + since + ", within its linger of " + std::to_string(lingerMs) + " ms", linger.lastHeld - 50 * Ms);
     }
   }
 
@@ -470,12 +499,15 @@ class Judge {
   HideAtOnce hide_;
   // Per element.
   std::array<double, ElementCount> values_{};
+  std::array<double, ElementCount> gameValue_{};  // a value the game left outside the levels, until the plugin is back within
   std::array<bool, ElementCount> fromGame_{};
+  std::array<bool, ElementCount> gameMove_{};  // its move began at a value of the game's outside its levels
   std::array<int, ElementCount> lastDirection_{};
   std::array<std::int64_t, ElementCount> lastWrite_{};
   std::array<std::uint64_t, ElementCount> disturbancesAtWrite_{};
   std::array<int, ElementCount> restingPasses_{};
   std::array<Linger, ElementCount> lingers_{};
+  std::array<std::set<std::int64_t>, ElementCount> hideWrites_, gameWrites_;  // when
   // Per reveal: what the rules passes read of its value since the last load.
   std::array<std::vector<std::pair<std::int64_t, float>>, RevealCount> samples_;
 };
@@ -505,7 +537,7 @@ std::string InvariantName(Invariant invariant) {
 }
 
 std::string DescribeStretch(const Play::PlayResult& result, const std::vector<Standin::HistoryEntry>& history,
-                            std::int64_t from, std::int64_t to, std::size_t limit) {
+                            std::int64_t from, std::int64_t to, int only, std::size_t limit) {
   std::vector<std::pair<std::int64_t, std::string>> lines;
   const auto element = [](std::int32_t index) {
     return index >= 0 ? std::string(HudElements[static_cast<std::size_t>(index)].name) : std::string("another variable");
@@ -513,6 +545,10 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
   for (const HistoryEntry& entry : history) {
     const std::int64_t time = entry.time - result.clockAtStart;
     if (time < from || time > to) continue;
+    const bool write = entry.kind == HistoryKind::PluginWrite || entry.kind == HistoryKind::GameWrite;
+    if (only >= 0 && ((write && entry.element != only) || entry.kind == HistoryKind::CallBegin ||
+                      entry.kind == HistoryKind::CallEnd))
+      continue;
     std::string text = "thread " + std::to_string(entry.thread) + ": ";
     switch (entry.kind) {
       case HistoryKind::PluginWrite:
@@ -555,11 +591,12 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
                        (pass.peekKeyDown ? ", peek key down" : "") +
                        (pass.manualOverride ? (pass.manualShow ? ", shown by hand" : ", hidden by hand") : "") +
                        ":";
+    if (!pass.stored) text = "  after the frame: a pass of the rules that stored nothing:";
     for (int index = 0; index < ElementCount; ++index) {
-      const char word = pass.decisions[index] == VisibilityState::Show ? 'S'
-                        : pass.decisions[index] == VisibilityState::Hide ? 'h'
-                                                                          : '-';
-      text += std::string(" ") + word + (pass.lingering[index] ? "(l)" : "");
+      if (only >= 0 && index != only) continue;
+      const VisibilityState decided = pass.decisions[index];
+      text += std::string(" ") + (decided == VisibilityState::Show ? "shown" : decided == VisibilityState::Hide ? "hidden" : "-");
+      if (only >= 0 && pass.rulesRead) text += " (" + (pass.rules[index].empty() ? std::string("no rule") : pass.rules[index]) + ")";
     }
     lines.push_back({pass.time, text});
   }

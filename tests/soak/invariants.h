@@ -29,14 +29,16 @@ struct Violation {
   std::int64_t time = 0;  // as the timeline counts it
   std::string text;
   std::int64_t since = 0;  // where what led to it begins
+  int element = -1;        // the element it is about, if one
 };
 
 std::string InvariantName(Invariant invariant);
 
 // What the game saw and the plugin decided from `from` to `to` (timeline
 // times), one line each: to read beside a violation.
+// With an element, only its writes and what the passes decided for it.
 std::string DescribeStretch(const Play::PlayResult& result, const std::vector<Standin::HistoryEntry>& history,
-                            std::int64_t from, std::int64_t to, std::size_t limit = 80);
+                            std::int64_t from, std::int64_t to, int element = -1, std::size_t limit = 80);
 
 // Every violation, in time order per invariant; at most `limit` of each kind.
 std::vector<Violation> JudgePlay(const Play::PlayResult& result, const std::vector<Standin::HistoryEntry>& history,

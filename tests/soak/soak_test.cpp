@@ -81,7 +81,7 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
     char* end = nullptr;
     const std::int64_t from = std::strtoll(stretch, &end, 10);
     const std::int64_t to = *end == '-' ? std::strtoll(end + 1, nullptr, 10) : from + 500;
-    std::printf("%s", DescribeStretch(result, history, from * Play::NsPerMs, to * Play::NsPerMs, 100000).c_str());
+    std::printf("%s", DescribeStretch(result, history, from * Play::NsPerMs, to * Play::NsPerMs, -1, 100000).c_str());
     std::printf("%s", Play::RenderTimelineText(result.timeline).c_str());
   }
   if (violations.empty()) return;
@@ -98,7 +98,7 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
     report += "    " + violation.text + "\n";
     // The first of each kind with what led to it.
     if (std::exchange(first, false))
-      report += DescribeStretch(result, history, violation.since, violation.time);
+      report += DescribeStretch(result, history, violation.since, violation.time, violation.element);
   }
   // Kept beside the test as files too, ready to become a fixture.
   CreateDirectoryA("soak-failures", nullptr);

@@ -1,5 +1,7 @@
 #include "game_answers.h"
 
+#include "history.h"
+
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -28,6 +30,7 @@ std::vector<GameAnswer> TakeGameAnswers() {
 
 void NoteGameAnswer(GameAnswer answer) {
   if (!keeping) return;
+  answer.inTracking = InMenuTracking();
   std::lock_guard guard(lock);
   Answers().push_back(std::move(answer));
 }

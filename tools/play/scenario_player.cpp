@@ -187,11 +187,23 @@ class Player {
   }
 
  private:
-  // With the order mixed, the game's own changes (all but the keys, which the
-  // key thread samples) come in the frame, with its menu-tracking call.
+  // With the order mixed, what the game's other threads do (its UI's menus,
+  // flags and alphas, a save, a load, a reset) comes in the frame, with its
+  // menu-tracking call. The player's own state changes on the thread of the
+  // updates, between them; the keys are the key thread's.
   bool HeldForTheFrame(const ScenarioEvent& event) const {
-    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
-           event.action.kind != ActionKind::KeyUp;
+    if (scenario_.cadence.order != FrameOrder::Mixed) return false;
+    switch (event.action.kind) {
+      case ActionKind::OpenMenu:
+      case ActionKind::CloseMenu:
+      case ActionKind::SetHudFlag:
+      case ActionKind::SetAlpha:
+      case ActionKind::SaveLoad:
+      case ActionKind::GameReset:
+        return true;
+      default:
+        return false;
+    }
   }
 
   std::int64_t FrameLength() {
@@ -283,7 +295,10 @@ class Player {
             element < static_cast<int>(HudMenuElementCount) ? game_.hudMenu() : game_.sitWaitMenu();
         menu.movie().setNumber(HudElements[static_cast<std::size_t>(element)].alphaPath, action.number);
         timeline_.lanes[element].writes.push_back({now, action.number});
+        FlushPending(element);
         RecordMove(timeline_, element, now, action.number, action.number, 0, "set by the game", event.text);
+        // The next pass says again what decides it.
+        lanes_[element].hold = SimpleHold(HoldKind::Game, "set by the game");
         break;
       }
       case ActionKind::KeyDown:
@@ -490,6 +505,7 @@ class Player {
     Hand,      // the toggle key's manual setting
     Peek,      // the peek key, held
     HideAll,   // a menu hid everything at once
+    Game,      // the game wrote the alpha itself
   };
   struct Hold {
     HoldKind kind = HoldKind::Start;
@@ -548,7 +564,7 @@ class Player {
   bool PeekShows(const std::vector<Standin::GameAnswer>& answers) const {
     if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
     return std::none_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
-      return answer.query == "UiIsMenuOpen" && answer.value != 0.0 &&
+      return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.value != 0.0 &&
              HidesAllOnOpen(MenuIndexOf(answer.name));
     });
   }
@@ -575,6 +591,7 @@ class Player {
         return cause;
       }
       case HoldKind::HideAll:
+      case HoldKind::Game:
         return "back to the rules";
       case HoldKind::Linger:
         if (next.kind == HoldKind::Nothing) return "the linger after " + lane.lastRulesEnded + " is over";
@@ -685,10 +702,15 @@ class Player {
     for (int element = 0; element < ElementCount; ++element) ChangeHold(element, next, now);
   }
 
-  void KeepPass(std::int64_t now, const JudgedPass* judged) {
+  void KeepPass(std::int64_t now, const JudgedPass* judged, bool stored = true) {
     DecidedPass record;
     record.time = now;
-    record.decisions = plugin_.decisions;
+    record.stored = stored;
+    if (stored) {
+      record.decisions = plugin_.decisions;
+    } else {
+      record.decisions.fill(VisibilityState::Undecided);
+    }
     record.peekKeyDown = plugin_.keys.peekKeyDown;
     void* player = Standin::PlayerObject();
     record.inWorld = player != nullptr && PlayerInWorld(player);
@@ -773,13 +795,24 @@ class Player {
     if (reader_.attached()) {
       const bool decided = std::any_of(plugin_.decisions.begin(), plugin_.decisions.end(),
                                        [](VisibilityState d) { return d != VisibilityState::Undecided; });
-      if (decided && plugin_.decisionGeneration != previous_.decisionGeneration)
+      // A menu that hides everything, come since the last look and seen in this frame (during the
+      // pass, or after it), set all hidden over whatever the pass found: the set is the menu's.
+      const bool hideAllOverThePass =
+          judged && hideAllAt_ >= lastObserve_ && std::all_of(plugin_.decisions.begin(), plugin_.decisions.end(),
+                                                     [](VisibilityState d) { return d == VisibilityState::Hide; });
+      if (hideAllOverThePass && options_.keepPasses) KeepPass(now, &*judged, false);
+      if (hideAllOverThePass) judged.reset();
+      if (decided && plugin_.decisionGeneration != previous_.decisionGeneration) {
         NoteDecided(now, judged, answers, player);
+      } else if (judged && options_.keepPasses) {
+        KeepPass(now, &*judged, false);  // a pass that dropped its set: what it found, it stored nothing
+      }
       // Nothing waits to be applied: what the last set brought is written.
       if (!decided)
         for (int element = 0; element < ElementCount; ++element) FlushPending(element);
     }
     previous_ = plugin_;
+    lastObserve_ = now;
 
     const std::vector<Standin::MessageBoxRecord> boxes = Standin::MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
@@ -836,6 +869,7 @@ class Player {
   std::array<Lane, ElementCount> lanes_;
   std::string hideAll_;
   std::int64_t hideAllAt_ = -1;
+  std::int64_t lastObserve_ = 0;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
 };

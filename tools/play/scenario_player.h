@@ -38,6 +38,9 @@ struct PlayOptions {
 // judging.
 struct DecidedPass {
   std::int64_t time = 0;   // as the timeline counts it
+  // The set was stored. A pass of the rules that a save/load or a hide-all
+  // menu came during drops its set: it is kept too, for what it found.
+  bool stored = true;
   bool rulesRead = false;  // a pass of the rules; otherwise the toggle, the peek key or a guard decided
   AllShownReason allShown = AllShownReason::None;
   std::array<RuleSet, HudElementCount> holding{};
