@@ -72,7 +72,10 @@ inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(
       std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
       if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
       if (RulesNamed(line->state) != RulesNamed(expected)) add("the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
-      if ((line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
+      // A line that writes nothing says whether it lingers; a move the linger brings (back from a
+      // value the game set) is a move.
+      const bool unmoved = line->kind == ChangeKind::Linger || line->kind == ChangeKind::Still;
+      if (unmoved && (line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
         add(line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
                                              : "the pass keeps it shown with no rule, and the line says no linger");
       if (line->towardsShown != shown)

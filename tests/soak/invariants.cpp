@@ -110,8 +110,10 @@ class Judge {
       Entry(entry, time);
     }
     while (nextPass_ < passes.size()) Pass(passes[nextPass_++]);
+    // The writes of a hide at once and the game's own: moves at their very times.
     const auto broughtByNoPass = [this](int element, const Play::AlphaChange& line) {
-      return hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0;
+      const bool moved = line.kind != Play::ChangeKind::Still && line.kind != Play::ChangeKind::Linger;
+      return moved && (hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0);
     };
     for (const Play::MisstatedLine& line : Play::LinesThatMisstateTheirPass(result_, broughtByNoPass))
       Add(Invariant::LinesSayWhatHolds, line.time, line.element, line.text);
@@ -155,6 +157,14 @@ class Judge {
   bool AtRest(int element) const {
     return values_[element] == -1.0 || static_cast<float>(values_[element]) == terms_[element].motion.restingAlpha;
   }
+  // Whether the plugin was last told that a menu that hides everything is open.
+  bool AnyHideAllMenuOpen() const {
+    for (const std::string& menu : anySaw_)
+      for (const auto& [name, index] : MenuNameTable)
+        if (Lower(name) == menu && HidesAllOnOpen(index)) return true;
+    return false;
+  }
+
   // Every element the HUD can show at rest; never while the HUD menu is closed (nothing is known then).
   bool AllAtRest() const {
     if (open_.count("hudmenu") == 0) return false;
@@ -208,7 +218,8 @@ class Judge {
       case HistoryKind::GameWrite:
         if (entry.element < 0) break;
         gameWrites_[entry.element].insert(time);
-        gameValue_[entry.element] = entry.value;
+        if (std::isfinite(entry.value) && !WithinLevels(entry.element, entry.value))
+          gameValue_[entry.element] = entry.value;
         values_[entry.element] = entry.value;
         fromGame_[entry.element] = true;
         ++disturbances_;
@@ -239,9 +250,8 @@ class Judge {
     open ? (void)anySaw_.insert(name) : (void)anySaw_.erase(name);
     if (HidesAllOnOpen(index)) {
       if (open && entry.inTracking && !wasOpenToTracking) StartHide(entry.menu + " opened", name, time);
-      // Closed again before the hide was written: its reason is gone, the hide is spent.
-      if (!open && hide_.active && hide_.batchCall < 0 && hide_.menus.erase(name) != 0 && hide_.menus.empty() &&
-          hide_.reason.rfind("leaving", 0) != 0)
+      // Every such menu closed again before the hide was written: its reason is gone, the hide is spent.
+      if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen())
         hide_ = HideAtOnce{};
     }
     if (HidesAllOnClose(index)) {
@@ -310,8 +320,11 @@ class Judge {
     }
     // A fade may start from a value the game left outside the levels, and comes in from there.
     const double game = gameValue_[element];
+    const ElementMotion& levels = terms_[element].motion;
+    const double top = std::max(levels.shownAlpha, levels.restingAlpha);
+    const double bottom = std::min(levels.shownAlpha, levels.restingAlpha);
     const bool fromTheGamesValue = std::isfinite(game) && !WithinLevels(element, game) &&
-                                   (game > 1.0 ? value <= game && value >= 0.0 : value >= game && value <= 1.0);
+                                   (game > top ? value <= game && value >= bottom : value >= game && value <= top);
     if (!std::isfinite(value) || (!WithinLevels(element, value) && !fromTheGamesValue))
       Add(Invariant::AlphaWithinLevels, time, element,
           Number(value) + " written, outside its levels " + Number(terms_[element].motion.restingAlpha) + " to " +
@@ -381,10 +394,9 @@ class Judge {
     }
     if (!pass.rulesRead || pass.allShown != AllShownReason::None) return;
     const RuleSet holding = pass.holding[static_cast<std::size_t>(element)];
-    if (holding == 0) {
-      Add(Invariant::NoPulse, time, element, "begins to show with no rule, by a linger alone" + set);
-      return;
-    }
+    // Shown by its linger alone (rules that held while nothing could be written): whether it may
+    // linger is the linger's own invariant.
+    if (holding == 0) return;
     if ((holding & ~RevealRuleSet()) != 0) return;
     for (std::size_t slot = 0; slot < RevealCount; ++slot)
       if (Holds(holding, RevealRules[slot]) && RealChange(element, slot, pass.time)) return;

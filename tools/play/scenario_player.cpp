@@ -298,7 +298,7 @@ class Player {
         FlushPending(element);
         RecordMove(timeline_, element, now, action.number, action.number, 0, "set by the game", event.text);
         // The next pass says again what decides it.
-        lanes_[element].hold = SimpleHold(HoldKind::Game, "set by the game");
+        lanes_[element].restate = true;
         break;
       }
       case ActionKind::KeyDown:
@@ -345,6 +345,7 @@ class Player {
         if (opening ? HidesAllOnOpen(index) : HidesAllOnClose(index)) {
           hideAll_ = opening ? action.menu + " hides all" : "leaving " + action.menu + " hides all";
           hideAllAt_ = now;
+          hideAllWaits_ = true;
         }
         break;
       }
@@ -359,6 +360,11 @@ class Player {
     if (lookups == lookupsSeen_) return;
     lookupsSeen_ = lookups;
     timeline_.events.push_back({now, 0, "the plugin looks up its game objects"});
+  }
+
+  // Whether the game lets the HUD be written, by its own state.
+  bool HudWritable() const {
+    return !state_.hudBlocked && !state_.hudSuspended && state_.hudReady && state_.MenuOpen("HUDMenu");
   }
 
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
@@ -433,7 +439,16 @@ class Player {
     const TrackingAt at = DrawTrackingAt();
     if (at == TrackingAt::BeforeUpdate) GameSide(now);
     const std::vector<std::string> flashes = std::exchange(flashes_, {});
-    for (const std::string& menu : flashes) game_.ui().setOpen(menu, true);
+    for (const std::string& menu : flashes) {
+      // Only a tracking call during the update sees it open: a menu that hides everything does then.
+      if (at == TrackingAt::DuringUpdate) {
+        Action opens;
+        opens.kind = ActionKind::OpenMenu;
+        opens.menu = menu;
+        NoteEvent(opens, now);
+      }
+      game_.ui().setOpen(menu, true);
+    }
     if (at == TrackingAt::DuringUpdate) {
       UpdateWithGameSideDuring(now);
     } else {
@@ -505,7 +520,6 @@ class Player {
     Hand,      // the toggle key's manual setting
     Peek,      // the peek key, held
     HideAll,   // a menu hid everything at once
-    Game,      // the game wrote the alpha itself
   };
   struct Hold {
     HoldKind kind = HoldKind::Start;
@@ -591,7 +605,6 @@ class Player {
         return cause;
       }
       case HoldKind::HideAll:
-      case HoldKind::Game:
         return "back to the rules";
       case HoldKind::Linger:
         if (next.kind == HoldKind::Nothing) return "the linger after " + lane.lastRulesEnded + " is over";
@@ -612,7 +625,8 @@ class Player {
   // The hold of the element changes: its line waits for the write it brings.
   void ChangeHold(int element, Hold next, std::int64_t now) {
     Lane& lane = lanes_[element];
-    if (next.Same(lane.hold)) return;
+    const bool restate = std::exchange(lane.restate, false);
+    if (next.Same(lane.hold) && !restate) return;
     FlushPending(element);
     next.cause = CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
@@ -757,8 +771,9 @@ class Player {
       Pending line;
       if (!fading && written == motion.restingAlpha && !hideAll_.empty() &&
           now - hideAllAt_ <= HideAllReach) {
-        // A menu hid everything at once: whatever a pass decided before it never reaches the HUD.
-        lane.pending.reset();
+        // A menu hid everything at once: whatever a pass decided before it never reaches the HUD,
+        // though it held until then.
+        FlushPending(element);
         Hold hidden = SimpleHold(HoldKind::HideAll, hideAll_);
         hidden.cause = hideAll_;
         lane.hold = std::move(hidden);
@@ -789,6 +804,19 @@ class Player {
       judged = JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now);
       if (judged) pass_ = *judged;
       NoteToggle();
+    }
+    // The hide comes in the first frame the game lets the HUD be written: it may have kept it.
+    if (hideAllWaits_ && HudWritable()) {
+      hideAllWaits_ = false;
+      // Kept for a menu that hides everything, which has closed again meanwhile: it is spent.
+      const bool spent = hideAll_.rfind("leaving ", 0) != 0 &&
+                         std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
+                                      [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
+      if (spent) {
+        hideAll_.clear();
+      } else {
+        hideAllAt_ = now;
+      }
     }
     // The writes first: they carry what the passes before this one decided.
     NoteWrites(now);
@@ -838,6 +866,7 @@ class Player {
     JudgedPass rulesPass;        // the pass that found the rules of its last rules hold
     std::string lastRulesEnded;  // those rules' words once they end: what a linger lingers after
     HoldKind beforeAllShown = HoldKind::Start;
+    bool restate = false;  // the game wrote its alpha: the next pass says again what decides it
   };
 
   const Scenario& scenario_;
@@ -869,6 +898,7 @@ class Player {
   std::array<Lane, ElementCount> lanes_;
   std::string hideAll_;
   std::int64_t hideAllAt_ = -1;
+  bool hideAllWaits_ = false;  // not yet in a frame where the HUD could be written
   std::int64_t lastObserve_ = 0;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
