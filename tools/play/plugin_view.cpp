@@ -22,6 +22,7 @@ constexpr const char* GlobalSymbol = "_ZN7Orlendi14globalSettingsE";
 constexpr const char* ElementsSymbol = "_ZN7Orlendi15elementSettingsE";
 constexpr const char* FormsSymbol = "_ZN7Orlendi11pluginFormsE";
 constexpr const char* RevealsSymbol = "_ZN7Orlendi12revealMemoryE";
+constexpr const char* FileReloadsSymbol = "_ZN7Orlendi17fileChangeReloadsE";
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -178,8 +179,9 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std:
   elements_ = address(ElementsSymbol);
   forms_ = address(FormsSymbol);
   reveals_ = address(RevealsSymbol);
+  fileReloads_ = address(FileReloadsSymbol);
   for (const void* record :
-       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_}) {
+       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_, fileReloads_}) {
     if (record == nullptr) {
       why_ = "neither it nor an Orlendi.dll.debug beside it or beside orlendi-play carries its symbols";
       return false;

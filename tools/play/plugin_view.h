@@ -44,6 +44,7 @@ struct PluginView {
   std::array<ElementSettings, ElementSettingsCount> elements;
   PluginForms forms;
   RevealMemory reveals;
+  FileChangeReloads fileReloads;  // the saved files' settings it adopted
 };
 
 class PluginReader {
@@ -69,6 +70,7 @@ class PluginReader {
   const void* elements_ = nullptr;
   const void* forms_ = nullptr;
   const void* reveals_ = nullptr;
+  const void* fileReloads_ = nullptr;
 };
 
 }  // namespace Orlendi::Play
