@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
@@ -48,11 +49,15 @@ struct PluginView {
 
 class PluginReader {
  public:
-  // Finds the records in `module`, loaded from `dllPath`. False, with why(),
-  // when the DLL carries no symbols and no debug file is found beside it, or
-  // when it is not this tool's version.
-  bool attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder);
+  // Finds the records in `module`, loaded from `dllPath` (UTF-8): through its
+  // symbols, or those of the file its debug link names, found in the first
+  // of `symbolFolders` (each ending in a slash) that holds it with the
+  // checksum the link asks for. False, with why() in one line that says what
+  // to do, when no such file is found, or when the DLL is not of this tool's
+  // build.
+  bool attach(HMODULE module, const std::string& dllPath, const std::vector<std::string>& symbolFolders);
   const std::string& why() const { return why_; }
+  const std::string& symbolsFile() const { return symbolsFile_; }  // empty: the DLL's own
   bool attached() const { return attached_; }
   // The records as they stand; call only while the plugin runs none of its code.
   PluginView read() const;
@@ -60,6 +65,7 @@ class PluginReader {
  private:
   bool attached_ = false;
   std::string why_;
+  std::string symbolsFile_;
   const void* toggle_ = nullptr;
   const void* linger_ = nullptr;
   const void* fades_ = nullptr;

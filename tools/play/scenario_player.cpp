@@ -10,6 +10,7 @@
 
 #include "config/element_motion.h"
 #include "config/menu_name_table.h"
+#include "dll_version.h"
 #include "fixed_strings.h"
 #include "forms.h"
 #include "game.h"
@@ -85,13 +86,17 @@ std::string PluginsFolder(std::string folder) {
   return folder + "Data\\Kelvar\\Plugins\\";
 }
 
-// Where orlendi-play itself lies: the debug file of a shipped DLL may be there.
-std::string ToolFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  const std::size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+// Where the symbols of a shipped, stripped DLL may lie, in the order they are
+// looked for: beside orlendi-play (where its tools archive puts them), beside
+// the DLL, in the tools archive's example game folder, in the game folder.
+std::vector<std::string> SymbolFolders(const std::string& gameFolder) {
+  const std::string tool = Tools::ProgramFolder();
+  std::vector<std::string> folders;
+  for (std::string folder : {tool, PluginsFolder(gameFolder), PluginsFolder(tool + "example"), gameFolder}) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  return folders;
 }
 
 Standin::GameSetup Setup(const PlayOptions& options) {
@@ -120,10 +125,11 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
-    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll", ToolFolder())) {
-      timeline_.notes.push_back("the plugin's own records could not be read (" + reader_.why() +
-                                "), so the timeline shows what it wrote but not why");
-    }
+    const std::string dll = PluginsFolder(options_.gameFolder) + "Orlendi.dll";
+    timeline_.plugin = "Orlendi.dll " + Tools::DescribeDllVersion(Tools::ReadDllVersion(dll));
+    // Without them the timeline says what the plugin wrote, never why.
+    if (!reader_.attach(game_.module(), dll, SymbolFolders(options_.gameFolder)))
+      timeline_.recordsProblem = reader_.why();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
     previous_ = plugin_;
@@ -708,7 +714,7 @@ class Player {
 };
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Tools::SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
