@@ -11,6 +11,7 @@
 #include "host/game_functions.h"
 #include "host/host_module.h"
 #include "hud/element_alpha.h"
+#include "hud/hud_gate.h"
 #include "hud/movie_access.h"
 #include "report/error_report.h"
 #include "state/evaluation_state.h"
@@ -66,13 +67,14 @@ bool HudReady() {
 // and the alphas with it released. This runs on the game's threads: a failed
 // lock must not unwind into the game, so it costs the marking instead.
 void HideAllDecisionsAtOnce(bool apply) {
-  RequestHideAtOnce(false);
+  const HideReason reason = apply ? HideReason::HideAllMenu : HideReason::LeftPhotoMode;
+  RequestHideAtOnce(reason, false);
   try {
     UnderStateLock([] { MarkAllDecisions(VisibilityState::Hide); });
   } catch (...) {
   }
   EndLingers();
-  if (apply) RequestHideAtOnce(true);
+  if (apply) RequestHideAtOnce(reason, true);
 }
 
 void HideAllDecisionsAndApply() { HideAllDecisionsAtOnce(true); }
@@ -93,13 +95,16 @@ void HandleMenuTransition(std::int32_t menuIndex, bool opening) {
     }
     return;
   }
-  if (!HudReady()) return;
-  if (HidesAllOnOpen(menuIndex)) {
-    // At once, so nothing of the HUD shows over the menu for even one frame.
-    if (opening) HideAllDecisionsAndApply();
+  if (HidesAllOnClose(menuIndex)) {
+    // Noted whether or not the HUD is ready: the updates stay suspended until
+    // this pass has seen photo mode close, and the hide comes first.
+    if (!opening && HudReady()) HideAllDecisionsAtOnce(false);
+    NotePhotoModeTracked(opening);
     return;
   }
-  if (HidesAllOnClose(menuIndex) && !opening) HideAllDecisionsAtOnce(false);
+  if (!HudReady()) return;
+  // At once, so nothing of the HUD shows over the menu for even one frame.
+  if (HidesAllOnOpen(menuIndex) && opening) HideAllDecisionsAndApply();
 }
 
 void TrackMenuTransitions() {
@@ -127,9 +132,7 @@ void TrackMenuTransitions() {
   ReportMissingForms(report);
 }
 
-namespace Updater::External {
-
-std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third) {
+std::uint64_t TrackMenusThenCallGame(void* first, std::uint64_t second, std::uint8_t third) {
   try {
     if (HostAddress(HostOffset::HudReadyFlag) == 0) {
       ShowFatalReport(ReportSites::MenuTrackingNoAddress);
@@ -143,7 +146,5 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
   if (trigger == 0) return 0;
   return Game::MenuTrackingTrigger(trigger, first, second, third);
 }
-
-}  // namespace Updater::External
 
 }  // namespace Orlendi

@@ -5,16 +5,22 @@ namespace {
 constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 }  // namespace
 
+CounterScale ScaleOf(std::int64_t frequency) {
+  CounterScale made;
+  made.frequency = frequency > 0 ? frequency : 1;
+  // Only a tick of whole nanoseconds may skip the division: 14.318 MHz (69.8 ns)
+  // or 24 MHz (41.7 ns) truncated to a whole tick would run every time slow.
+  if (made.frequency <= NanosecondsPerSecond && NanosecondsPerSecond % made.frequency == 0)
+    made.nsPerTick = NanosecondsPerSecond / made.frequency;
+  return made;
+}
+
 const CounterScale& CounterScaleOnce() {
   // Asked at the first reading, not at load: until then nothing needs it.
   static const CounterScale scale = [] {
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
-    CounterScale made;
-    made.frequency = value.QuadPart > 0 ? value.QuadPart : 1;
-    if (made.frequency <= NanosecondsPerSecond && NanosecondsPerSecond % made.frequency == 0)
-      made.nsPerTick = NanosecondsPerSecond / made.frequency;
-    return made;
+    return ScaleOf(value.QuadPart);
   }();
   return scale;
 }

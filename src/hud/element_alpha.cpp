@@ -21,10 +21,10 @@ constexpr const char* SitWaitMenuName = InfoOf(HudElement::ButtonBar).menu;
 
 namespace {
 
-// The at-once hide not yet written (who sets and clears it: state/locks.h).
-// Release on the set and acquire on the exchange: a holder that takes it sees
-// the decisions the requester marked before it.
-std::atomic<bool> hideAtOncePending{false};
+// The at-once hide not yet written, as the bits of its reasons (who sets and
+// clears it: state/locks.h). Release on the set and acquire on the exchange: a
+// holder that takes it sees the decisions the requester marked before it.
+std::atomic<std::uint8_t> hideAtOncePending{0};
 
 // What one motion pass does to the elements.
 struct MotionPass {
@@ -33,10 +33,39 @@ struct MotionPass {
   std::int64_t now = 0;
 };
 
+// A hide that only hide-all menus asked for has lost its reason once none is
+// open: written now, it would hide an element no rule hides, to fade it back.
+bool HideStillHolds(std::uint8_t reasons) {
+  return (reasons & static_cast<std::uint8_t>(HideReason::LeftPhotoMode)) != 0 || HideAllMenuOpen();
+}
+
 float RestingAlphaFor(HudElement element, bool underPassLock) {
   // A hide-all served outside a pass has no PassLock: it reads the levels
   // every adoption publishes for it.
   return underPassLock ? AdoptedMotion(element).restingAlpha : PublishedRestingAlpha(element);
+}
+
+// A reload changed the levels or the times under a running fade: it goes on
+// from where it stands towards its side's new level, at the new speed (or is
+// there at once, with no time). False when it ended here.
+bool GoOnUnderAdoptedMotion(HudElement element, float current, const char* alphaPath, void* menu,
+                            std::int64_t now) {
+  ElementFade& fade = fadeState.elements[static_cast<std::size_t>(element)];
+  const ElementMotion& motion = AdoptedMotion(element);
+  const float target = fade.towardsShown ? motion.shownAlpha : motion.restingAlpha;
+  const std::int32_t fadeMs = fade.towardsShown ? motion.fadeInMs : motion.fadeOutMs;
+  if (fade.to == target && fade.wayMs == fadeMs) return true;
+  if (fadeMs <= 0 || current == target || std::isnan(current)) {
+    StopFade(element);
+    if (current != target) OverwriteMovieNumber(alphaPath, target, menu);
+    return false;
+  }
+  const bool towardsShown = fade.towardsShown;
+  StartFade(element, current, target,
+            FadeDurationNs(fadeMs, current, target, motion.shownAlpha, motion.restingAlpha), now);
+  fade.towardsShown = towardsShown;
+  fade.wayMs = fadeMs;
+  return true;
 }
 
 // One element, one step: one read of its alpha and at most one write, over
@@ -70,16 +99,21 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
     if (!fade.running || fade.to != target) {
       if (current == target) return StopFade(element);
       const std::int32_t fadeMs = show ? motion.fadeInMs : motion.fadeOutMs;
-      // A NaN has no way to the target: it is replaced at once. A refused
-      // write is left to a later call.
-      if (fadeMs <= 0 || std::isnan(current)) {
+      // A NaN or an infinity has no way to the target (a fade from it is NaN
+      // all the way): it is replaced at once. A refused write is left to a
+      // later call.
+      if (fadeMs <= 0 || !std::isfinite(current)) {
         StopFade(element);
         OverwriteMovieNumber(display.alphaPath, target, menu);
         return;
       }
       StartFade(element, current, target,
                 FadeDurationNs(fadeMs, current, target, motion.shownAlpha, motion.restingAlpha), pass.now);
+      fade.towardsShown = show;
+      fade.wayMs = fadeMs;
     }
+  } else if (underPassLock && !GoOnUnderAdoptedMotion(element, current, display.alphaPath, menu, pass.now)) {
+    return;
   }
   // The fade moves on before the write: a game call may reach menu tracking,
   // which leaves its hide for this holder to serve after the step.
@@ -102,11 +136,13 @@ void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool und
   MotionPass pass;
   pass.now = now;
   // Looked at before it is taken: an update with no hide pending writes nothing shared.
-  pass.hideNow = hideAtOncePending.load(std::memory_order_acquire) &&
-                 hideAtOncePending.exchange(false, std::memory_order_acq_rel);
+  const std::uint8_t hideReasons = hideAtOncePending.load(std::memory_order_acquire) != 0
+                                       ? hideAtOncePending.exchange(0, std::memory_order_acq_rel)
+                                       : std::uint8_t{0};
+  pass.hideNow = hideReasons != 0;
   if (pass.hideNow) StopAllFades();
-  const auto keepHidePending = [&pass] {
-    if (pass.hideNow) hideAtOncePending.store(true, std::memory_order_release);
+  const auto keepHidePending = [&] {
+    if (pass.hideNow) hideAtOncePending.fetch_or(hideReasons, std::memory_order_release);
   };
   if (!gate.mayWrite()) {
     keepHidePending();
@@ -118,15 +154,18 @@ void Move(HudGate& gate, const TakenDecisions& taken, std::int64_t now, bool und
     return StopAllFades();
   }
   // A set written after this one was taken wins; so does the at-once hide,
-  // which came after it or is older than nothing the set says.
-  if (taken.taken && !pass.hideNow &&
+  // which came after it or is older than nothing the set says, also when it
+  // is spent: the next pass decides afresh.
+  const bool hidden = pass.hideNow;
+  pass.hideNow = hidden && HideStillHolds(hideReasons);
+  if (taken.taken && !hidden &&
       evaluationState.decisionGeneration.load(std::memory_order_acquire) == taken.generation) {
     pass.decisions = &taken.decisions;
   }
   for (HudElement element : HudMenuWriteOrder) {
     // A hide asked for meanwhile (from inside a game call of this pass) is
     // served before anything more is written.
-    if (!pass.hideNow && hideAtOncePending.load(std::memory_order_acquire)) return;
+    if (!pass.hideNow && hideAtOncePending.load(std::memory_order_acquire) != 0) return;
     MoveElement(element, hudMenu, pass, underPassLock);
   }
   // The buttons' menu is asked whenever something is applied, and for a step
@@ -163,7 +202,7 @@ class ApplyLockScope {
   // A request is an at-once hide, served with the levels every adoption
   // publishes: the holder may be a menu-tracking thread without PassLock.
   static void ServeRequest() {
-    if (!hideAtOncePending.load(std::memory_order_acquire)) return;  // written already
+    if (hideAtOncePending.load(std::memory_order_acquire) == 0) return;  // written already
     try {
       HudGate gate = HudGate::OutsideAnUpdate();
       Move(gate, TakenDecisions{}, MonotonicNow(), false);
@@ -178,7 +217,7 @@ class ApplyLockScope {
 };
 
 bool NothingToMove(const TakenDecisions& taken) {
-  return !taken.taken && !AnyFadeRunning() && !hideAtOncePending.load(std::memory_order_acquire);
+  return !taken.taken && !AnyFadeRunning() && hideAtOncePending.load(std::memory_order_acquire) == 0;
 }
 
 }  // namespace
@@ -192,8 +231,8 @@ void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now
   Move(gate, taken, now, true);
 }
 
-void RequestHideAtOnce(bool writeNow) {
-  hideAtOncePending.store(true, std::memory_order_release);
+void RequestHideAtOnce(HideReason reason, bool writeNow) {
+  hideAtOncePending.fetch_or(static_cast<std::uint8_t>(reason), std::memory_order_release);
   if (!writeNow) return;
   // Never waits: a holder, on any thread (this one included), takes the
   // request before it lets go.
@@ -202,7 +241,7 @@ void RequestHideAtOnce(bool writeNow) {
   ApplyLockScope::ServeRequest();
 }
 
-bool HideAtOncePending() { return hideAtOncePending.load(std::memory_order_acquire); }
+bool HideAtOncePending() { return hideAtOncePending.load(std::memory_order_acquire) != 0; }
 
 void ApplyElementAlphas() {
   TakenDecisions taken;

@@ -32,21 +32,31 @@ struct TakenDecisions {
 // writing the HUD; the rest is asked only when something is to be written.
 // Where the HUD may not be written, the fades' clock stands still and an
 // at-once hide waits. The caller holds PassLock (the levels come from the
-// adopted settings). Costs two counter reads when nothing moves.
+// adopted settings). When nothing moves it costs two atomic loads: the count of
+// running fades and the pending at-once hide.
 void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now);
+
+// Why every alpha goes to its resting level at once.
+enum class HideReason : std::uint8_t {
+  HideAllMenu = 1,    // one of the menus that hide everything opened
+  LeftPhotoMode = 2,  // photo mode closed
+};
 
 // Every alpha to its resting level at once, every fade stopped: for the
 // hide-all menus and leaving photo mode. It stays pending until a writer has
-// written it. `writeNow`: written in this call, or by the apply under way on
-// any thread before it ends; otherwise by the next update's motion stage.
-void RequestHideAtOnce(bool writeNow);
+// written it; one asked for only by a hide-all menu is spent instead, unwritten,
+// when the writer finds no such menu open any more (the HUD menu closed under
+// it and came back after it). `writeNow`: written in this call, or by the apply
+// under way on any thread before it ends; otherwise by the next update's
+// motion stage.
+void RequestHideAtOnce(HideReason reason, bool writeNow);
 bool HideAtOncePending();
 
-// Applies the pending set as it stands, outside an update: the HUD's own
-// states decide whether it may be written. The caller holds PassLock or runs
-// alone (a test).
+// Seams for the tests, called by nothing of the plugin: the motion stage
+// outside an update, where the HUD's own states decide whether it may be
+// written. The pending set applied as it stands; one step of every running
+// fade. The caller holds PassLock or runs alone.
 void ApplyElementAlphas();
-// One motion step of every running fade, outside an update, as above.
 void StepElementFades();
 
 }  // namespace Orlendi

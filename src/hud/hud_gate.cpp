@@ -1,5 +1,8 @@
 #include "hud/hud_gate.h"
 
+#include <atomic>
+
+#include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/game_functions.h"
 #include "host/host_module.h"
@@ -8,9 +11,10 @@
 namespace Orlendi {
 
 namespace {
-// The first open one suspends the evaluation and stops the fades' clock.
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
+// Stored by menu tracking, after the hide it asks for on the close (release),
+// loaded by the updates' guard (acquire): one that finds it clear finds that
+// hide pending.
+std::atomic<bool> photoModeTracked{false};
 }  // namespace
 
 bool HudWritableNow() {
@@ -22,6 +26,15 @@ bool HudWritableNow() {
 bool SuspendingMenuOpen() {
   for (const char* menu : SuspendingMenus) {
     if (IsMenuOpenByName(menu)) return true;
+  }
+  return photoModeTracked.load(std::memory_order_acquire);
+}
+
+void NotePhotoModeTracked(bool open) { photoModeTracked.store(open, std::memory_order_release); }
+
+bool HideAllMenuOpen() {
+  for (const auto& [name, index] : MenuNameTable) {
+    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
   }
   return false;
 }

@@ -25,7 +25,8 @@
 //   request on it instead of waiting; the holder takes each request before it
 //   lets go (hud/element_alpha: the at-once hide).
 // KeyPollLock (try-only) guards keyPollState and the key settings of
-//   globalSettings (iHUDToggle, iVehicleAimKeyDown, ePlayerWeaponUsageKeys).
+//   globalSettings (iHUDToggle, iHUDPeekKey, iVehicleAimKeyDown,
+//   ePlayerWeaponUsageKeys).
 //   The polling thread holds it for one sample (no game call); the evaluation
 //   and an adopting reload only try it, so no game thread waits on that thread.
 // MenuTrackLock (try-only) serialises menu-tracking passes and guards their
@@ -37,10 +38,14 @@
 //     it, the evaluation loads it; nothing else goes with it.
 //   The at-once hide (hud/element_alpha): set by the hide-all menus and by
 //     leaving photo mode, on any thread; cleared only by the holder of
-//     ApplyLock, once it has written every alpha to its resting level. A
-//     holder that cannot write (the HUD blocked, suspended, not ready or its
-//     menu closed, a suspending menu open on an update) leaves it set, and
-//     every accepted player update tries it again first.
+//     ApplyLock, once it has written every alpha to its resting level (or
+//     found a hide-all menus' hide spent). A holder that cannot write (the
+//     HUD blocked, suspended, not ready or its menu closed, a suspending menu
+//     open on an update) leaves it set, and every accepted player update tries
+//     it again first.
+//   Photo mode as menu tracking saw it last (hud/hud_gate): stored by the
+//     tracking pass after the hide it asks for on the close, loaded by the
+//     updates' guard.
 //
 // Order, for the locks a thread holds together: MenuTrackLock, PassLock,
 // ApplyLock, KeyPollLock, StateLock. A game call made under one of them can
@@ -55,10 +60,9 @@
 #include <cstdint>
 #include <mutex>
 
-namespace Orlendi {
+#include "host/this_thread.h"
 
-// The thread's own environment block: unique among running threads.
-std::uintptr_t ThisThreadId();
+namespace Orlendi {
 
 // A non-recursive mutex that also knows which thread holds it. The game may
 // reach a hooked function from inside a call the plugin makes while holding a

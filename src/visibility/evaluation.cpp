@@ -1,12 +1,10 @@
 #include "visibility/evaluation.h"
 
-#include <cfloat>
 #include <cstring>
 #include <mutex>
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
-#include "config/menu_name_table.h"
 #include "config/settings_reload.h"
 #include "host/clock.h"
 #include "host/game_functions.h"
@@ -39,15 +37,6 @@ struct KeySnapshot {
   RuleKeys rules;
 };
 
-// Whether one of the menus that hide everything is open: the peek key does
-// not show the HUD over them. Asked only while the peek key is held.
-bool HideAllMenuOpen() {
-  for (const auto& [name, index] : MenuNameTable) {
-    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
-  }
-  return false;
-}
-
 // Step 13: the rules' reads, then the judging. False when rule 17 ends the
 // evaluation all Show.
 bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::int64_t now) {
@@ -66,6 +55,9 @@ bool RunRules(Decisions& decisions, void* player, const KeySnapshot& keys, std::
 struct PassStart {
   bool obtained = false;
   bool inGrace = false;
+  // A save or load came since the pass before: the values the reveals watch
+  // start afresh, also when no pass ran inside its grace.
+  bool afterALoad = false;
   bool resetPending = false;
   // The set's generation: a writer that came during the pass (a save/load, a
   // hide-all menu) came after it, as if the pass had ended before.
@@ -101,6 +93,7 @@ PassStart BeginPass(std::int64_t now) {
   // A reload not yet in holds the rules as the grace does, however long it reads.
   const bool reloading = SettingsReloadOutstanding();
   if (evaluationState.graceActive || reloading) {
+    start.afterALoad = true;
     if (reloading || ElapsedMs(now, evaluationState.graceStart) < GracePeriodMs) {
       start.inGrace = true;
       MarkAllDecisions(VisibilityState::Undecided);
@@ -113,10 +106,12 @@ PassStart BeginPass(std::int64_t now) {
   return start;
 }
 
-// A game reset: the settings are read on the reader thread (the passes after
-// this one hold the rules until they are in); the forms are looked up here,
-// while this pass holds PassLock, and adopted before it ends. The report of
-// missing forms waits until every lock is released.
+// A game reset: the forms are looked up here, while this pass holds PassLock,
+// and adopted before it ends; the settings are read on the reader thread (the
+// passes after this one hold the rules until they are in), asked for last, so
+// that the reader's short holds of StateLock cannot keep this pass from
+// adopting the forms. The report of missing forms waits until every lock is
+// released.
 void ServeReset(FormsLookup& report) {
   {
     std::unique_lock guard(StateLock, std::try_to_lock);
@@ -124,12 +119,12 @@ void ServeReset(FormsLookup& report) {
     MarkAllDecisions(VisibilityState::Undecided);
     evaluationState.resetPending = false;
   }
-  RequestSettingsReload(false);
   report = LookUpPluginForms();
   // The clock is read again: like the save/load's, the debounce runs from the
   // end of the forms' lookup, which may have taken a while.
   PublishForms(report, true, MonotonicNow());
   AdoptStagedReloads();
+  RequestSettingsReload(false);
 }
 
 // Steps 1 to 14, with PassLock held. Game calls are made only while no short
@@ -137,9 +132,9 @@ void ServeReset(FormsLookup& report) {
 // of its own. What the guards find out about writing the HUD goes into
 // `gate`, and the apply phase hands its set to the motion stage in `taken`.
 void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate, TakenDecisions& taken) {
-  // 2 to 4. After a load the values the reveals watch start afresh.
+  // 2 to 4.
   const PassStart start = BeginPass(now);
-  if (start.inGrace) revealMemory = RevealMemory{};
+  if (start.afterALoad) revealMemory = RevealMemory{};
   if (!start.obtained || start.inGrace) return;
 
   // 5.
@@ -167,6 +162,7 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   // 8.
   if (start.resetPending) {
     revealMemory = RevealMemory{};
+    gate.gameCallsMade();
     return ServeReset(report);
   }
 
@@ -180,8 +176,9 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   if (ReadField<std::uintptr_t>(player, PlayerField::WorldField) == 0)
     return EndAll(start, VisibilityState::Show);
 
-  // 10.
+  // 10. These are game calls already: from here on the write asks again.
   gate.suspendingMenuOpen = HudGate::Of(SuspendingMenuOpen());
+  gate.gameCallsMade();
   if (gate.suspendingMenuOpen == HudGate::Answer::Yes) return EndAll(start, VisibilityState::Undecided);
 
   // 11. The apply phase: the pending set is taken (all Undecided again) for
@@ -199,7 +196,8 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   }
 
   // 12. The toggle counts its presses as ever; the peek key, while held,
-  // shows everything over whatever it decided, and changes none of its state.
+  // shows everything over whatever it decided (a menu that hides everything
+  // wins over it), and changes none of its state.
   const ToggleOutcome toggled = ApplyManualToggle(keys.toggleKeyDown, now);
   if (keys.peekKeyDown && !HideAllMenuOpen()) return EndAll(start, VisibilityState::Show);
   switch (toggled) {
@@ -233,24 +231,13 @@ bool AnyDecided() {
   return false;
 }
 
-bool VehicleBoostBelow(float value, HudElement element) {
-  const auto index = static_cast<std::size_t>(element);
-  // The sit-and-wait elements have no boost threshold of their own.
-  if (index >= HudMenuElementCount) return false;
-  if (value == FLT_MIN) return false;
-  return elementSettings[index].fShowBelowVehicleBoostPackPercent >= value;
-}
-
-bool AnyConditionFormPresent() {
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    if (ConditionListPresent(elementSettings[element].conditionForm)) return true;
-  }
-  return false;
-}
-
 void AdoptStagedReloads() {
+  const std::uint32_t fileReloads = fileChangeReloads.adopted;
   AdoptStagedSettings();
   AdoptStagedForms();
+  // The settings of a saved file are in, from this pass on: the player hears
+  // that the save took.
+  if (fileChangeReloads.adopted != fileReloads) PlaySettingsReloadedSound();
 }
 
 // The pass holds PassLock, which nobody waits for: the settings, the forms

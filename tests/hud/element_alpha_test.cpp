@@ -245,6 +245,35 @@ TEST_F(ElementAlphas, ManagedAlphasAreEachReleasedOnce) {
   EXPECT_EQ(totalWrites(), 5u);
 }
 
+// A hide-all asked for while the apply writes (from inside one of its movie
+// calls, as the game may open a menu then): nothing more of the set is written
+// before the resting levels, and the writer lets go of its lock once it has
+// served the hide, so the next apply writes again.
+TEST_F(ElementAlphas, AHideAllAskedMidApplyStopsTheSetAndIsServedBeforeTheLockIsFree) {
+  for (const char* path : Standin::HudMenuAlphaPaths) hudMovie().setNumber(path, 0.0);
+  Orlendi::MarkAllDecisions(VisibilityState::Show);
+  // BottomLeftGroup is written third, after TopCenterGroup and RightMeters.
+  hudMovie().onVariableCall(Standin::HudMenuAlphaPaths[1], [this] {
+    ui.setOpen("InventoryMenu", true);
+    Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
+  });
+  Orlendi::ApplyElementAlphas();
+  for (std::size_t element = 0; element < 9; ++element) {
+    std::vector<double> writes;
+    for (const auto& write : hudMovie().writes()) {
+      if (write.path == Standin::HudMenuAlphaPaths[element]) writes.push_back(write.number);
+    }
+    const std::vector<double> expected = element <= 2 ? std::vector<double>{1.0, 0.0} : std::vector<double>{};
+    EXPECT_EQ(writes, expected) << Standin::HudMenuAlphaPaths[element];
+  }
+  EXPECT_FALSE(Orlendi::HideAtOncePending());
+
+  hudMovie().clearLog();
+  Orlendi::MarkAllDecisions(VisibilityState::Show);
+  Orlendi::ApplyElementAlphas();
+  EXPECT_EQ(hudMovie().writes().size(), 9u) << "the lock is still held";
+}
+
 // A load test drives the stand-in from another thread while the plugin writes.
 TEST_F(ElementAlphas, ConcurrentChangesKeepEveryReferenceAccountedFor) {
   ui.setDetailedLog(false);

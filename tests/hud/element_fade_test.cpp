@@ -112,6 +112,24 @@ TEST(FadeValue, MonotoneWithinItsRangeAndExactAtTheEnd) {
   }
 }
 
+// A fade takes the share of its time that its distance is of the way between
+// the two levels; never more than the whole time, however far outside the two
+// levels the alpha read back lies.
+TEST(FadeDuration, IsTheShareOfTheWayAndNeverMoreThanTheWholeTime) {
+  const struct {
+    float from, to, shown, resting;
+    std::int64_t expectedMs;
+  } rows[] = {
+      {0.0f, 1.0f, 1.0f, 0.0f, 1000}, {1.0f, 0.0f, 1.0f, 0.0f, 1000},  {0.5f, 1.0f, 1.0f, 0.0f, 500},
+      {0.8f, 0.2f, 0.8f, 0.2f, 1000}, {0.5f, 0.2f, 0.8f, 0.2f, 500},   {1.0f, 0.2f, 0.8f, 0.2f, 1000},
+      {0.0f, 0.8f, 0.8f, 0.2f, 1000}, {1.14f, 0.0f, 1.0f, 0.0f, 1000}, {0.0f, 0.5f, 0.5f, 0.5f, 1000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.from) + " to " + std::to_string(row.to));
+    EXPECT_EQ(Orlendi::FadeDurationNs(1000, row.from, row.to, row.shown, row.resting), row.expectedMs * Ms);
+  }
+}
+
 TEST_F(ElementFades, AFadeTakesAWritePerUpdateOverItsTime) {
   const struct {
     std::int32_t fadeMs;
@@ -224,8 +242,9 @@ TEST_F(ElementFades, AnAtOnceHideCutsEveryFadeShort) {
   step();
   hudMovie().clearLog();
   // What a hide-all menu does: all Hide, applied at once.
+  ui.setOpen("InventoryMenu", true);
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
-  Orlendi::RequestHideAtOnce(true);
+  Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   EXPECT_EQ(topCenterWrites(), std::vector<double>{0.0});
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   step();
@@ -241,8 +260,9 @@ TEST_F(ElementFades, ABlockedHudStillEndsTheFadesOfAnAtOnceHide) {
   SetFades(1000, 1000);
   apply(VisibilityState::Show);
   ui.setHudBlocked(true);
+  ui.setOpen("InventoryMenu", true);
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
-  Orlendi::RequestHideAtOnce(true);
+  Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   EXPECT_TRUE(Orlendi::HideAtOncePending()) << "nothing could be written: it waits";
   ui.setHudBlocked(false);
@@ -302,14 +322,31 @@ TEST_F(ElementFades, OpacityPairsAreTheLevelsOfShowAndHide) {
   apply(VisibilityState::Show);
   EXPECT_EQ(stepUntilArrived(), 3);
   EXPECT_EQ(topCenterWrites().back(), 0.8f);
+
+  // From an alpha read back outside the two levels: no longer than its time
+  // either (a write on the apply and one per 25 ms step to 100 ms).
+  hudMovie().setNumber(TopCenter, 1.0);
+  hudMovie().clearLog();
+  apply(VisibilityState::Hide);
+  EXPECT_EQ(stepUntilArrived(), 3);
+  EXPECT_EQ(topCenterWrites().size(), 4u);
+  EXPECT_EQ(topCenterWrites().back(), 0.2f);
 }
 
-TEST_F(ElementFades, NaNAndClosedMenusEndInsteadOfFading) {
+TEST_F(ElementFades, NonFiniteAlphasAndClosedMenusEndInsteadOfFading) {
   SetFades(500, 500);
-  hudMovie().setNumber(TopCenter, std::numeric_limits<double>::quiet_NaN());
-  apply(VisibilityState::Show);
-  EXPECT_EQ(topCenterWrites(), std::vector<double>{1.0});  // no way from NaN: at once
-  EXPECT_FALSE(Orlendi::AnyFadeRunning());
+  // No way from these to a level (a fade from an infinity is NaN all the way): at once.
+  for (const double unusable :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(unusable);
+    hudMovie().setNumber(TopCenter, unusable);
+    hudMovie().clearLog();
+    apply(VisibilityState::Show);
+    EXPECT_EQ(topCenterWrites(), std::vector<double>{1.0});
+    EXPECT_FALSE(Orlendi::AnyFadeRunning());
+  }
+  hudMovie().clearLog();
 
   // The HUD menu closes mid-fade: the fade ends, the element stays where it was.
   apply(VisibilityState::Hide);
@@ -318,7 +355,7 @@ TEST_F(ElementFades, NaNAndClosedMenusEndInsteadOfFading) {
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
   hud.hud.setOpen(true);
   step();
-  EXPECT_EQ(topCenterWrites().size(), 2u);
+  EXPECT_EQ(topCenterWrites().size(), 1u);  // the fade's first step only
 
   // The sit-and-wait menu closing ends only its own elements' fades.
   hudMovie().setNumber(TopCenter, 0.0);

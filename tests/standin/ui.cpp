@@ -87,8 +87,8 @@ static_assert(offsetof(RawMovieHolder, movie) == 0x18);
 struct RawMenu {
   const void* const* table;  // 00
   Menu::State* owner;        // 08: the stand-in's own link back
-  unsigned char unused[0x78];
-  RawMovieHolder* movieHolder;  // 88
+  unsigned char unused[0x88 - 2 * sizeof(void*)];
+  RawMovieHolder* movieHolder;  // 88, also where pointers are narrower (the workbench's build)
 };
 static_assert(offsetof(RawMenu, movieHolder) == 0x88);
 
@@ -111,6 +111,8 @@ struct Movie::State {
   std::map<std::string, Variable, std::less<>> variables;
   bool refuseWrites = false;
   bool failReadsAfterFilling = false;
+  std::string actionPath;
+  std::function<void()> variableAction;
   std::vector<std::string> reads;
   int readCount = 0;
   std::vector<VariableWrite> writes;
@@ -199,12 +201,27 @@ void CheckLibraryWord(const UiValueRecord* value, const char* what) {
   if (value->dataAux != 0) Fail(what);
 }
 
+// The action a test left for a call of `path`, run outside the lock.
+void RunVariableAction(RawMovie* raw, const char* path) {
+  std::function<void()> action;
+  {
+    std::lock_guard guard(uiLock);
+    Movie::State* movie = raw->owner;
+    if (movie->variableAction && movie->actionPath == path) {
+      action = std::move(movie->variableAction);
+      movie->variableAction = nullptr;
+    }
+  }
+  if (action) action();
+}
+
 std::uint64_t FakeGetVariable(void* self, UiValueRecord* value, const char* path) {
   if (value == nullptr || path == nullptr) Fail("GetVariable without a value record or a path");
   if (value->objectInterface != nullptr || value->type != 0 || value->payload != 0)
     Fail("GetVariable got a value record that was not cleared");
   CheckLibraryWord(value, "GetVariable got a value record whose word at 0x18 is not zero");
   auto* raw = static_cast<RawMovie*>(self);
+  RunVariableAction(raw, path);
   std::lock_guard guard(uiLock);
   Movie::State* movie = raw->owner;
   ++movie->readCount;
@@ -232,6 +249,7 @@ std::uint64_t FakeSetVariable(void* self, const char* path, const UiValueRecord*
   if (value == nullptr || path == nullptr) Fail("SetVariable without a value record or a path");
   CheckLibraryWord(value, "SetVariable got a value record whose word at 0x18 is not zero");
   auto* raw = static_cast<RawMovie*>(self);
+  RunVariableAction(raw, path);
   std::lock_guard guard(uiLock);
   Movie::State* movie = raw->owner;
   movie->writes.push_back(
@@ -388,6 +406,11 @@ void Movie::refuseWrites(bool refuse) {
 void Movie::failReadsAfterFilling(bool fail) {
   std::lock_guard guard(uiLock);
   state_->failReadsAfterFilling = fail;
+}
+void Movie::onVariableCall(const std::string& path, std::function<void()> action) {
+  std::lock_guard guard(uiLock);
+  state_->actionPath = path;
+  state_->variableAction = std::move(action);
 }
 
 std::vector<std::string> Movie::reads() const {

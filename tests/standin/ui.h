@@ -68,6 +68,10 @@ class Movie {
   void refuseWrites(bool refuse);  // SetVariable stores nothing and answers false
   // GetVariable fills the record (handing out references) but answers false.
   void failReadsAfterFilling(bool fail);
+  // Runs `action` once, inside the next GetVariable or SetVariable of `path`
+  // (before it answers, with no lock of the stand-in held): what the game may
+  // do on the plugin's thread, or let another thread do, during that call.
+  void onVariableCall(const std::string& path, std::function<void()> action);
 
   // --- records ---
   std::vector<std::string> reads() const;  // every GetVariable path, in order

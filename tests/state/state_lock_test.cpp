@@ -134,6 +134,7 @@ TEST(StateLock, MarkingFromTheHoldingThreadDoesNotWaitForItself) {
 TEST(StateLock, HidingAndApplyingFromTheHoldingThreadDoesNotWaitForItself) {
   Standin::Ui& ui = Standin::InstallUi();
   Standin::StandardHud menus = Standin::AddStandardHud(ui);
+  ui.setOpen("InventoryMenu", true);
   EXPECT_TRUE(ReturnsWhileThisThreadHoldsTheLock([] { Orlendi::HideAllDecisionsAndApply(); }));
   EXPECT_TRUE(AllDecisionsAre(VisibilityState::Hide));
   EXPECT_EQ(menus.hud.movie().number(Standin::HudMenuAlphaPaths[0]), 0.0);

@@ -171,7 +171,8 @@ TEST_F(LingerScene, AHideAllMenuHidesAtOnceAndEndsEveryLinger) {
   EvaluateAndApply();
   Standin::Player().inCombat = false;
   EvaluateAndApply();
-  ASSERT_EQ(Alpha(Top), 1.0);  // lingering
+  ASSERT_EQ(Alpha(Top), 1.0);          // lingering
+  ui->setOpen("InventoryMenu", true);  // as the game opens it
   Orlendi::HandleMenuTransition(InventoryMenuIndex, true);
   EXPECT_EQ(Alpha(Top), 0.0);  // at once, without the fade-out
   Update();                    // the pending Hide, applied again
@@ -188,6 +189,7 @@ TEST_F(LingerScene, AHideAllMenuCutsARunningFadeShort) {
   ASSERT_TRUE(Orlendi::AnyFadeRunning());
   ASSERT_GT(Alpha(Top), 0.9);
   const int writesBefore = MovieWrites();
+  ui->setOpen("InventoryMenu", true);  // as the game opens it
   Orlendi::HandleMenuTransition(InventoryMenuIndex, true);
   EXPECT_EQ(Alpha(Top), 0.0);
   EXPECT_FALSE(Orlendi::AnyFadeRunning());

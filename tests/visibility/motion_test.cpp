@@ -171,6 +171,7 @@ TEST_P(AtOnceHide, WaitsOutTheGuardAndIsWrittenWholeNeverFaded) {
   ClearWrites();
   if (row.hideAllMenu) {
     row.guard.on(*this);
+    ui->setOpen("InventoryMenu", true);
     Orlendi::HandleMenuTransition(InventoryMenuIndex, true);  // nothing can be written now
   } else {
     Orlendi::HandleMenuTransition(PhotoModeMenuIndex, false);  // the next update hides at once
@@ -261,24 +262,99 @@ INSTANTIATE_TEST_SUITE_P(Motion, FadeThroughAGuard,
                          [](const auto& info) { return std::string(info.param.guard.name); });
 
 // Leaving photo mode in the middle of a fade that photo mode froze: the update
-// that hides writes the resting level and nothing of the fade before it.
-TEST_F(MotionScene, LeavingPhotoModeMidFadeWritesOnlyTheRestingLevel) {
+// that hides writes the resting level and nothing of the fade before it,
+// whether the game's menu tracking comes before or after the player update in
+// the frame that photo mode closes.
+struct CallOrder {
+  const char* name;
+  bool trackingFirst;
+};
+void PrintTo(const CallOrder& row, std::ostream* out) { *out << row.name; }
+
+class LeavingPhotoMode : public MotionScene, public ::testing::WithParamInterface<CallOrder> {
+ public:
+  void Frame() {
+    if (GetParam().trackingFirst) Orlendi::TrackMenuTransitions();
+    Update();
+    if (!GetParam().trackingFirst) Orlendi::TrackMenuTransitions();
+  }
+};
+
+TEST_P(LeavingPhotoMode, MidFadeWritesOnlyTheRestingLevel) {
   LoadIni("[Global]\ntFadeIn=1000\n[TopCenterGroup]\nbShowAlways=1\nfHiddenOpacityPercent=20\n");
   SetAllAlphas(0.0);
   hud->movie().setNumber(OrlendiTest::AlphaPath(Top), 0.2f);
-  for (int update = 0; update < 4; ++update) Update();  // rules, then fading in from 0.2
+  for (int frame = 0; frame < 4; ++frame) Frame();  // rules, then fading in from 0.2
   ASSERT_GT(Alpha(Top), 0.2f);
   ASSERT_TRUE(Orlendi::AnyFadeRunning());
   ui->setOpen("PhotoModeMenu", true);
-  Update();
-  Update();
+  Frame();
+  Frame();
   ClearWrites();
   ui->setOpen("PhotoModeMenu", false);
-  Orlendi::HandleMenuTransition(PhotoModeMenuIndex, false);
-  Update();
+  Frame();
+  Frame();
   EXPECT_EQ(WritesOf(Top), std::vector<double>{0.2f});
   EXPECT_EQ(hud->movie().writes().size(), 1u) << "the other elements rest at 0 already";
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, LeavingPhotoMode,
+                         ::testing::Values(CallOrder{"MenuTrackingFirst", true},
+                                           CallOrder{"PlayerUpdateFirst", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hide-all menu opens on another game thread while a pass waits in one of
+// its game calls, and the game blocks the HUD as the menu opens: the motion
+// stage asks again before it writes and writes nothing into the blocked HUD;
+// the hide is written whole once the HUD is free.
+TEST_F(MotionScene, AHudBlockedDuringThePassIsAskedAgainBeforeTheWrite) {
+  LoadIni("[Global]\ntFadeOut=1000\n");
+  SetAllAlphas(1.0);
+  Update();  // rules: all Hide; the next update applies them
+  ClearWrites();
+  ui->onOpenQuery("PhotoModeMenu", [this] {
+    std::thread([this] {
+      ui->setHudBlocked(true);
+      ui->setOpen("InventoryMenu", true);
+      Orlendi::TrackMenuTransitions();
+    }).join();
+  });
+  Update();
+  EXPECT_EQ(MovieWrites(), 0) << "written into the blocked HUD";
+  EXPECT_TRUE(Orlendi::HideAtOncePending());
+  ui->setHudBlocked(false);
+  Update();
+  for (std::size_t element = 0; element < 9; ++element)
+    EXPECT_EQ(WritesOf(element), std::vector<double>{0.0});
+  EXPECT_FALSE(Orlendi::AnyFadeRunning());
+}
+
+// HUDMenu closes under a hide-all menu and the hide waits for it; when it
+// comes back after that menu has closed again, the hide is spent: an element
+// the rules show is never written its resting level to fade back in.
+TEST_F(MotionScene, AHideKeptForAClosedHudMenuIsSpentOnceItsMenuHasClosed) {
+  LoadIni("[Global]\ntFadeIn=150\n[TopCenterGroup]\nbShowAlways=1\n");
+  SetAllAlphas(0.0);
+  hud->movie().setNumber(OrlendiTest::AlphaPath(Top), 1.0);
+  Orlendi::TrackMenuTransitions();
+  Update();
+  Update();  // Top shown, the rest hidden: nothing to write
+  ClearWrites();
+  hud->setOpen(false);
+  ui->setOpen("InventoryMenu", true);
+  Orlendi::TrackMenuTransitions();
+  for (int update = 0; update < 4; ++update) Update();
+  ASSERT_TRUE(Orlendi::HideAtOncePending());
+  ui->setOpen("InventoryMenu", false);
+  hud->setOpen(true);
+  for (int update = 0; update < 8; ++update) {
+    Update();
+    Orlendi::TrackMenuTransitions();
+  }
+  EXPECT_EQ(MovieWrites(), 0);
+  EXPECT_FALSE(Orlendi::HideAtOncePending());
+  EXPECT_EQ(Alpha(Top), 1.0);
 }
 
 // Combat ends part-way into a fade-in: the apply of the rules' Hide turns the
@@ -334,7 +410,8 @@ TEST_P(ButtonFades, StopWithTheWholeHud) {
 
 INSTANTIATE_TEST_SUITE_P(Motion, ButtonFades,
                          ::testing::Values(ButtonStop{"ByAHideAllMenu",
-                                                      [](MotionScene&) {
+                                                      [](MotionScene& s) {
+                                                        s.ui->setOpen("InventoryMenu", true);
                                                         Orlendi::HandleMenuTransition(InventoryMenuIndex,
                                                                                       true);
                                                       },
@@ -356,6 +433,7 @@ TEST_F(MotionScene, AHideAllWritesTheRestingLevelsOfTheLastAdoption) {
     LoadIni("[TopCenterGroup]\nfHiddenOpacityPercent=" + std::to_string(static_cast<int>(percent)) + "\n");
     SetAllAlphas(1.0);
     ClearWrites();
+    ui->setOpen("InventoryMenu", true);
     Orlendi::HandleMenuTransition(InventoryMenuIndex, true);
     const double resting = percent / 100.0f;
     EXPECT_EQ(Alpha(Top), resting);
@@ -408,7 +486,9 @@ TEST_F(MotionScene, NoHideRequestIsLeftOnceTheWritersAreQuiet) {
       Orlendi::ApplyElementAlphas();
     }
   });
-  for (int request = 0; request < 20000; ++request) Orlendi::RequestHideAtOnce(true);
+  ui->setOpen("InventoryMenu", true);
+  for (int request = 0; request < 20000; ++request)
+    Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   stop = true;
   writer.join();
   EXPECT_FALSE(Orlendi::HideAtOncePending());

@@ -4,8 +4,10 @@
 // everything while it is held and leaves the manual setting as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Reveal, RevealRestart,
                                                      scene.Update();  // within the grace
                                                      Standin::AdvanceClockMs(500);
                                                    }},
+                                           Restart{"ALoadWithNoUpdateInItsGrace",
+                                                   [](RevealPeekScene&) {
+                                                     OrlendiTest::SaveLoad();
+                                                     Standin::AdvanceClockMs(600);
+                                                   }},
+                                           // The game paused, say: no pass for longer than the reveal time.
+                                           Restart{"NoPassForLongerThanTheRevealTime",
+                                                   [](RevealPeekScene&) { Standin::AdvanceClockMs(2600); }},
                                            Restart{"AReset",
                                                    [](RevealPeekScene& scene) {
                                                      OrlendiTest::GameReset();
@@ -115,6 +125,21 @@ INSTANTIATE_TEST_SUITE_P(Reveal, RevealRestart,
                                                      Standin::AdvanceClockMs(10'000);
                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Health regenerating a quarter point a second under the shipped settings
+// (a point within 2.5 s reveals the health bar): no pulse, ever.
+TEST_F(RevealPeekScene, ASlowRegenerationRevealsNothingUnderTheShippedSettings) {
+  std::ifstream shipped(ORLENDI_DIST_PATH "/Orlendi.ini", std::ios::binary);
+  std::ostringstream text;
+  text << shipped.rdbuf();
+  ASSERT_NE(text.str().find("bRevealOnHealthChange=1"), std::string::npos);
+  LoadIni(text.str());
+  for (int update = 0; update < 1600; ++update) {  // 40 s
+    SetHealth(60.0f + 0.25f * static_cast<float>(update) * 0.025f);
+    Update();
+    ASSERT_NE(Decisions()[BottomLeft], 1) << "shown after " << update * 25 << " ms";
+  }
+}
 
 // The reveal reads nothing the rules did not read already: the same game
 // calls, in the same order, with and without it.

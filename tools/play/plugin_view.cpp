@@ -152,11 +152,35 @@ std::map<std::string, std::uint32_t> Symbols(const std::vector<unsigned char>& b
   return found;
 }
 
+<<<<<<< HEAD
 template <class T>
 T Copy(const void* address) {
   T copy;
   std::memcpy(static_cast<void*>(&copy), address, sizeof(T));
   return copy;
+=======
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The DLL's file version from its resource, "6.2.0.0", or "".
+std::string FileVersion(const std::string& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (size == 0) return {};
+  std::vector<unsigned char> block(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
+      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr) {
+    return {};
+  }
+  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionLS));
+>>>>>>> main
 }
 
 }  // namespace
@@ -240,28 +264,6 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath,
   }
   attached_ = true;
   return true;
-}
-
-PluginView PluginReader::read() const {
-  PluginView view;
-  if (!attached_) return view;
-  view.toggle = Copy<ManualToggleState>(toggle_);
-  view.linger = Copy<LingerState>(linger_);
-  std::memcpy(static_cast<void*>(view.fades.data()), &static_cast<const FadeState*>(fades_)->elements,
-              sizeof(view.fades));
-  view.keys = Copy<KeyPollState>(keys_);
-  const auto* evaluation = static_cast<const EvaluationState*>(evaluation_);
-  view.vehicleBoost = evaluation->vehicleBoostValue.load();
-  for (std::size_t element = 0; element < HudElementCount; ++element)
-    view.decisions[element] = evaluation->decisions[element].load();
-  view.decisionGeneration = evaluation->decisionGeneration.load();
-  // The records with lists are copied by their own copy: their texts and
-  // lists stay where the plugin keeps them.
-  view.global = *static_cast<const GlobalSettings*>(global_);
-  view.elements = *static_cast<const std::array<ElementSettings, ElementSettingsCount>*>(elements_);
-  view.forms = Copy<PluginForms>(forms_);
-  view.reveals = Copy<RevealMemory>(reveals_);
-  return view;
 }
 
 }  // namespace Orlendi::Play
