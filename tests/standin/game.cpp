@@ -25,7 +25,7 @@ constexpr const char* PluginLibraryPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.dll
 
 std::atomic<int> foldersMade{0};
 
-// A game folder's name may hold any character: it is UTF-8 here, and the
+// A game folder's name may hold any character: paths are UTF-8 here, and the
 // system is asked in UTF-16.
 std::wstring Wide(const std::string& utf8) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -56,14 +56,6 @@ void MakePluginFolder(const std::string& root) {
     path += part;
     CreateDirectoryW(path.c_str(), nullptr);
   }
-}
-
-std::wstring Wide(const std::string& path) {
-  std::wstring wide(path.size() + 1, L'\0');
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-  return wide;
 }
 
 // The system's file clock moves in steps of milliseconds, and a test or a play

@@ -152,44 +152,35 @@ std::map<std::string, std::uint32_t> Symbols(const std::vector<unsigned char>& b
   return found;
 }
 
-<<<<<<< HEAD
-template <class T>
-T Copy(const void* address) {
-  T copy;
-  std::memcpy(static_cast<void*>(&copy), address, sizeof(T));
-  return copy;
-=======
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The DLL's file version from its resource, "6.2.0.0", or "".
-std::string FileVersion(const std::string& path) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0) return {};
-  std::vector<unsigned char> block(size);
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
-      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr) {
-    return {};
+// Where the symbols of a shipped, stripped DLL may lie, in the order they are
+// looked for, each ending in a backslash.
+std::vector<std::string> SymbolFolders(const std::string& dllFolder, const std::string& gameFolder) {
+  const std::string tool = Tools::ProgramFolder();
+  std::vector<std::string> folders;
+  for (std::string folder : {tool, dllFolder, tool + "example\\Data\\Kelvar\\Plugins\\", gameFolder}) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
-  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
-         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
-         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
-         std::to_string(LOWORD(fixed->dwFileVersionLS));
->>>>>>> main
+  return folders;
 }
 
 }  // namespace
 
-bool PluginReader::attach(HMODULE module, const std::string& dllPath,
-                          const std::vector<std::string>& symbolFolders) {
+bool GameFileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Tools::SystemPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std::string& gameFolder) {
   attached_ = false;
   // Its records are read as this tool's build lays them out: only the same build's.
   const Tools::DllVersion version = Tools::ReadDllVersion(dllPath);
+  plugin_ = "Orlendi.dll " + Tools::DescribeDllVersion(version);
   if (version.version != ORLENDI_FILE_VERSION_TEXT) {
     why_ = (version.version.empty() ? "Orlendi.dll carries no version"
                                     : "Orlendi.dll is version " + version.version) +
@@ -213,8 +204,8 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath,
   if (symbols.count(ToggleSymbol) == 0) {
     // A shipped DLL keeps its symbols in the file its debug link names, by name and checksum.
     const DebugLink link = DebugLinkOf(bytes, image);
-    std::string mismatch;
-    for (const std::string& folder : symbolFolders) {
+    std::string mismatch, found;
+    for (const std::string& folder : SymbolFolders(FolderOf(dllPath), gameFolder)) {
       if (link.name.empty()) break;
       const std::string path = folder + link.name;
       std::vector<unsigned char> debug = ReadWholeFile(path);
@@ -228,10 +219,10 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath,
       Image debugImage;
       if (!ParseImage(debug, debugImage)) continue;
       symbols = Symbols(debug, debugImage);
-      symbolsFile_ = path;
+      found = path;
       break;
     }
-    if (symbolsFile_.empty()) {
+    if (found.empty()) {
       why_ = mismatch.empty() ? "Orlendi.dll carries no symbols, and no " +
                                     (link.name.empty() ? std::string("Orlendi.dll.debug") : link.name) +
                                     " lies beside orlendi-play.exe, beside the DLL or in the game folder"

@@ -49,15 +49,18 @@ struct PluginView {
 
 class PluginReader {
  public:
-  // Finds the records in `module`, loaded from `dllPath` (UTF-8): through its
-  // symbols, or those of the file its debug link names, found in the first
-  // of `symbolFolders` (each ending in a slash) that holds it with the
-  // checksum the link asks for. False, with why() in one line that says what
-  // to do, when no such file is found, or when the DLL is not of this tool's
-  // build.
-  bool attach(HMODULE module, const std::string& dllPath, const std::vector<std::string>& symbolFolders);
+  // Finds the records in `module`, loaded from `dllPath` (UTF-8) in the game
+  // folder `gameFolder`: through the DLL's symbols, or those of the file its
+  // debug link names, with the checksum the link asks for, looked for beside
+  // orlendi-play (where its tools archive puts them), beside the DLL, in the
+  // tools archive's example game folder and in the game folder. False, with
+  // why() in one line that says what to do, when no such file is found, or
+  // when the DLL is not of this tool's build.
+  bool attach(HMODULE module, const std::string& dllPath, const std::string& gameFolder);
   const std::string& why() const { return why_; }
-  const std::string& symbolsFile() const { return symbolsFile_; }  // empty: the DLL's own
+  // The DLL with its version and build, "Orlendi.dll 6.2.0.0, build 1a2b3c4d5e6f (2027-01-03)";
+  // empty where the plugin is linked in.
+  const std::string& plugin() const { return plugin_; }
   bool attached() const { return attached_; }
   // The records as they stand; call only while the plugin runs none of its code.
   PluginView read() const;
@@ -65,7 +68,7 @@ class PluginReader {
  private:
   bool attached_ = false;
   std::string why_;
-  std::string symbolsFile_;
+  std::string plugin_;
   const void* toggle_ = nullptr;
   const void* linger_ = nullptr;
   const void* fades_ = nullptr;
@@ -76,5 +79,9 @@ class PluginReader {
   const void* forms_ = nullptr;
   const void* reveals_ = nullptr;
 };
+
+// Whether the file `path` (UTF-8) is there: in the game folder, as the system
+// or the workbench's stand-in has it.
+bool GameFileExists(const std::string& path);
 
 }  // namespace Orlendi::Play

@@ -11,7 +11,6 @@
 
 #include "config/element_motion.h"
 #include "config/menu_name_table.h"
-#include "dll_version.h"
 #include "fixed_strings.h"
 #include "forms.h"
 #include "game.h"
@@ -98,19 +97,6 @@ std::string PluginsFolder(std::string folder) {
   return folder + "Data\\Kelvar\\Plugins\\";
 }
 
-// Where the symbols of a shipped, stripped DLL may lie, in the order they are
-// looked for: beside orlendi-play (where its tools archive puts them), beside
-// the DLL, in the tools archive's example game folder, in the game folder.
-std::vector<std::string> SymbolFolders(const std::string& gameFolder) {
-  const std::string tool = Tools::ProgramFolder();
-  std::vector<std::string> folders;
-  for (std::string folder : {tool, PluginsFolder(gameFolder), PluginsFolder(tool + "example"), gameFolder}) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-  }
-  return folders;
-}
-
 Standin::GameSetup Setup(const PlayOptions& options) {
   Standin::GameSetup setup;
   setup.gameFolder = options.gameFolder;  // its plugin folder already holds the DLL
@@ -140,11 +126,11 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
-    const std::string dll = PluginsFolder(options_.gameFolder) + "Orlendi.dll";
-    timeline_.plugin = "Orlendi.dll " + Tools::DescribeDllVersion(Tools::ReadDllVersion(dll));
-    // Without them the timeline says what the plugin wrote, never why.
-    if (!reader_.attach(game_.module(), dll, SymbolFolders(options_.gameFolder)))
+    // Without its records the timeline says what the plugin wrote, never why.
+    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll",
+                        options_.gameFolder))
       timeline_.recordsProblem = reader_.why();
+    timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
     previous_ = plugin_;
@@ -836,11 +822,6 @@ class Player {
   std::string manualEndWhy_;   // what ended the last manual setting
 };
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Tools::SystemPath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 }  // namespace
 
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
@@ -849,7 +830,7 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   const std::string plugins = PluginsFolder(options.gameFolder);
   result.timeline.gameFolder = options.gameFolder;
   for (const char* file : {"Orlendi.ini", "OrlendiCustom.ini"})
-    if (FileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
+    if (GameFileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
   if (result.timeline.iniFiles.empty())
     result.timeline.notes.push_back("there is no Orlendi.ini or OrlendiCustom.ini in " + plugins +
                                     ", so every setting keeps its built-in default");
