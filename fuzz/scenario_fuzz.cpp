@@ -2,12 +2,16 @@
 // file has and what was expected there; an accepted one keeps its events in
 // time order, within the hour, each on a line of the file, each showing the
 // value it acts on.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "scenario.h"
 
@@ -18,28 +22,59 @@ namespace {
   std::abort();
 }
 
-// An event that sets a number shows the number the game's float takes, in
-// its last word ("health 30%", "gunstate 0" for "gunstate 1e-300"), and that
-// word reads back as exactly that float.
-void CheckShownValue(const Orlendi::Play::ScenarioEvent& event) {
-  using Orlendi::Play::ActionKind;
-  const Orlendi::Play::Action& action = event.action;
-  const bool percent = action.kind == ActionKind::SetMeter || action.kind == ActionKind::SetVehicleBoost;
-  if (!percent && action.kind != ActionKind::SetGunState) return;
-  if (action.kind == ActionKind::SetVehicleBoost && action.noValue) return;
-  std::string_view word = std::string_view(event.text).substr(event.text.rfind(' ') + 1);
-  if (percent) {
-    if (word.empty() || word.back() != '%') Fail("a percentage shown without its sign", event.line);
-    word.remove_suffix(1);
-  }
-  float shown = 0;
-  const auto read = std::from_chars(word.data(), word.data() + word.size(), shown);
-  if ((read.ec != std::errc() && read.ec != std::errc::result_out_of_range) ||
-      read.ptr != word.data() + word.size())
-    Fail("an event's value that is no number", event.line);
+// A word of an event's text as the float it shows: `suffix` ("%", "%/s") cut
+// off, a leading "+" allowed only where a rate shows its way.
+bool ShownFloat(std::string_view word, std::string_view suffix, float* shown) {
+  if (word.size() < suffix.size() || word.substr(word.size() - suffix.size()) != suffix) return false;
+  word.remove_suffix(suffix.size());
+  if (suffix == "%/s" && !word.empty() && word.front() == '+') word.remove_prefix(1);
+  const auto read = std::from_chars(word.data(), word.data() + word.size(), *shown);
   // A number the float cannot hold ("1e-300") is not the one it holds.
-  if (read.ec != std::errc() || std::memcmp(&shown, &action.number, sizeof shown) != 0)
-    Fail("an event shows another value than the one it sets", event.line);
+  return read.ec == std::errc() && read.ptr == word.data() + word.size();
+}
+
+void CheckWord(const std::vector<std::string_view>& words, std::size_t fromEnd, std::string_view suffix,
+               float value, int line) {
+  if (words.size() < fromEnd) Fail("an event's text without its value", line);
+  float shown = 0;
+  if (!ShownFloat(words[words.size() - fromEnd], suffix, &shown))
+    Fail("an event's value that is no number, or without its unit", line);
+  const bool same = std::isnan(value) ? std::isnan(shown) : std::memcmp(&shown, &value, sizeof shown) == 0;
+  if (!same) Fail("an event shows another value than the one it sets", line);
+}
+
+// An event that sets a number shows the number the game's float takes
+// ("health 30%", "gunstate 0" for "gunstate 1e-300"), and that word reads
+// back as exactly that float; so do a move's target and rate, and a ramp
+// ends within the play.
+void CheckShownValue(const Orlendi::Play::ScenarioEvent& event, const Orlendi::Play::Scenario& scenario) {
+  using Orlendi::Play::ActionKind;
+  using Orlendi::Play::NumberMotion;
+  const Orlendi::Play::Action& action = event.action;
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= event.text.size();) {
+    const std::size_t space = std::min(event.text.find(' ', at), event.text.size());
+    words.push_back(std::string_view(event.text).substr(at, space - at));
+    at = space + 1;
+  }
+  const bool percent = action.kind == ActionKind::SetMeter || action.kind == ActionKind::SetVehicleBoost;
+  if (action.kind == ActionKind::SetGunState || action.kind == ActionKind::SetAlpha)
+    return CheckWord(words, 1, "", action.number, event.line);
+  if (!percent || (action.kind == ActionKind::SetVehicleBoost && action.noValue)) return;
+  switch (action.motion) {
+    case NumberMotion::Stays:
+      return CheckWord(words, 1, "%", action.number, event.line);
+    case NumberMotion::Ramp:
+      CheckWord(words, 3, "%", action.target, event.line);
+      if (!action.fromCurrent) CheckWord(words, 5, "%", action.number, event.line);
+      if (action.over <= 0 || event.time + action.over > scenario.end)
+        Fail("a ramp beyond the play", event.line);
+      return;
+    case NumberMotion::Rate:
+      CheckWord(words, 1, "%/s", action.perSecond, event.line);
+      if (!action.fromCurrent) CheckWord(words, 2, "%", action.number, event.line);
+      return;
+  }
 }
 
 }  // namespace
@@ -67,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (event.time > Orlendi::Play::LongestScenario) Fail("an event past the hour", event.line);
     if (event.time > result.scenario.end) Fail("an event after the scenario's end", event.line);
     previous = event.time;
-    CheckShownValue(event);
+    CheckShownValue(event, result.scenario);
   }
   if (result.scenario.end > Orlendi::Play::LongestScenario) Fail("an end past the hour", 0);
   return 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "hud/element_fade.h"
 #include "scenario.h"
@@ -349,6 +351,139 @@ TEST(PlayShippedIni, ARevealAndAPeekNameTheirCauses) {
   ExpectChanges(result, rows);
   EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 26 * S), 0.0f) << "the manual hide holds after the peek";
   EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 23 * S), 1.0f);
+}
+
+// The writes of an element in [from, to).
+std::vector<AlphaWrite> WritesBetween(const Timeline& timeline, int element, std::int64_t from,
+                                      std::int64_t to) {
+  std::vector<AlphaWrite> found;
+  for (const AlphaWrite& write : timeline.lanes[element].writes)
+    if (write.time >= from && write.time < to) found.push_back(write);
+  return found;
+}
+
+// A number the game moves by itself reaches the plugin at every frame: the
+// rule on it holds from the frame where it crosses the threshold.
+TEST(PlayUntidyGame, NumbersTheGameMovesAreReadAsTheyMove) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s oxygen 100 to 0 over 10s\n"  // at or below 40 % from 17 s
+      "at 11s boostpack -10/s\n",          // at or below 25 % from 18.5 s
+      BoxAnswer::No, "[RightMeters]\nfShowBelowBoostPackPercent=25\n");
+  const Timeline& timeline = result.timeline;
+  const AlphaChange* oxygen = ChangeAfter(timeline, BottomLeftGroup, 11 * S);
+  ASSERT_NE(oxygen, nullptr);
+  EXPECT_EQ(oxygen->alpha, 1.0f);
+  EXPECT_EQ(oxygen->state, "oxygen at or below 40%");
+  EXPECT_GE(oxygen->time, 17 * S);
+  EXPECT_LT(oxygen->time, 17 * S + 100 * Ms);  // a rules pass every other accepted update, and its apply
+  const AlphaChange* fuel = ChangeAfter(timeline, RightMeters, 11 * S);
+  ASSERT_NE(fuel, nullptr);
+  EXPECT_EQ(fuel->alpha, 1.0f);
+  EXPECT_GE(fuel->time, 18500 * Ms);
+  EXPECT_LT(fuel->time, 18600 * Ms);
+  EXPECT_EQ(timeline.end, 21 * S + PlayTail) << "the play lasts until the oxygen has run out";
+}
+
+// Frames of 8 to 50 ms: a fade steps at each accepted update, 25 ms or more
+// apart, so at uneven times no further apart than a frame after those 25 ms.
+TEST(PlayUntidyGame, FramesOfUnevenLengthStepAFadeUnevenly) {
+  const PlayResult result = Play("frames 8ms to 50ms\nseed 3\nload\nwait 11s\n");
+  const std::vector<AlphaWrite> steps = WritesBetween(result.timeline, TopCenterGroup, 10 * S, 11 * S);
+  ASSERT_GE(steps.size(), 8u) << "the 600 ms fade out after the start-up wait";
+  std::set<std::int64_t> gaps;
+  for (std::size_t at = 1; at < steps.size(); ++at) {
+    const std::int64_t gap = steps[at].time - steps[at - 1].time;
+    EXPECT_GE(gap, 25 * Ms);
+    EXPECT_LE(gap, 75 * Ms);
+    gaps.insert(gap);
+  }
+  EXPECT_GE(gaps.size(), 3u) << "frames of one length";
+  EXPECT_EQ(steps.back().alpha, 0.0f);
+}
+
+// The game's own flags: while it blocks the HUD nothing is written, and the
+// fade that stood still moves on when it lets go.
+TEST(PlayUntidyGame, ABlockedHudIsNotWritten) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 10.2s hud blocked on\n"  // 200 ms into the fade out after the start-up wait
+      "at 11s combat on\n"
+      "at 12s hud blocked off\n"
+      "wait 1s\n");
+  for (int element = 0; element < ElementCount; ++element)
+    EXPECT_TRUE(WritesBetween(result.timeline, element, 10200 * Ms, 12 * S).empty()) << ElementNames[element];
+  const float stood = AlphaAt(result.timeline, TopCenterGroup, 11500 * Ms);
+  EXPECT_GT(stood, 0.0f);
+  EXPECT_LT(stood, 1.0f);
+  EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 12500 * Ms), 1.0f) << "combat, once the HUD is free";
+  EXPECT_EQ(AlphaAt(result.timeline, RolloverWidget, 12800 * Ms), 0.0f) << "its fade out goes on";
+}
+
+// An alpha the game leaves at -1 is left alone; one it sets to NaN is
+// replaced at once, since a fade has no way from it.
+TEST(PlayUntidyGame, AnAlphaTheGameSetsIsItsOwn) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s hud alpha TopCenterGroup -1\n"
+      "at 11s hud alpha CenterGroup nan\n"
+      "at 12s combat on\n"
+      "at 14s combat off\n"
+      "wait 2s\n");
+  const Timeline& timeline = result.timeline;
+  EXPECT_EQ(WritesBetween(timeline, TopCenterGroup, 11 * S, 17 * S).size(), 1u) << "only the game's own";
+  const AlphaChange* own = ChangeAfter(timeline, TopCenterGroup, 11 * S);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->state, "set by the game");
+  EXPECT_EQ(own->cause, "the game sets TopCenterGroup's alpha to -1");
+  const std::vector<AlphaWrite> replaced = WritesBetween(timeline, CenterGroup, 11 * S + 1, 12 * S);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0].alpha, 0.0f);
+  EXPECT_LT(replaced[0].time, 11 * S + 4 * FrameInterval);
+}
+
+// A menu the game opens and closes again within a frame is never seen by
+// its menu-tracking call: the inventory's flash hides nothing; open for a
+// frame, it does.
+TEST(PlayUntidyGame, AMenuThatFlashesIsNotSeenByTheMenuTracking) {
+  const PlayResult result = Play(
+      "load\n"
+      "at 11s combat on\n"
+      "at 12s menu flash InventoryMenu\n"
+      "at 13s menu open InventoryMenu\n"
+      "at 13.01s menu close InventoryMenu\n"
+      "wait 1s\n");
+  EXPECT_TRUE(WritesBetween(result.timeline, TopCenterGroup, 11500 * Ms, 13 * S).empty());
+  const std::vector<AlphaWrite> hidden = WritesBetween(result.timeline, TopCenterGroup, 13 * S, 13100 * Ms);
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(hidden[0].alpha, 0.0f);
+}
+
+// With the order mixed, the game's changes come with the frame's tracking
+// call wherever it falls: before the update, after it, or from another game
+// thread during it. A hide-all menu still hides at once, and a save's
+// reload still comes in.
+TEST(PlayUntidyGame, InAMixedOrderTheMenusStillHideAtOnce) {
+  const PlayResult result = Play(
+      "frames 8ms to 50ms\norder mixed\nseed 11\n"
+      "load\n"
+      "at 11s combat on\n"
+      "at 12s menu open InventoryMenu\n"
+      "at 12.5s menu close InventoryMenu\n"
+      "at 13s save\n"
+      "at 14s menu open PauseMenu\n"
+      "wait 1s\n",
+      BoxAnswer::No, "[Global]\ntFadeIn=0\n");
+  for (const std::int64_t open : {12 * S, 14 * S}) {
+    const std::vector<AlphaWrite> hidden =
+        WritesBetween(result.timeline, TopCenterGroup, open, open + 100 * Ms);
+    ASSERT_FALSE(hidden.empty()) << FormatTime(open);
+    EXPECT_EQ(hidden[0].alpha, 0.0f) << FormatTime(open);
+  }
+  // The custom file's fade in, read at the first load: the rules show the compass again at once.
+  const std::vector<AlphaWrite> back = WritesBetween(result.timeline, TopCenterGroup, 12100 * Ms, 13 * S);
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back[0].alpha, 1.0f);
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {

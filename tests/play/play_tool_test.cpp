@@ -209,3 +209,26 @@ TEST(PlayTool, AGameEndedByThePluginIsShownNotACrash) {
 }
 
 }  // namespace
+
+// An untidy play is drawn from its seed: the same scenario plays the same in
+// every run, whichever way the game's threads and frames fall.
+TEST(PlayTool, AnUntidyPlayIsTheSameForTheSameSeed) {
+  const std::string folder = TempFolder();
+  const std::string scenario =
+      "frames 8ms to 50ms\norder mixed\nseed 7\nload\n"
+      "at 11s combat on\nat 11.5s health 40 to 90 over 3s\nat 12s menu open InventoryMenu\n"
+      "at 12.2s hud blocked on\nat 12.4s hud blocked off\nat 12.5s menu close InventoryMenu\n"
+      "at 13s save\nat 13.2s combat off\nat 14s menu open PhotoModeMenu\nat 14.5s menu close PhotoModeMenu\n"
+      "wait 2s\n";
+  WriteFile(folder + "\\untidy.scenario", scenario);
+  const ToolRun first = RunTool(folder, {"untidy.scenario"});
+  const ToolRun again = RunTool(folder, {"untidy.scenario"});
+  EXPECT_EQ(first.exitCode, 0u) << first.err;
+  EXPECT_EQ(again.exitCode, 0u) << again.err;
+  EXPECT_EQ(first.out, again.out);
+  // Another seed draws other frames: other times of the fades.
+  WriteFile(folder + "\\other.scenario", "frames 8ms to 50ms\norder mixed\nseed 8\n" + scenario.substr(38));
+  const ToolRun other = RunTool(folder, {"other.scenario"});
+  EXPECT_NE(first.out.substr(first.out.find("HUD elements")),
+            other.out.substr(other.out.find("HUD elements")));
+}

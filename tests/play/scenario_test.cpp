@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,14 @@ TEST_P(GoodLines, GiveOneEventAtTimeZero) {
       break;
     case ActionKind::OpenMenu:
     case ActionKind::CloseMenu:
+    case ActionKind::FlashMenu:
       EXPECT_EQ(event.action.menu, row.menu);
+      break;
+    case ActionKind::SetHudFlag:
+      EXPECT_EQ(event.action.on, row.on);
+      break;
+    case ActionKind::SetAlpha:
+      EXPECT_EQ(event.action.element, row.element);
       break;
     case ActionKind::KeyDown:
     case ActionKind::KeyUp:
@@ -250,12 +259,14 @@ const std::string KeyWanted = "a key code in hexadecimal from 1 to FF, as in the
 const std::string Commands =
     "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
     "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
-    "at, "
-    "wait, answer)";
+    "hud, at, wait, answer, frames, order, seed)";
 const std::string GunWanted = "a gun state number the game's float holds (e.g. 2 or -2.5)";
 const std::string TimeTooLong = "a time up to 60m: times go up to 60 min";
 const std::string TimeNegative = "a time of 0 or more: times count on from the game's data load";
 const std::string LineEnd = "the end of the line (a \"#\" starts a comment)";
+const std::string RateWanted = "a rate in points a second, such as +0.25/s or -2/s";
+const std::string FrameWanted = "a frame's length from 1ms to 1s";
+const std::string OrderWanted = "\"tracking first\", \"update first\" or \"mixed\" after \"order\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, BadLines,
@@ -275,7 +286,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"load\ngunstate 1e300", 2, GunWanted, "1e300"},
         BadLine{"load\ngunstate -4e38", 2, GunWanted, "-4e38"},
         BadLine{"load\nvehicle boost lots", 2, PercentWanted + " or \"none\"", "lots"},
-        BadLine{"load\nmenu show InventoryMenu", 2, "\"open\" or \"close\" after \"menu\"", "show"},
+        BadLine{"load\nmenu show InventoryMenu", 2, "\"open\", \"close\" or \"flash\" after \"menu\"",
+                "show"},
+        BadLine{"load\nmenu flash", 2, "a menu name as the game spells it (e.g. InventoryMenu)", ""},
+        BadLine{"load\nhealth 30 to", 2, PercentWanted, ""},
+        BadLine{"load\nhealth 30 to 100", 2, "\"over\" and how long the change takes", ""},
+        BadLine{"load\nhealth 30 to 100 in 2s", 2, "\"over\" and how long the change takes", "in"},
+        BadLine{"load\nhealth to 100 over", 2, "how long the change takes: " + TimeWanted, ""},
+        BadLine{"load\nhealth to 100 over 0s", 2, "a change that takes longer than 0ms", "0s"},
+        BadLine{"load\nhealth to 101 over 2s", 2, PercentWanted, "101"},
+        BadLine{"load\nhealth +0.25/m", 2, RateWanted, "+0.25/m"},
+        BadLine{"load\nhealth 30 fast/s", 2, RateWanted, "fast/s"},
+        BadLine{"load\nhealth +-1/s", 2, RateWanted, "+-1/s"},
+        BadLine{"load\nhealth -2000/s", 2, RateWanted, "-2000/s"},
+        BadLine{"load\nhealth 30 +1/s now", 2, LineEnd, "now"},
+        BadLine{"load\nvehicle boost to none over 2s", 2, PercentWanted, "none"},
+        BadLine{"load\nat 59m oxygen to 0 over 2m", 2, TimeTooLong, "at"},
+        BadLine{"load\nhud", 2, "\"blocked\", \"suspended\", \"ready\" or \"alpha\" after \"hud\"", ""},
+        BadLine{"load\nhud blocked maybe", 2, "\"on\" or \"off\" after \"hud blocked\"", "maybe"},
+        BadLine{"load\nhud alpha Compass 0.5", 2, "an element (TopCenterGroup to ButtonBackground)",
+                "Compass"},
+        BadLine{"load\nhud alpha CenterGroup lots", 2,
+                "an alpha the game's number holds (e.g. 0.5, -1, nan or inf)", "lots"},
+        BadLine{"load\nhud alpha CenterGroup 1e300", 2,
+                "an alpha the game's number holds (e.g. 0.5, -1, nan or inf)", "1e300"},
+        BadLine{"frames 0ms", 1, FrameWanted, "0ms"}, BadLine{"frames 2s", 1, FrameWanted, "2s"},
+        BadLine{"frames", 1, FrameWanted, ""},
+        BadLine{"frames 50ms to 8ms", 1, "a length at or above the first one", "8ms"},
+        BadLine{"frames 8ms to", 1, FrameWanted, ""},
+        BadLine{"frames 16ms\nload\nframes 8ms", 3,
+                "the end of the line: the frames' length is given once, on line 1", "8ms"},
+        BadLine{"order sideways", 1, OrderWanted, "sideways"},
+        BadLine{"order update last", 1, OrderWanted, "last"},
+        BadLine{"order mixed\norder mixed", 2, "the end of the line: the order is given once, on line 1",
+                "mixed"},
+        BadLine{"seed -1", 1, "a seed: a whole number from 0 to 18446744073709551615", "-1"},
+        BadLine{"seed 18446744073709551616", 1, "a seed: a whole number from 0 to 18446744073709551615",
+                "18446744073709551616"},
+        BadLine{"seed 4\nseed 4", 2, "the end of the line: the seed is given once, on line 1", "4"},
         BadLine{"load\nmenu open", 2, "a menu name as the game spells it (e.g. InventoryMenu)", ""},
         BadLine{"load\nmenu open Inventory-Menu", 2, "a menu name as the game spells it (e.g. InventoryMenu)",
                 "Inventory-Menu"},
@@ -311,6 +359,158 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"answer yes\nload\nanswer no", 3, "the end of the line: the answer is given once, on line 1",
                 "no"}),
     [](const testing::TestParamInfo<BadLine>& info) { return RowName(info.index, info.param.text); });
+
+// A number the game moves on by itself after its line.
+struct MotionLine {
+  const char* line;
+  std::string text;
+  ActionKind kind;
+  PlayerMeter meter;
+  bool fromCurrent;
+  float number;
+  NumberMotion motion;
+  float target = 0.0f;
+  std::int64_t over = 0;
+  float perSecond = 0.0f;
+};
+
+void PrintTo(const MotionLine& row, std::ostream* out) { *out << '"' << row.line << '"'; }
+
+class NumberMotions : public testing::TestWithParam<MotionLine> {};
+
+TEST_P(NumberMotions, ReadTheirStartTheirWayAndTheirText) {
+  const MotionLine& row = GetParam();
+  const Scenario scenario = Parse(row.line);
+  ASSERT_EQ(scenario.events.size(), 1u);
+  const Action& action = scenario.events[0].action;
+  EXPECT_EQ(scenario.events[0].text, row.text);
+  EXPECT_EQ(action.kind, row.kind);
+  EXPECT_EQ(action.meter, row.meter);
+  EXPECT_EQ(action.fromCurrent, row.fromCurrent);
+  if (!row.fromCurrent) {
+    EXPECT_FLOAT_EQ(action.number, row.number);
+  }
+  EXPECT_EQ(action.motion, row.motion);
+  EXPECT_FLOAT_EQ(action.target, row.target);
+  EXPECT_EQ(action.over, row.over);
+  EXPECT_FLOAT_EQ(action.perSecond, row.perSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, NumberMotions,
+    testing::Values(MotionLine{"health 30", "health 30%", ActionKind::SetMeter, PlayerMeter::Health, false,
+                               30.0f, NumberMotion::Stays},
+                    MotionLine{"health 30 to 100 over 20s", "health 30% to 100% over 20.000s",
+                               ActionKind::SetMeter, PlayerMeter::Health, false, 30.0f, NumberMotion::Ramp,
+                               100.0f, 20 * S},
+                    MotionLine{"oxygen to 0% over 1.5m", "oxygen to 0% over 90.000s", ActionKind::SetMeter,
+                               PlayerMeter::Oxygen, true, 0.0f, NumberMotion::Ramp, 0.0f, 90 * S},
+                    MotionLine{"health +0.25/s", "health +0.25%/s", ActionKind::SetMeter, PlayerMeter::Health,
+                               true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.25f},
+                    MotionLine{"boostpack 80 -2%/s", "boostpack 80% -2%/s", ActionKind::SetMeter,
+                               PlayerMeter::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -2.0f},
+                    MotionLine{"health 0.5/S", "health +0.5%/s", ActionKind::SetMeter, PlayerMeter::Health,
+                               true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.5f},
+                    MotionLine{"vehicle boost 30 to 100 over 7s", "vehicle boost 30% to 100% over 7.000s",
+                               ActionKind::SetVehicleBoost, PlayerMeter::VehicleBoost, false, 30.0f,
+                               NumberMotion::Ramp, 100.0f, 7 * S},
+                    MotionLine{"vehicle boost -5/s", "vehicle boost -5%/s", ActionKind::SetVehicleBoost,
+                               PlayerMeter::VehicleBoost, true, 0.0f, NumberMotion::Rate, 0.0f, 0, -5.0f}),
+    [](const testing::TestParamInfo<MotionLine>& info) { return RowName(info.index, info.param.line); });
+
+TEST(NumberMotions, ARampLastsThePlayUntilItArrives) {
+  EXPECT_EQ(Parse("at 5s health 30 to 100 over 20s\n").end, 25 * S);
+  // A rate names no end: the play ends as the lines say.
+  EXPECT_EQ(Parse("at 5s health -1/s\n").end, 5 * S);
+}
+
+// The game's own doings: the HUD's flags, an alpha it writes, a menu that flashes.
+TEST(GameLines, NameWhatTheGameDoes) {
+  struct Row {
+    const char* line;
+    ActionKind kind;
+    std::string text;
+    HudFlag flag = HudFlag::Blocked;
+    bool on = false;
+    int element = 0;
+    float alpha = 0.0f;
+  };
+  const Row rows[] = {
+      {"hud blocked on", ActionKind::SetHudFlag, "hud blocked on", HudFlag::Blocked, true},
+      {"HUD Suspended off", ActionKind::SetHudFlag, "hud suspended off", HudFlag::Suspended, false},
+      {"hud ready off", ActionKind::SetHudFlag, "hud ready off", HudFlag::Ready, false},
+      {"hud alpha centergroup 0.5",
+       ActionKind::SetAlpha,
+       "the game sets CenterGroup's alpha to 0.5",
+       {},
+       false,
+       3,
+       0.5f},
+      {"hud alpha ButtonBackground -1",
+       ActionKind::SetAlpha,
+       "the game sets ButtonBackground's alpha to -1",
+       {},
+       false,
+       10,
+       -1.0f},
+      {"hud alpha TopCenterGroup inf",
+       ActionKind::SetAlpha,
+       "the game sets TopCenterGroup's alpha to inf",
+       {},
+       false,
+       0,
+       std::numeric_limits<float>::infinity()},
+      {"hud alpha TopCenterGroup -Infinity",
+       ActionKind::SetAlpha,
+       "the game sets TopCenterGroup's alpha to -inf",
+       {},
+       false,
+       0,
+       -std::numeric_limits<float>::infinity()},
+  };
+  for (const Row& row : rows) {
+    const Scenario scenario = Parse(row.line);
+    ASSERT_EQ(scenario.events.size(), 1u) << row.line;
+    const Action& action = scenario.events[0].action;
+    EXPECT_EQ(action.kind, row.kind) << row.line;
+    EXPECT_EQ(scenario.events[0].text, row.text) << row.line;
+    if (row.kind == ActionKind::SetHudFlag) {
+      EXPECT_EQ(action.hudFlag, row.flag) << row.line;
+      EXPECT_EQ(action.on, row.on) << row.line;
+    } else {
+      EXPECT_EQ(action.element, row.element) << row.line;
+      EXPECT_EQ(action.number, row.alpha) << row.line;
+    }
+  }
+  const Scenario nan = Parse("hud alpha RightMeters NaN");
+  ASSERT_EQ(nan.events.size(), 1u);
+  EXPECT_TRUE(std::isnan(nan.events[0].action.number));
+  EXPECT_EQ(nan.events[0].text, "the game sets RightMeters's alpha to nan");
+  const Scenario flash = Parse("menu flash InventoryMenu");
+  ASSERT_EQ(flash.events.size(), 1u);
+  EXPECT_EQ(flash.events[0].action.kind, ActionKind::FlashMenu);
+  EXPECT_EQ(flash.events[0].action.menu, "InventoryMenu");
+  EXPECT_EQ(flash.events[0].text, "InventoryMenu opens and closes within a frame");
+}
+
+TEST(ScenarioCadence, IsTheTidyGameUnlessTheScenarioSaysOtherwise) {
+  const Cadence tidy = Parse("load\n").cadence;
+  EXPECT_EQ(tidy.shortestFrame, FrameInterval);
+  EXPECT_EQ(tidy.longestFrame, FrameInterval);
+  EXPECT_EQ(tidy.order, FrameOrder::TrackingFirst);
+
+  const Cadence untidy = Parse("frames 8ms to 50ms\norder mixed\nseed 18446744073709551615\nload\n").cadence;
+  EXPECT_EQ(untidy.shortestFrame, 8 * Ms);
+  EXPECT_EQ(untidy.longestFrame, 50 * Ms);
+  EXPECT_EQ(untidy.order, FrameOrder::Mixed);
+  EXPECT_EQ(untidy.seed, 18446744073709551615ull);
+
+  const Cadence steady = Parse("frames 33ms\nORDER Update First\n").cadence;
+  EXPECT_EQ(steady.shortestFrame, 33 * Ms);
+  EXPECT_EQ(steady.longestFrame, 33 * Ms);
+  EXPECT_EQ(steady.order, FrameOrder::UpdateFirst);
+  EXPECT_EQ(Parse("order tracking first\n").cadence.order, FrameOrder::TrackingFirst);
+}
 
 TEST(ScenarioError, MessageNamesFileLineExpectedAndFound) {
   const ParseResult bad = ParseScenario("load\n\ncombat of\n", "fight.scenario");

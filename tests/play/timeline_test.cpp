@@ -17,7 +17,7 @@ GameState After(const std::string& lines) {
   ParseResult parsed = ParseScenario(lines, "state.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
   GameState state = InitialGameState();
-  for (const ScenarioEvent& event : parsed.scenario.events) ApplyAction(state, event.action);
+  for (const ScenarioEvent& event : parsed.scenario.events) ApplyAction(state, event.action, event.time);
   return state;
 }
 
@@ -53,8 +53,61 @@ TEST(GameState, MenusAndKeysAreListedOnce) {
 TEST(GameState, VehicleBoostNoneKeepsTheLastNumber) {
   const GameState state = After("vehicle boost 40\nvehicle boost none\n");
   EXPECT_TRUE(state.vehicleBoostNone);
-  EXPECT_EQ(state.vehicleBoost, 40.0f);
+  EXPECT_EQ(state.Meter(PlayerMeter::VehicleBoost), 40.0f);
   EXPECT_FALSE(After("vehicle boost none\nvehicle boost 5\n").vehicleBoostNone);
+}
+
+// The numbers the game moves, where they stand at each of `times` (ns).
+std::vector<float> MeterAt(const std::string& lines, PlayerMeter meter,
+                           const std::vector<std::int64_t>& times) {
+  ParseResult parsed = ParseScenario(lines, "moves.scenario");
+  EXPECT_FALSE(parsed.error) << parsed.error->Message();
+  GameState state = InitialGameState();
+  std::vector<float> values;
+  std::size_t next = 0;
+  for (const std::int64_t time : times) {
+    for (; next < parsed.scenario.events.size() && parsed.scenario.events[next].time <= time; ++next)
+      ApplyAction(state, parsed.scenario.events[next].action, parsed.scenario.events[next].time);
+    MoveNumbers(state, time);
+    values.push_back(state.Meter(meter));
+  }
+  return values;
+}
+
+TEST(GameState, NumbersTheGameMovesAreWhereTheirLineTakesThem) {
+  struct Row {
+    const char* lines;
+    PlayerMeter meter;
+    std::vector<std::int64_t> times;
+    std::vector<float> values;
+  };
+  const Row rows[] = {
+      // From 30 to 100 in 20 s: halfway at 10 s, there at 20 s, and it stays.
+      {"health 30 to 100 over 20s", PlayerMeter::Health, {0, 10 * S, 20 * S, 30 * S}, {30, 65, 100, 100}},
+      // From where it stands.
+      {"oxygen 50\nat 2s oxygen to 0 over 10s", PlayerMeter::Oxygen, {2 * S, 7 * S, 12 * S}, {50, 25, 0}},
+      // A rate runs to the end of the scale and stops there.
+      {"health 60 +0.25/s", PlayerMeter::Health, {4 * S, 160 * S, 200 * S}, {61, 100, 100}},
+      {"boostpack -2/s", PlayerMeter::BoostPack, {10 * S, 50 * S, 60 * S}, {80, 0, 0}},
+      // A later line of the same number ends its move; another number's does not.
+      {"health 30 to 100 over 20s\nat 10s health 40", PlayerMeter::Health, {15 * S}, {40}},
+      {"health 30 to 100 over 20s\nat 10s oxygen 40", PlayerMeter::Health, {15 * S}, {82.5f}},
+      {"health 30 to 100 over 20s\nat 10s health -1/s", PlayerMeter::Health, {15 * S}, {60}},
+      {"vehicle boost 30 to 100 over 7s", PlayerMeter::VehicleBoost, {0, 7 * S}, {30, 100}},
+      {"vehicle boost 30 to 100 over 7s\nat 1s vehicle boost none", PlayerMeter::VehicleBoost, {7 * S}, {40}},
+  };
+  for (const Row& row : rows) {
+    const std::vector<float> values = MeterAt(row.lines, row.meter, row.times);
+    ASSERT_EQ(values.size(), row.values.size());
+    for (std::size_t at = 0; at < values.size(); ++at)
+      EXPECT_NEAR(values[at], row.values[at], 1e-4f) << row.lines << " at " << row.times[at];
+  }
+}
+
+TEST(GameState, TheGamesOwnFlagsAreDescribed) {
+  EXPECT_EQ(DescribeState(After("hud blocked on\nhud suspended on\nhud ready off")),
+            "HUD blocked, HUD suspended, HUD not ready");
+  EXPECT_EQ(DescribeState(After("hud blocked on\nhud blocked off\nmenu flash PauseMenu")), "quiet");
 }
 
 std::array<float, ElementCount> AllAlphas(float alpha) {

@@ -26,10 +26,17 @@ constexpr std::array<std::pair<std::string_view, PlayerFlag>, 10> OnOffFlags{{
     {"vehicle", PlayerFlag::LandVehicle},
 }};
 
-constexpr std::array<std::pair<std::string_view, PlayerMeter>, PlayerMeterCount> Meters{{
+// The meters of one word; the vehicle's boost is read after "vehicle".
+constexpr std::array<std::pair<std::string_view, PlayerMeter>, 3> Meters{{
     {"health", PlayerMeter::Health},
     {"oxygen", PlayerMeter::Oxygen},
     {"boostpack", PlayerMeter::BoostPack},
+}};
+
+constexpr std::array<std::pair<std::string_view, HudFlag>, 3> HudFlags{{
+    {"blocked", HudFlag::Blocked},
+    {"suspended", HudFlag::Suspended},
+    {"ready", HudFlag::Ready},
 }};
 
 constexpr std::array<std::pair<std::string_view, GameObject>, GameObjectCount> Objects{{
@@ -54,8 +61,7 @@ constexpr std::array<std::string_view, HudMenuElementCount> ConditionElements = 
 constexpr std::string_view CommandList =
     "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
     "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
-    "at, "
-    "wait, answer)";
+    "hud, at, wait, answer, frames, order, seed)";
 constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
 constexpr std::string_view TimeTooLong = "a time up to 60m: times go up to 60 min";
 constexpr std::string_view TimeNegative = "a time of 0 or more: times count on from the game's data load";
@@ -63,6 +69,11 @@ constexpr std::string_view PercentExpected = "a percentage from 0 to 100";
 constexpr std::string_view KeyExpected =
     "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
 constexpr std::string_view MenuExpected = "a menu name as the game spells it (e.g. InventoryMenu)";
+constexpr std::string_view RateExpected = "a rate in points a second, such as +0.25/s or -2/s";
+constexpr std::string_view FrameExpected = "a frame's length from 1ms to 1s";
+// Faster than this is a jump, not a drift.
+constexpr double FastestRate = 1000.0;
+constexpr std::int64_t LongestFrame = NsPerSecond;
 
 std::string Lower(std::string_view word) {
   std::string lowered(word);
@@ -147,6 +158,37 @@ std::optional<int> ReadKey(std::string_view word) {
   return value;
 }
 
+// "+0.25/s", "-2%/s", "0.5/s": points a second, either way.
+bool LooksLikeRate(std::string_view word) { return word.find('/') != std::string_view::npos; }
+
+std::optional<float> ReadRate(std::string_view word) {
+  if (word.size() < 3 || Lower(word.substr(word.size() - 2)) != "/s") return std::nullopt;
+  word.remove_suffix(2);
+  if (!word.empty() && word.back() == '%') word.remove_suffix(1);
+  const bool negative = !word.empty() && word.front() == '-';
+  if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+  if (!word.empty() && word.front() == '-') return std::nullopt;
+  const std::optional<double> number = ReadNumber(word);
+  if (!number || *number > FastestRate) return std::nullopt;
+  return static_cast<float>(negative ? -*number : *number);
+}
+
+// An alpha the game may leave in a movie: any number its float holds, also
+// nan and inf.
+std::optional<float> ReadAlpha(std::string_view word) {
+  const std::string lowered = Lower(word);
+  const std::string_view text = lowered;
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view body = negative ? text.substr(1) : text;
+  if (body == "nan") return std::numeric_limits<float>::quiet_NaN();
+  if (body == "inf" || body == "infinity")
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  const std::optional<double> number = ReadNumber(word);
+  if (!number || std::fabs(*number) > static_cast<double>(std::numeric_limits<float>::max()))
+    return std::nullopt;
+  return static_cast<float>(*number);
+}
+
 bool IsMenuName(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -159,6 +201,10 @@ std::string FloatText(float value) {
   char text[32];
   const auto written = std::to_chars(text, text + sizeof(text), value);
   return std::string(text, written.ptr);
+}
+
+std::string RateText(float perSecond) {
+  return (perSecond < 0.0f ? "-" : "+") + FloatText(std::fabs(perSecond)) + "%/s";
 }
 
 std::string KeyText(int key) {
@@ -232,6 +278,43 @@ struct Command {
   std::optional<std::int64_t> pressTime;  // key press K [T]: the release follows after this
 };
 
+// After a number's word(s): [N] [to M over T | RATE]. `name` starts the text.
+bool ReadNumberMotion(LineReader& reader, Command& command, const std::string& name) {
+  Action& action = command.action;
+  command.text = name;
+  const std::string next = reader.PeekLower();
+  action.fromCurrent = next == "to" || LooksLikeRate(next);
+  if (!action.fromCurrent) {
+    const std::optional<float> percent = reader.Expect(ReadPercent, PercentExpected);
+    if (!percent) return false;
+    action.number = *percent;
+    command.text += " " + FloatText(action.number) + "%";
+  }
+  if (reader.PeekLower() == "to") {
+    reader.Take();
+    const std::optional<float> target = reader.Expect(ReadPercent, PercentExpected);
+    if (!target) return false;
+    if (!reader.ExpectWord("over", "over", "\"over\" and how long the change takes")) return false;
+    const std::optional<std::int64_t> over = ReadTimeWord(reader.Peek()).ns;
+    if (over && *over <= 0) {
+      reader.Fail("a change that takes longer than 0ms");
+      return false;
+    }
+    if (!reader.ExpectTime("how long the change takes: ")) return false;
+    action.motion = NumberMotion::Ramp;
+    action.target = *target;
+    action.over = *over;
+    command.text += " to " + FloatText(action.target) + "% over " + FormatTime(action.over);
+  } else if (LooksLikeRate(reader.Peek())) {
+    const std::optional<float> rate = reader.Expect(ReadRate, RateExpected);
+    if (!rate) return false;
+    action.motion = NumberMotion::Rate;
+    action.perSecond = *rate;
+    command.text += " " + RateText(action.perSecond);
+  }
+  return true;
+}
+
 std::optional<Command> ReadCommand(LineReader& reader) {
   const std::string word = Lower(reader.Peek());
   Command command;
@@ -251,17 +334,17 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     if (flag == PlayerFlag::LandVehicle && reader.PeekLower() == "boost") {
       reader.Take();
       action.kind = ActionKind::SetVehicleBoost;
+      action.meter = PlayerMeter::VehicleBoost;
       if (reader.PeekLower() == "none") {
         reader.Take();
         action.noValue = true;
         command.text = "vehicle boost none";
         return command;
       }
-      const std::optional<float> boost =
-          reader.Expect(ReadPercent, std::string(PercentExpected) + " or \"none\"");
-      if (!boost) return std::nullopt;
-      action.number = *boost;
-      command.text = "vehicle boost " + FloatText(action.number) + "%";
+      const std::string next = reader.PeekLower();
+      if (next != "to" && !LooksLikeRate(next) && !ReadPercent(reader.Peek()))
+        return reader.Fail<Command>(std::string(PercentExpected) + " or \"none\"");
+      if (!ReadNumberMotion(reader, command, "vehicle boost")) return std::nullopt;
       return command;
     }
     action.kind = ActionKind::SetFlag;
@@ -271,12 +354,9 @@ std::optional<Command> ReadCommand(LineReader& reader) {
   for (const auto& [name, meter] : Meters) {
     if (word != name) continue;
     reader.Take();
-    const std::optional<float> percent = reader.Expect(ReadPercent, PercentExpected);
-    if (!percent) return std::nullopt;
     action.kind = ActionKind::SetMeter;
     action.meter = meter;
-    action.number = *percent;
-    command.text = std::string(name) + " " + FloatText(action.number) + "%";
+    if (!ReadNumberMotion(reader, command, std::string(name))) return std::nullopt;
     return command;
   }
   if (word == "weapon") {
@@ -302,15 +382,20 @@ std::optional<Command> ReadCommand(LineReader& reader) {
   }
   if (word == "menu") {
     reader.Take();
-    const std::optional<bool> open =
-        reader.ExpectWord("open", "close", "\"open\" or \"close\" after \"menu\"");
-    if (!open) return std::nullopt;
+    const std::string how = reader.PeekLower();
+    if (how != "open" && how != "close" && how != "flash")
+      return reader.Fail<Command>("\"open\", \"close\" or \"flash\" after \"menu\"");
+    reader.Take();
     const std::string_view name = reader.Peek();
     if (!IsMenuName(name)) return reader.Fail<Command>(MenuExpected);
     reader.Take();
-    action.kind = *open ? ActionKind::OpenMenu : ActionKind::CloseMenu;
+    action.kind = how == "open"    ? ActionKind::OpenMenu
+                  : how == "close" ? ActionKind::CloseMenu
+                                   : ActionKind::FlashMenu;
     action.menu = std::string(name);
-    command.text = std::string(name) + (*open ? " opens" : " closes");
+    command.text = std::string(name) + (how == "open"    ? " opens"
+                                        : how == "close" ? " closes"
+                                                         : " opens and closes within a frame");
     return command;
   }
   if (word == "key") {
@@ -380,7 +465,46 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     action.element = static_cast<int>(element - ConditionElements.begin());
     return onOff("condition " + std::string(*element));
   }
+  if (word == "hud") {
+    reader.Take();
+    const std::string what = reader.PeekLower();
+    if (what == "alpha") {
+      reader.Take();
+      const std::string name = reader.PeekLower();
+      const auto element =
+          std::find_if(std::begin(HudElements), std::end(HudElements),
+                       [&](const HudElementInfo& entry) { return Lower(entry.name) == name; });
+      if (element == std::end(HudElements))
+        return reader.Fail<Command>("an element (" + std::string(HudElements[0].name) + " to " +
+                                    std::string(HudElements[HudElementCount - 1].name) + ")");
+      reader.Take();
+      const std::optional<float> alpha =
+          reader.Expect(ReadAlpha, "an alpha the game's number holds (e.g. 0.5, -1, nan or inf)");
+      if (!alpha) return std::nullopt;
+      action.kind = ActionKind::SetAlpha;
+      action.element = static_cast<int>(element - std::begin(HudElements));
+      action.number = *alpha;
+      command.text = "the game sets " + std::string(element->name) + "'s alpha to " + FloatText(*alpha);
+      return command;
+    }
+    const auto flag = std::find_if(HudFlags.begin(), HudFlags.end(),
+                                   [&](const auto& entry) { return entry.first == what; });
+    if (flag == HudFlags.end())
+      return reader.Fail<Command>("\"blocked\", \"suspended\", \"ready\" or \"alpha\" after \"hud\"");
+    reader.Take();
+    action.kind = ActionKind::SetHudFlag;
+    action.hudFlag = flag->second;
+    return onOff("hud " + std::string(flag->first));
+  }
   return reader.Fail<Command>(CommandList);
+}
+
+// "frames 16ms", "frames 8ms to 50ms".
+std::optional<std::int64_t> ReadFrameLength(LineReader& reader) {
+  const std::optional<std::int64_t> length = ReadTimeWord(reader.Peek()).ns;
+  if (!length || *length < NsPerMs || *length > LongestFrame) return reader.Fail<std::int64_t>(FrameExpected);
+  reader.Take();
+  return length;
 }
 
 }  // namespace
@@ -418,8 +542,15 @@ std::string_view ConditionElementName(int element) {
 }
 
 std::string_view MeterWord(PlayerMeter meter) {
+  if (meter == PlayerMeter::VehicleBoost) return "vehicle boost";
   for (const auto& [name, entry] : Meters)
     if (entry == meter) return name;
+  return "?";
+}
+
+std::string_view HudFlagWord(HudFlag flag) {
+  for (const auto& [name, entry] : HudFlags)
+    if (entry == flag) return name;
   return "?";
 }
 
@@ -474,6 +605,9 @@ ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
   scenario.file = std::string(fileName);
   std::int64_t now = 0;
   int answerLine = 0;
+  int framesLine = 0;
+  int orderLine = 0;
+  int seedLine = 0;
   int lineNumber = 0;
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -488,7 +622,7 @@ ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
     LineReader reader(SplitWords(line), fileName, lineNumber);
     auto fail = [&]() {
       result.error = reader.Error();
-      result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+      result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0, {}};
       return result;
     };
     if (reader.AtEnd()) continue;
@@ -519,6 +653,77 @@ ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
       answerLine = lineNumber;
       continue;
     }
+    // Given once each, like the answer: they shape the whole play.
+    auto once = [&](int& seen, const char* what) {
+      reader.Take();
+      if (seen != 0) {
+        reader.Fail(std::string("the end of the line: the ") + what + " is given once, on line " +
+                    std::to_string(seen));
+        return false;
+      }
+      seen = lineNumber;
+      return true;
+    };
+    if (first == "frames") {
+      if (!once(framesLine, "frames' length")) return fail();
+      const std::optional<std::int64_t> shortest = ReadFrameLength(reader);
+      if (!shortest) return fail();
+      std::int64_t longest = *shortest;
+      if (reader.PeekLower() == "to") {
+        reader.Take();
+        const std::optional<std::int64_t> upTo = ReadFrameLength(reader);
+        if (!upTo) return fail();
+        if (*upTo < *shortest) {
+          LineReader again(SplitWords(line), fileName, lineNumber);
+          for (int word = 0; word < 3; ++word) again.Take();
+          again.Fail("a length at or above the first one");
+          result.error = again.Error();
+          result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0, {}};
+          return result;
+        }
+        longest = *upTo;
+      }
+      if (!reader.ExpectEnd()) return fail();
+      scenario.cadence.shortestFrame = *shortest;
+      scenario.cadence.longestFrame = longest;
+      continue;
+    }
+    if (first == "order") {
+      if (!once(orderLine, "order")) return fail();
+      const std::string how = reader.PeekLower();
+      const std::string expected = "\"tracking first\", \"update first\" or \"mixed\" after \"order\"";
+      if (how == "mixed") {
+        reader.Take();
+        scenario.cadence.order = FrameOrder::Mixed;
+      } else if (how == "tracking" || how == "update") {
+        reader.Take();
+        if (reader.PeekLower() != "first") {
+          reader.Fail(expected);
+          return fail();
+        }
+        reader.Take();
+        scenario.cadence.order = how == "tracking" ? FrameOrder::TrackingFirst : FrameOrder::UpdateFirst;
+      } else {
+        reader.Fail(expected);
+        return fail();
+      }
+      if (!reader.ExpectEnd()) return fail();
+      continue;
+    }
+    if (first == "seed") {
+      if (!once(seedLine, "seed")) return fail();
+      const std::string_view word = reader.Peek();
+      std::uint64_t seed = 0;
+      const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), seed);
+      if (word.empty() || error != std::errc() || end != word.data() + word.size()) {
+        reader.Fail("a seed: a whole number from 0 to 18446744073709551615");
+        return fail();
+      }
+      reader.Take();
+      if (!reader.ExpectEnd()) return fail();
+      scenario.cadence.seed = seed;
+      continue;
+    }
     if (first == "at") {
       reader.Take();
       const std::optional<std::int64_t> time = reader.ExpectTime();
@@ -529,7 +734,7 @@ ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
         again.Take();
         again.Fail("a time at or after " + FormatTime(now) + ", the time the lines above reach");
         result.error = again.Error();
-        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0, {}};
         return result;
       }
       now = *time;
@@ -540,13 +745,24 @@ ParseResult ParseScenario(std::string_view bytes, std::string_view fileName) {
     std::optional<Command> command = ReadCommand(reader);
     if (!command || !reader.ExpectEnd()) return fail();
     scenario.events.push_back({now, lineNumber, command->text, command->action});
+    if (command->action.motion == NumberMotion::Ramp) {
+      // The play lasts until the change has arrived.
+      if (now + command->action.over > LongestScenario) {
+        LineReader again(SplitWords(line), fileName, lineNumber);
+        again.Fail(TimeTooLong);
+        result.error = again.Error();
+        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0, {}};
+        return result;
+      }
+      scenario.end = std::max(scenario.end, now + command->action.over);
+    }
     if (command->pressTime) {
       const std::int64_t release = now + *command->pressTime;
       if (release > LongestScenario) {
         LineReader again(SplitWords(line), fileName, lineNumber);
         again.Fail(TimeTooLong);
         result.error = again.Error();
-        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0};
+        result.scenario = Scenario{std::string(fileName), {}, std::nullopt, 0, {}};
         return result;
       }
       Action up = command->action;

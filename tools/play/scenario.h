@@ -12,6 +12,27 @@
 // Times count from the moment the game's data is loaded. "at T" moves to a time
 // (never backwards) and may carry a command on the same line; "wait T" moves on
 // by T. A time is a number with its unit: 250ms, 2s, 12.5s, 1.5m.
+//
+// A number the scenario sets (health, oxygen, boostpack, vehicle boost) may
+// also move on by itself, as a real game's regeneration and drain do, sampled
+// at every frame:
+//
+//   health 30 to 100 over 20s   # from 30 now to 100 in 20 s
+//   oxygen to 0 over 1m         # from where it is now
+//   health +0.25/s              # from where it is, a quarter point a second, up to 100
+//   boostpack 80 -2/s           # from 80, two points a second, down to 0
+//
+// A later line that sets the number ends its move. Lines that shape the whole
+// play rather than a moment, each given once:
+//
+//   frames 8ms to 50ms          # each frame's length drawn between the two (16ms: every frame the same)
+//   order mixed                 # menu tracking before or after the update, or during it from another thread
+//   seed 42                     # what draws the frames' lengths and orders
+//
+// And what a real game does that the plugin must live with: the HUD's own
+// flags (hud blocked|suspended|ready on|off), an alpha the game or another
+// mod sets (hud alpha ELEMENT N, also nan, inf, -1), and a menu the game
+// opens and closes within one frame (menu flash NAME).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +45,8 @@ namespace Orlendi::Play {
 
 inline constexpr std::int64_t NsPerMs = 1'000'000;
 inline constexpr std::int64_t NsPerSecond = 1'000'000'000;
+// The game's frame when the scenario names none: the tidy game's cadence.
+inline constexpr std::int64_t FrameInterval = 16 * NsPerMs;
 // A scenario longer than this is a typo, not a play session.
 inline constexpr std::int64_t LongestScenario = 60 * 60 * NsPerSecond;
 // How long "key press K" holds the key when no time is given.
@@ -45,17 +68,29 @@ enum class PlayerFlag {
 };
 inline constexpr int PlayerFlagCount = 11;
 
-// The percentages of the player's state: health|oxygen|boostpack N.
-enum class PlayerMeter { Health, Oxygen, BoostPack };
-inline constexpr int PlayerMeterCount = 3;
+// The percentages a scenario sets: health|oxygen|boostpack N and the land
+// vehicle's boost (vehicle boost N).
+enum class PlayerMeter { Health, Oxygen, BoostPack, VehicleBoost };
+inline constexpr int PlayerMeterCount = 4;
+
+// How such a number goes on after its line: it stays, or the game moves it on
+// by itself, linearly to a value over a time, or at a rate until it reaches 0
+// or 100.
+enum class NumberMotion { Stays, Ramp, Rate };
+
+// The HUD's own flags, as the game sets them: hud blocked|suspended|ready on|off.
+enum class HudFlag { Blocked, Suspended, Ready };
 
 enum class ActionKind {
   SetFlag,          // flag, on
-  SetMeter,         // meter, number
+  SetMeter,         // meter, number and its motion: health|oxygen|boostpack ...
   SetGunState,      // number: gunstate N
-  SetVehicleBoost,  // number, or noValue: vehicle boost N|none
+  SetVehicleBoost,  // number and its motion, or noValue: vehicle boost ...|none
   OpenMenu,         // menu: menu open NAME
   CloseMenu,        // menu: menu close NAME
+  FlashMenu,        // menu: menu flash NAME, open and closed again within one frame
+  SetHudFlag,       // hudFlag, on: hud blocked|suspended|ready on|off
+  SetAlpha,         // element (0 to 10), number: hud alpha ELEMENT N, written by the game
   KeyDown,          // key: key down K, and the start of key press K [T]
   KeyUp,            // key: key up K, and the end of key press K [T]
   SaveLoad,         // save, load
@@ -80,14 +115,23 @@ inline constexpr int GameObjectCount = 8;
 struct Action {
   ActionKind kind = ActionKind::SaveLoad;
   PlayerFlag flag = PlayerFlag::Combat;
-  PlayerMeter meter = PlayerMeter::Health;
+  PlayerMeter meter = PlayerMeter::Health;  // also VehicleBoost for SetVehicleBoost
   bool on = false;
   bool noValue = false;  // vehicle boost none: the game provides no boost value
   float number = 0.0f;
+  // A number's move after the line. `fromCurrent`: the line names no value
+  // ("health to 100 over 20s", "health +0.25/s"), the move starts from the
+  // value it has then.
+  NumberMotion motion = NumberMotion::Stays;
+  bool fromCurrent = false;
+  float target = 0.0f;     // Ramp: where it arrives
+  std::int64_t over = 0;   // Ramp: after this long, ns
+  float perSecond = 0.0f;  // Rate: points a second, up or down
+  HudFlag hudFlag = HudFlag::Blocked;
   std::string menu;
   int key = 0;
   GameObject object = GameObject::Override;
-  int element = 0;  // 0 to 8, the elements with a condition form
+  int element = 0;  // 0 to 8, the elements with a condition form; SetAlpha: 0 to 10
 };
 
 struct ScenarioEvent {
@@ -99,11 +143,32 @@ struct ScenarioEvent {
 
 enum class BoxAnswer { No, Yes };
 
+// Where the game's menu-tracking call (with the vehicle-boost calls and the
+// game's own changes of the moment) comes in a frame, relative to its player
+// update: order tracking first|update first|mixed.
+enum class FrameOrder {
+  TrackingFirst,  // the tidy game: tracking, vehicle boost, then the update
+  UpdateFirst,    // the update, then the rest
+  // Per frame, drawn by the seed: before the update, after it, or from another
+  // game thread while the update waits inside one of its game calls; the
+  // game's changes of the moment (all but keys) come with the tracking call.
+  Mixed,
+};
+
+// How the game runs its frames over the whole play.
+struct Cadence {
+  std::int64_t shortestFrame = FrameInterval;  // frames SHORTEST [to LONGEST]
+  std::int64_t longestFrame = FrameInterval;
+  FrameOrder order = FrameOrder::TrackingFirst;
+  std::uint64_t seed = 1;  // seed N: draws the lengths and orders, the same for the same seed
+};
+
 struct Scenario {
   std::string file;
   std::vector<ScenarioEvent> events;  // in time order; lines of one time in file order
   std::optional<BoxAnswer> answer;    // "answer yes|no": how every yes/no report box is answered
   std::int64_t end = 0;               // the latest time the scenario names
+  Cadence cadence;
 };
 
 struct ScenarioError {
@@ -134,5 +199,6 @@ std::string_view MeterWord(PlayerMeter meter);
 std::string_view ObjectWord(GameObject object);
 // The nine elements that can carry a condition form, in the plugin's order.
 std::string_view ConditionElementName(int element);
+std::string_view HudFlagWord(HudFlag flag);
 
 }  // namespace Orlendi::Play

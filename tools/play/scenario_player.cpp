@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,11 +16,13 @@
 #include "game.h"
 #include "game_answers.h"
 #include "game_state.h"
+#include "game_thread.h"
 #include "hooks/menu_tracking.h"
 #include "platform.h"
 #include "player.h"
 #include "plugin_view.h"
 #include "recorded_rules.h"
+#include "seeded_random.h"
 #include "sounds.h"
 #include "visibility/rule_reading.h"
 
@@ -51,6 +54,15 @@ constexpr std::int64_t HeldKeySampleInterval = 2500 * NsPerMs;
 // A menu's hide of everything reaches the HUD within this long: in the
 // tracking call that sees it, or at the next player update (photo mode).
 constexpr std::int64_t HideAllReach = 100 * NsPerMs;
+
+// Where a frame's menu-tracking call comes (order mixed draws one per frame).
+enum class TrackingAt { BeforeUpdate, AfterUpdate, DuringUpdate };
+
+// The update's game calls inside which another game thread may act, once
+// the update has asked whether it may write: a suspending menu's question,
+// the rules' first read and the health read among them.
+enum class DuringCall { PhotoModeQuery, CreditsQuery, GunState, Health };
+constexpr int DuringCallCount = 4;
 
 // The plugin's index of a game menu, or -1.
 std::int32_t MenuIndexOf(const std::string& name) {
@@ -107,7 +119,10 @@ class Player {
         options_(options),
         result_(result),
         timeline_(result.timeline),
-        game_(Setup(options)) {}
+        game_(Setup(options)),
+        random_(scenario.cadence.seed) {
+    if (scenario.cadence.order == FrameOrder::Mixed) otherThread_.emplace();
+  }
 
   void Run() {
     Standin::InstallUi().setDetailedLog(false);
@@ -145,18 +160,23 @@ class Player {
       if (now > end) break;
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
-        Apply(scenario_.events[nextEvent++], now);
-        eventSincePoll_ = true;
-        Observe(now);
+        const ScenarioEvent& event = scenario_.events[nextEvent++];
+        if (HeldForTheFrame(event)) {
+          held_.push_back(&event);
+        } else {
+          Apply(event, now);
+          eventSincePoll_ = true;
+          Observe(now);
+        }
       } else if (now == nextPoll) {
         const std::int64_t following =
             nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
         PollKeys(now, now + KeyPollInterval >= following);
         nextPoll += KeyPollInterval;
       } else {
-        Frame();
+        Frame(now);
         Observe(now);
-        nextFrame += FrameInterval;
+        nextFrame += FrameLength();
       }
     }
     Standin::KeepGameAnswers(false);
@@ -164,11 +184,35 @@ class Player {
   }
 
  private:
+  // With the order mixed, the game's own changes (all but the keys, which the
+  // key thread samples) come in the frame, with its menu-tracking call.
+  bool HeldForTheFrame(const ScenarioEvent& event) const {
+    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
+           event.action.kind != ActionKind::KeyUp;
+  }
+
+  std::int64_t FrameLength() {
+    const Cadence& cadence = scenario_.cadence;
+    if (cadence.longestFrame <= cadence.shortestFrame) return cadence.shortestFrame;
+    return random_.Between(cadence.shortestFrame / 1000, cadence.longestFrame / 1000) * 1000;
+  }
+
+  // The numbers the scenario moves, as the game holds them now.
+  void SendNumbers(std::int64_t now) {
+    MoveNumbers(state_, now);
+    const float health = state_.Meter(PlayerMeter::Health);
+    const float oxygen = state_.Meter(PlayerMeter::Oxygen);
+    const float boostPack = state_.Meter(PlayerMeter::BoostPack);
+    if (health != sent_[0]) game_.setHealthPercent(sent_[0] = health);
+    if (oxygen != sent_[1]) game_.setOxygenPercent(sent_[1] = oxygen);
+    if (boostPack != sent_[2]) game_.setBoostPackPercent(sent_[2] = boostPack);
+  }
+
   void Apply(const ScenarioEvent& event, std::int64_t now) {
-    timeline_.events.push_back({now, event.line, event.text});
+    timeline_.events.push_back({event.time, event.line, event.text});
     const Action& action = event.action;
     NoteEvent(action, now);
-    ApplyAction(state_, action);
+    ApplyAction(state_, action, now);
     Standin::PlayerState& player = game_.player();
     switch (action.kind) {
       case ActionKind::SetFlag:
@@ -209,9 +253,7 @@ class Player {
         }
         break;
       case ActionKind::SetMeter:
-        if (action.meter == PlayerMeter::Health) game_.setHealthPercent(action.number);
-        if (action.meter == PlayerMeter::Oxygen) game_.setOxygenPercent(action.number);
-        if (action.meter == PlayerMeter::BoostPack) game_.setBoostPackPercent(action.number);
+        SendNumbers(now);
         break;
       case ActionKind::SetGunState:
         Standin::SetGunState(action.number);
@@ -223,6 +265,24 @@ class Player {
         // The next frame's menu-tracking call sees it, as in the game.
         game_.ui().setOpen(action.menu, action.kind == ActionKind::OpenMenu);
         break;
+      case ActionKind::FlashMenu:
+        flashes_.push_back(action.menu);
+        break;
+      case ActionKind::SetHudFlag:
+        if (action.hudFlag == HudFlag::Blocked) game_.ui().setHudBlocked(action.on);
+        if (action.hudFlag == HudFlag::Suspended) game_.ui().setHudSuspended(action.on);
+        if (action.hudFlag == HudFlag::Ready) game_.ui().setHudReady(action.on);
+        break;
+      case ActionKind::SetAlpha: {
+        // The game's own write: the timeline shows it as such, not as the plugin's.
+        const int element = action.element;
+        Standin::Menu& menu =
+            element < static_cast<int>(HudMenuElementCount) ? game_.hudMenu() : game_.sitWaitMenu();
+        menu.movie().setNumber(HudElements[static_cast<std::size_t>(element)].alphaPath, action.number);
+        timeline_.lanes[element].writes.push_back({now, action.number});
+        RecordMove(timeline_, element, now, action.number, action.number, 0, "set by the game", event.text);
+        break;
+      }
       case ActionKind::KeyDown:
       case ActionKind::KeyUp:
         Standin::SetKeyDown(action.key, action.kind == ActionKind::KeyDown);
@@ -295,17 +355,75 @@ class Player {
     return {};
   }
 
-  // One frame of the game: its menu-tracking call, its vehicle-boost calls and a player update.
-  void Frame() {
+  // The game's side of a frame: its changes of the moment that wait for the
+  // frame (order mixed), its menu-tracking call and its vehicle-boost calls.
+  void GameSide(std::int64_t now) {
+    for (const ScenarioEvent* event : std::exchange(held_, {})) Apply(*event, now);
     game_.menuTrackingCall();
     if (state_.Flag(PlayerFlag::LandVehicle)) {
-      game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.vehicleBoost);
+      game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.Meter(PlayerMeter::VehicleBoost));
       game_.vehicleBoost();
     } else {
       game_.vehicleBoostCall(1, nullptr);
     }
+  }
+
+  TrackingAt DrawTrackingAt() {
+    switch (scenario_.cadence.order) {
+      case FrameOrder::TrackingFirst:
+        return TrackingAt::BeforeUpdate;
+      case FrameOrder::UpdateFirst:
+        return TrackingAt::AfterUpdate;
+      case FrameOrder::Mixed:
+        break;
+    }
+    return static_cast<TrackingAt>(random_.Below(3));
+  }
+
+  // The game's side runs on the other thread from inside the update's `call`;
+  // an update that never makes that call has it after.
+  void UpdateWithGameSideDuring(std::int64_t now) {
+    const auto call = static_cast<DuringCall>(random_.Below(DuringCallCount));
+    bool ran = false;
+    const std::function<void()> side = [this, now] { GameSide(now); };
+    auto during = [this, &ran, &side] {
+      if (std::exchange(ran, true)) return;
+      otherThread_->Run(side);
+    };
+    const char* query = call == DuringCall::GunState ? "GunStateQuery" : "ActorValuePercentQuery";
+    const char* menu = call == DuringCall::PhotoModeQuery ? "PhotoModeMenu" : "EndGameCreditsMenu";
+    const bool aMenuQuery = call == DuringCall::PhotoModeQuery || call == DuringCall::CreditsQuery;
+    if (aMenuQuery) {
+      game_.ui().onOpenQuery(menu, during);
+    } else {
+      Standin::OnPlayerQuery(query, during);
+    }
     game_.playerUpdate();
-    const std::int64_t now = Standin::VirtualNow() - start_;
+    if (aMenuQuery) {
+      game_.ui().onOpenQuery(menu, nullptr);
+    } else {
+      Standin::OnPlayerQuery(query, nullptr);
+    }
+    if (!ran) otherThread_->Run(side);
+  }
+
+  // One frame of the game: its menu-tracking call, its vehicle-boost calls and
+  // a player update, in the scenario's order; the numbers the game moves are
+  // sampled first, and a menu that flashes is open for the update only.
+  void Frame(std::int64_t now) {
+    SendNumbers(now);
+    const TrackingAt at = DrawTrackingAt();
+    if (at == TrackingAt::BeforeUpdate) GameSide(now);
+    const std::vector<std::string> flashes = std::exchange(flashes_, {});
+    for (const std::string& menu : flashes) game_.ui().setOpen(menu, true);
+    if (at == TrackingAt::DuringUpdate) {
+      UpdateWithGameSideDuring(now);
+    } else {
+      game_.playerUpdate();
+    }
+    for (const std::string& menu : flashes)
+      if (!state_.MenuOpen(menu)) game_.ui().setOpen(menu, false);
+    if (at == TrackingAt::AfterUpdate) GameSide(now);
     NoteLookups(now);
     if (++frames_ % FramesBetweenLogClears == 0) {
       Standin::ClearFixedStringLog();
@@ -685,6 +803,11 @@ class Player {
   Timeline& timeline_;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
+  std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
+  SeededRandom random_;
+  std::optional<Standin::GameThread> otherThread_;
+  std::vector<const ScenarioEvent*> held_;  // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;        // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;

@@ -14,9 +14,9 @@
 namespace Orlendi::Play {
 
 // The game's cadence while time passes: a frame (the menu-tracking call, the
-// vehicle-boost calls, a player update) every 16 ms, a sample of the plugin's
-// key thread every 15 ms.
-inline constexpr std::int64_t FrameInterval = 16 * NsPerMs;
+// vehicle-boost calls, a player update) every FrameInterval unless the
+// scenario's cadence says otherwise, a sample of the plugin's key thread
+// every 15 ms.
 inline constexpr std::int64_t KeyPollInterval = 15 * NsPerMs;
 // The play goes on this long after the scenario's last time, so that the last
 // change reaches the HUD (an evaluation and the apply after it).
