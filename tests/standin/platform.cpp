@@ -49,6 +49,11 @@ struct PlatformState {
   int readerWakes = 0;
   int readerSleeps = 0;
 
+  // CreateThread: how many calls, how many of the next fail, and what runs in them.
+  std::atomic<int> threadCreations{0};
+  int failingCreations = 0;  // guarded by recordLock, as is `duringFailedCreation`
+  std::function<void()> duringFailedCreation;
+
   // Set when main has returned: from then on every other thread is parked
   // at its next key-poll sleep, and key queries are no longer recorded.
   std::atomic<bool> exiting{false};
@@ -62,6 +67,8 @@ PlatformState& State() {
 
 using SleepFn = void(WINAPI*)(DWORD);
 SleepFn systemSleep = nullptr;
+using CreateThreadFn = decltype(&CreateThread);
+CreateThreadFn systemCreateThread = nullptr;
 using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
 using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
@@ -154,6 +161,27 @@ void WINAPI FakeSleep(DWORD milliseconds) {
   state.gateParked = false;
 }
 
+HANDLE WINAPI FakeCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                               LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                               LPDWORD threadId) {
+  PlatformState& state = State();
+  ++state.threadCreations;
+  std::function<void()> during;
+  bool fail = false;
+  {
+    std::lock_guard lock(state.recordLock);
+    if (state.failingCreations > 0) {
+      --state.failingCreations;
+      fail = true;
+      during = state.duringFailedCreation;
+    }
+  }
+  if (!fail) return systemCreateThread(attributes, stackSize, start, parameter, flags, threadId);
+  if (during) during();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
 BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
   PlatformState& state = State();
   if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
@@ -195,6 +223,8 @@ void AttachPlatform(HMODULE module) {
   if (systemSleep == nullptr) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     systemSleep = reinterpret_cast<SleepFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Sleep")));
+    systemCreateThread =
+        reinterpret_cast<CreateThreadFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateThread")));
     HMODULE synch = LoadLibraryA("api-ms-win-core-synch-l1-2-0.dll");
     systemWaitOnAddress =
         reinterpret_cast<WaitOnAddressFn>(reinterpret_cast<void*>(GetProcAddress(synch, "WaitOnAddress")));
@@ -211,6 +241,7 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "QueryPerformanceFrequency",
              reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency));
   SwapImport(module, "kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep));
+  SwapImport(module, "kernel32.dll", "CreateThread", reinterpret_cast<const void*>(&FakeCreateThread));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
              reinterpret_cast<const void*>(&FakeWaitOnAddress));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
@@ -242,6 +273,15 @@ std::vector<TerminateRecord> Terminations() {
 }
 
 void OnMessageBox(void (*handler)()) { State().messageBoxHandler.store(handler); }
+
+void FailThreadCreations(int count, std::function<void()> during) {
+  PlatformState& state = State();
+  std::lock_guard lock(state.recordLock);
+  state.failingCreations = count;
+  state.duringFailedCreation = std::move(during);
+}
+
+int ThreadCreations() { return State().threadCreations.load(); }
 
 void OnTerminate(std::function<void(unsigned)> handler) {
   PlatformState& state = State();
