@@ -838,7 +838,7 @@ int main(int argc, char** argv) {
 
     // Save/load outside the menus: the sink from the event's arrival to its
     // return (its game calls: two menu queries and the clock), and to the
-    // reload being in effect (its reads made directly).
+    // reload being in effect: staged for the next pass (its reads made directly).
     if (round == 0) recordReads();
     check(
         saveLoadReturn,
@@ -908,7 +908,7 @@ int main(int argc, char** argv) {
       "\nfade step: per running fade and update (its alpha read once, and written over).\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader's settings are adopted, against the same %zu file calls made directly.\n",
+      "reader has staged the settings for the next pass, against the same %zu file calls made directly.\n",
       profileReads.size());
   for (const std::string& note : notes) std::printf("note: %s\n", note.c_str());
   if (notes.empty())
