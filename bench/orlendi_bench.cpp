@@ -17,22 +17,27 @@
 #include <x86intrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/element_settings.h"
+#include "config/ini_file.h"
 #include "config/menu_name_table.h"
+#include "config/settings_table.h"
 #include "host/addresses.h"
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "host/host_module.h"
 #include "host/movie_value.h"
 #include "standin/events.h"
@@ -167,6 +172,38 @@ SideFigure TimedBatches(int batches, int perBatch, Call call) {
           static_cast<double>(allocated) / (static_cast<double>(batches) * perBatch)};
 }
 
+// Updates in pairs, each timed on its own: the first of a pair an evaluation,
+// the second an apply, 25 ms of game time before each; `before` runs untimed
+// ahead of each pair.
+struct PhaseFigures {
+  SideFigure evaluation;
+  SideFigure apply;
+};
+template <class Before, class Evaluation, class Apply>
+PhaseFigures TimedPhases(int pairs, Before before, Evaluation evaluation, Apply apply) {
+  std::vector<double> samples[2];
+  long allocated[2] = {0, 0};
+  for (int pair = 0; pair < pairs; ++pair) {
+    before(pair);
+    for (int phase = 0; phase < 2; ++phase) {
+      Standin::AdvanceClockMs(25);
+      ClearStandinLogs();
+      const long counted = allocations.load();
+      const std::uint64_t start = Cycles();
+      if (phase == 0) {
+        evaluation();
+      } else {
+        apply();
+      }
+      const std::uint64_t end = Cycles();
+      allocated[phase] += allocations.load() - counted;
+      samples[phase].push_back(static_cast<double>(end - start) - emptyRegionCycles);
+    }
+  }
+  return {{Median(samples[0]) * nsPerCycle, static_cast<double>(allocated[0]) / pairs},
+          {Median(samples[1]) * nsPerCycle, static_cast<double>(allocated[1]) / pairs}};
+}
+
 void MeasureEmptyRegion() {
   std::vector<double> samples;
   for (int i = 0; i < 4000; ++i) {
@@ -242,18 +279,13 @@ struct {
   const void* const* table;
 } clockOnlySink{clockOnlyTable};
 
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 constexpr std::size_t ApplyOrder[] = {0, 2, 1, 3, 4, 5, 6, 7, 8};
 
 // What a pass must ask, resolved before the rounds from the settings in effect
 // (read with the plugin's own reading code) and the stand-in's objects.
 struct PassCalls {
   std::vector<std::string> listedMenus;  // rule 2: every name listed, in order (none is open)
-  void* health = nullptr;
-  void* oxygen = nullptr;
-  void* boostPack = nullptr;
-  void* hudWatch = nullptr;
+  std::array<void*, Orlendi::GameValueCount> valueForms{};  // a form's value: its form
   void* overrideForm = nullptr;
   void* readiness = nullptr;
   void* const* activationCell = nullptr;
@@ -270,12 +302,12 @@ PassCalls ResolvePassCalls() {
       if (!name.empty()) calls.listedMenus.push_back(name);
     }
   }
-  calls.health = Standin::GameForm(0x2D4);
-  calls.oxygen = Standin::GameForm(0x2D5);
-  calls.boostPack = Standin::GameForm(0x24021);
-  calls.hudWatch = Standin::GameForm(0x24465D);
-  calls.overrideForm = Standin::GameForm(0x24EF9C);
-  calls.readiness = Standin::GameForm(0x3448);
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    if (value.read == Orlendi::GameRead::FormNumber)
+      calls.valueForms[Orlendi::IndexOf(value.value)] = Standin::GameForm(value.formId);
+  }
+  calls.overrideForm = Standin::GameForm(Orlendi::HostFormId::Override);
+  calls.readiness = Standin::GameForm(Orlendi::HostFormId::Readiness);
   calls.activationCell = ReadHostData<void* const*>(HostOffset::ActivationHolderSlot);
   for (std::uint32_t id = 0; id < Standin::ConditionFormCount; ++id) {
     void* form = Standin::FileForm(Standin::PluginDataFile, Standin::FirstConditionFormId + id);
@@ -296,7 +328,7 @@ void WriteGate() {
 // The guards every accepted update asks before either phase.
 void UpdateGuards() {
   WriteGate();
-  for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
+  for (const char* menu : Orlendi::SuspendingMenus) IsMenuOpen(menu);
 }
 
 // One step of each running fade after the rules' calls: the write's gate asked
@@ -320,23 +352,33 @@ void BareEvaluation(const PassCalls& calls) {
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
   UpdateGuards();
   for (const std::string& menu : calls.listedMenus) IsMenuOpen(menu.c_str());
-  float value = 0.0f;
-  Game::GunStateQuery(player, &value);
-  Game::IsSneaking(player);
-  if ((ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
-    Game::WeaponDrawnExclusionQuery(player);
-  Game::IsInCombat(ReadHostData<void*>(HostOffset::PlayerSingleton));
-  Game::IsInLandVehicle(player);
-  for (void* form : {calls.health, calls.oxygen, calls.boostPack}) {
-    value = 0.0f;
-    Game::ActorValuePercentQuery(player, form, &value);
+  // The values, each asked as its declaration says.
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    switch (value.read) {
+      case Orlendi::GameRead::PlayerFlag:
+      case Orlendi::GameRead::PlayerNumber:
+        Game::AskGameValue(value, player);
+        break;
+      case Orlendi::GameRead::CurrentPlayerFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::PlayerSingleton));
+        break;
+      case Orlendi::GameRead::HostileFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::HostileQuerySingleton));
+        break;
+      case Orlendi::GameRead::ActiveEffectFlag:
+        Game::AskGameValue(value,
+                           static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
+        break;
+      case Orlendi::GameRead::FormNumber:
+        Game::AskGameValue(value, player, calls.valueForms[Orlendi::IndexOf(value.value)]);
+        break;
+      case Orlendi::GameRead::ByHand:
+        if (value.value == Orlendi::GameValue::WeaponDrawn &&
+            (ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
+          Game::WeaponDrawnExclusionQuery(player);
+        break;
+    }
   }
-  Game::IsOverencumbered(player);
-  Game::IsJumping(player);
-  Game::AreHostilesNearby(ReadHostData<void*>(HostOffset::HostileQuerySingleton));
-  Game::HasDamagingActiveEffect(static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
-  value = 0.0f;
-  Game::ActorValueQuery(player, calls.hudWatch, &value);
   Game::FormNumberCheck(calls.overrideForm, 2000);
   Game::FormNumberCheck(calls.readiness, 0);
   if (calls.activationCell != nullptr && *calls.activationCell != nullptr) {
@@ -416,14 +458,6 @@ CallLog Logged(const std::function<void()>& side) {
   return log;
 }
 
-// The same calls in any order: a pair of updates whose phases come either way round.
-CallLog Sorted(CallLog log) {
-  for (auto* list :
-       {&log.fixedStrings, &log.openQueries, &log.movieReads, &log.movieWrites, &log.playerQueries})
-    std::sort(list->begin(), list->end());
-  return log;
-}
-
 std::string Difference(const CallLog& plugin, const CallLog& bare) {
   const auto list = [](const char* what, const std::vector<std::string>& a,
                        const std::vector<std::string>& b) {
@@ -443,6 +477,148 @@ std::string Difference(const CallLog& plugin, const CallLog& bare) {
          count("menu name calls", plugin.nameQueries, bare.nameQueries) +
          count("menu-tracking calls", plugin.trackingCalls, bare.trackingCalls) +
          count("vehicle-boost calls", plugin.boostCalls, bare.boostCalls);
+}
+
+// --- a reload's file calls: the plugin's, and the ones its reads need ---
+
+// A file's existence test, the list of its sections or of a section's keys,
+// whether a section holds entries, or the read of one key.
+struct FileCall {
+  enum Kind { Exists, Sections, Keys, Entries, Read } kind = Exists;
+  std::string path, section, key;
+  auto operator<=>(const FileCall&) const = default;
+};
+
+std::vector<FileCall> recordedFileCalls;
+decltype(&GetPrivateProfileStringA) realProfileReader = nullptr;
+decltype(&GetFileAttributesA) realAttributes = nullptr;
+decltype(&GetPrivateProfileSectionA) realSectionReader = nullptr;
+
+DWORD WINAPI RecordingProfileReader(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
+                                    LPCSTR path) {
+  const FileCall::Kind kind = section == nullptr ? FileCall::Sections
+                              : key == nullptr   ? FileCall::Keys
+                                                 : FileCall::Read;
+  recordedFileCalls.push_back({kind, path, section != nullptr ? section : "", key != nullptr ? key : ""});
+  return realProfileReader(section, key, fallback, buffer, size, path);
+}
+
+DWORD WINAPI RecordingSectionReader(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR path) {
+  recordedFileCalls.push_back({FileCall::Entries, path, section, ""});
+  return realSectionReader(section, buffer, size, path);
+}
+
+DWORD WINAPI RecordingAttributes(LPCSTR path) {
+  recordedFileCalls.push_back({FileCall::Exists, path, "", ""});
+  return realAttributes(path);
+}
+
+// The file calls the plugin makes while `reload` runs, through its imports.
+std::vector<FileCall> PluginFileCalls(HMODULE plugin, const std::function<void()>& reload) {
+  recordedFileCalls.clear();
+  realProfileReader = reinterpret_cast<decltype(realProfileReader)>(
+      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
+                          reinterpret_cast<const void*>(&RecordingProfileReader)));
+  realAttributes = reinterpret_cast<decltype(realAttributes)>(Standin::SwapImport(
+      plugin, "kernel32.dll", "GetFileAttributesA", reinterpret_cast<const void*>(&RecordingAttributes)));
+  realSectionReader = reinterpret_cast<decltype(realSectionReader)>(
+      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
+                          reinterpret_cast<const void*>(&RecordingSectionReader)));
+  reload();
+  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
+                      reinterpret_cast<const void*>(realSectionReader));
+  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
+                      reinterpret_cast<const void*>(realProfileReader));
+  Standin::SwapImport(plugin, "kernel32.dll", "GetFileAttributesA",
+                      reinterpret_cast<const void*>(realAttributes));
+  return std::exchange(recordedFileCalls, {});
+}
+
+char listBuffer[1 << 20];
+char valueBuffer[10000];
+
+std::vector<std::string> ListedNames(const char* section, const std::string& path) {
+  const DWORD length =
+      GetPrivateProfileStringA(section, nullptr, "", listBuffer, sizeof(listBuffer), path.c_str());
+  std::vector<std::string> names;
+  for (DWORD at = 0; at < length; at += static_cast<DWORD>(names.back().size()) + 1)
+    names.emplace_back(listBuffer + at);
+  return names;
+}
+
+// The calls a reload's reads need, from what the two files hold: each file's
+// existence test; of a file that is there, the list of its sections, the list
+// of the keys of each section the settings come from (and for one that lists
+// none, whether it holds entries: the reader lists no key when the first has
+// no name), and the read of each key of the settings table found there.
+// Resolved from the files with the profile reader itself, before the rounds.
+std::vector<FileCall> NeededFileCalls() {
+  std::vector<FileCall> calls;
+  for (const std::string_view baseName : {Orlendi::DefaultIniBaseName, Orlendi::CustomIniBaseName}) {
+    const std::string path = std::string(Orlendi::PluginIniFolder) + std::string(baseName) + ".ini";
+    calls.push_back({FileCall::Exists, path, "", ""});
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    calls.push_back({FileCall::Sections, path, "", ""});
+    for (const std::string& listed : ListedNames(nullptr, path)) {
+      Orlendi::SettingScope scope = Orlendi::SettingScope::Global;
+      std::size_t record = 0;
+      if (!Orlendi::FindSettingSection(listed, scope, record)) continue;
+      const std::string section = scope == Orlendi::SettingScope::Element
+                                      ? Orlendi::ElementSectionNames[record]
+                                      : Orlendi::ScopeSection(scope);
+      calls.push_back({FileCall::Keys, path, section, ""});
+      const std::vector<std::string> keys = ListedNames(section.c_str(), path);
+      if (keys.empty()) calls.push_back({FileCall::Entries, path, section, ""});
+      for (const std::string& key : keys) {
+        if (const Orlendi::SettingKey* row = Orlendi::FindSettingKey(scope, key))
+          calls.push_back({FileCall::Read, path, section, row->key});
+      }
+    }
+  }
+  return calls;
+}
+
+void MakeFileCalls(const std::vector<FileCall>& calls) {
+  for (const FileCall& call : calls) {
+    switch (call.kind) {
+      case FileCall::Exists:
+        GetFileAttributesA(call.path.c_str());
+        break;
+      case FileCall::Sections:
+        GetPrivateProfileStringA(nullptr, nullptr, "", listBuffer, sizeof(listBuffer), call.path.c_str());
+        break;
+      case FileCall::Keys:
+        GetPrivateProfileStringA(call.section.c_str(), nullptr, "", listBuffer, sizeof(listBuffer),
+                                 call.path.c_str());
+        break;
+      case FileCall::Entries:
+        GetPrivateProfileSectionA(call.section.c_str(), listBuffer, sizeof(listBuffer), call.path.c_str());
+        break;
+      case FileCall::Read:
+        GetPrivateProfileStringA(call.section.c_str(), call.key.c_str(), "", valueBuffer, sizeof(valueBuffer),
+                                 call.path.c_str());
+        break;
+    }
+  }
+}
+
+// "" when both make the same calls (in any order), else what differs.
+std::string FileCallDifference(std::vector<FileCall> plugin, std::vector<FileCall> needed) {
+  std::sort(plugin.begin(), plugin.end());
+  std::sort(needed.begin(), needed.end());
+  if (plugin == needed) return {};
+  std::string text;
+  const char* kinds[] = {"existence tests", "section lists", "key lists", "entry tests", "reads"};
+  for (const FileCall::Kind kind :
+       {FileCall::Exists, FileCall::Sections, FileCall::Keys, FileCall::Entries, FileCall::Read}) {
+    const auto count = [kind](const std::vector<FileCall>& calls) {
+      return std::count_if(calls.begin(), calls.end(),
+                           [kind](const FileCall& call) { return call.kind == kind; });
+    };
+    text += std::string(kinds[kind]) + " " + std::to_string(count(plugin)) + " vs " +
+            std::to_string(count(needed)) + "; ";
+  }
+  return text;
 }
 
 // --- the table ---
@@ -515,6 +691,8 @@ int main(int argc, char** argv) {
   Standin::GameSetup setup;
   setup.pluginDll = dll;
   Standin::StandinGame game(setup);
+  // The vehicle boost's game function costs only its count: what the hook adds stands out.
+  Standin::UseCountingVehicleBoostSource();
   if (!game.copyShippedIni(ORLENDI_DIST_PATH)) {
     std::fprintf(stderr, "cannot copy the shipped Orlendi.ini from %s\n", ORLENDI_DIST_PATH);
     return 1;
@@ -569,17 +747,29 @@ int main(int argc, char** argv) {
   };
   const std::string fadesOff = "[Global]\ntFadeIn=0\ntFadeOut=0\ntLinger=0\n";
   // Element i shown below a health of 90 - 10 i percent and by nothing else,
-  // with 10 s fades.
+  // with 10 s fades; no change of a value reveals it (the shipped file reveals
+  // the health bar on every change of health).
   std::string fadingIni = "[Global]\ntFadeIn=10000\ntFadeOut=10000\ntLinger=0\n";
   for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
     fadingIni += std::string("[") + Orlendi::ElementSectionNames[element] +
-                 "]\nbShowInCombat=0\nfShowBelowHealthPercent=" + std::to_string(90 - 10 * element) + "\n";
+                 "]\nbShowInCombat=0\nfShowBelowHealthPercent=" + std::to_string(90 - 10 * element) +
+                 "\nbRevealOnHealthChange=0\nbRevealOnOxygenChange=0\nbRevealOnBoostPackChange=0\n"
+                 "bRevealOnVehicleBoostChange=0\n";
   }
-  // A menu that hides everything at once: every fade ends where it is.
+  // A player's small OrlendiCustom.ini of 12 keys, for the reload.
+  const std::string reloadIni =
+      "[Global]\niHUDToggle=0x2D\ntFadeIn=100\ntFadeOut=1500\ntLinger=2000\n"
+      "[TopCenterGroup]\nbShowWhileSneaking=1\n"
+      "[BottomLeftGroup]\nfHiddenOpacityPercent=20\nfShownOpacityPercent=90\nbRevealOnOxygenChange=1\n"
+      "bRevealOnDropOnly=1\ntRevealTime=4000\n"
+      "[CenterGroup]\ntFadeIn=0\ntFadeOut=0\n";
+  // A menu that hides everything at once: every fade ends where it is. The
+  // update after it applies what the menu decided, then a pair: the next
+  // update evaluates.
   const auto hideAllAtOnce = [&] {
     game.openMenu("InventoryMenu");
     game.closeMenu("InventoryMenu");
-    game.playerUpdates(2);
+    game.playerUpdates(3);
   };
 
   // The menus a tracking pass asks, in the table's order.
@@ -590,60 +780,33 @@ int main(int argc, char** argv) {
   Standin::VehicleObject vehicle;
   vehicle.setBoost(40.0f);
 
-  // The save/load's reads, as the plugin makes them (recorded once through
-  // its import of the profile reader), for the reload's baseline.
-  struct ProfileRead {
-    bool attributes = false;  // GetFileAttributesA, else GetPrivateProfileStringA
-    std::string path, section, key;
-  };
-  static std::vector<ProfileRead> profileReads;
-  static decltype(&GetPrivateProfileStringA) realProfileReader = nullptr;
-  static decltype(&GetFileAttributesA) realAttributes = nullptr;
-  const auto recordReads = [&] {
-    profileReads.clear();
-    realProfileReader = reinterpret_cast<decltype(realProfileReader)>(Standin::SwapImport(
-        game.module(), "kernel32.dll", "GetPrivateProfileStringA",
-        reinterpret_cast<const void*>(
-            +[](LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size, LPCSTR path) -> DWORD {
-              profileReads.push_back({false, path, section, key});
-              return realProfileReader(section, key, fallback, buffer, size, path);
-            })));
-    realAttributes = reinterpret_cast<decltype(realAttributes)>(
-        Standin::SwapImport(game.module(), "kernel32.dll", "GetFileAttributesA",
-                            reinterpret_cast<const void*>(+[](LPCSTR path) -> DWORD {
-                              profileReads.push_back({true, path, "", ""});
-                              return realAttributes(path);
-                            })));
+  // The reload's file calls, the plugin's (recorded once through its imports)
+  // and the ones its reads need, with the shipped file alone and with the
+  // small custom file beside it.
+  const auto reloadOnce = [&] {
     game.saveLoad();
-    Standin::SwapImport(game.module(), "kernel32.dll", "GetPrivateProfileStringA",
-                        reinterpret_cast<const void*>(realProfileReader));
-    Standin::SwapImport(game.module(), "kernel32.dll", "GetFileAttributesA",
-                        reinterpret_cast<const void*>(realAttributes));
+    Standin::WaitForSettingsReader();
   };
-  const auto bareReads = [&] {
-    static char buffer[10000];
-    for (const ProfileRead& read : profileReads) {
-      if (read.attributes) {
-        GetFileAttributesA(read.path.c_str());
-      } else {
-        GetPrivateProfileStringA(read.section.c_str(), read.key.c_str(), "", buffer, sizeof(buffer),
-                                 read.path.c_str());
-      }
-    }
-  };
+  game.removeIni("OrlendiCustom");
+  const std::size_t shippedAloneCalls = PluginFileCalls(game.module(), reloadOnce).size();
+  game.writeIni("OrlendiCustom", reloadIni);
+  const std::vector<FileCall> reloadCalls = PluginFileCalls(game.module(), reloadOnce);
+  const std::vector<FileCall> neededCalls = NeededFileCalls();
 
   Line throttled{"throttled player update"};
   Line evaluationOff{"evaluation pass, fades off"};
   Line applyOff{"apply pass, fades off"};
-  Line evaluationShipped{"evaluation pass, shipped fades"};
-  Line applyShipped{"apply pass, shipped fades"};
-  Line pairFading{"update pair, 7 fades running"};
+  Line evaluationFading{"evaluation pass, 7 fades running"};
+  Line applyFading{"apply pass, 7 fades running"};
   Line fadeStep{"fade step (slope over 0 to 7 fades)"};
   Line tracking{"menu tracking pass"};
   Line boost{"vehicle boost call"};
   Line saveLoadReturn{"save/load sink, event to return"};
   Line saveLoadInEffect{"save/load reload, event to in effect"};
   std::vector<std::string> notes;
+  if (const std::string difference = FileCallDifference(reloadCalls, neededCalls); !difference.empty())
+    notes.push_back(saveLoadInEffect.name +
+                    ": the plugin's file calls differ from the reads' needs: " + difference);
 
   constexpr int Pairs = 400;
   constexpr int FadingPairs = 300;
@@ -652,9 +815,8 @@ int main(int argc, char** argv) {
     MeasureEmptyRegion();
     const bool pluginFirst = round % 2 == 0;
     // Both sides, in turn; which goes first alternates from round to round.
-    const auto bothSides = [&](Line& line, const std::function<SideFigure()>& plugin,
-                               const std::function<SideFigure()>& bare) {
-      SideFigure pluginFigure, bareFigure;
+    const auto inTurn = [&](const auto& plugin, const auto& bare) {
+      decltype(plugin()) pluginFigure, bareFigure;
       if (pluginFirst) {
         pluginFigure = plugin();
         bareFigure = bare();
@@ -662,82 +824,40 @@ int main(int argc, char** argv) {
         bareFigure = bare();
         pluginFigure = plugin();
       }
+      return std::pair{pluginFigure, bareFigure};
+    };
+    const auto bothSides = [&](Line& line, const auto& plugin, const auto& bare) {
+      const auto [pluginFigure, bareFigure] = inTurn(plugin, bare);
       Add(line, pluginFigure, bareFigure);
     };
-    const auto check = [&](Line& line, const std::function<void()>& plugin, const std::function<void()>& bare,
-                           bool inAnyOrder = false) {
+    const auto check = [&](const std::string& name, const std::function<void()>& plugin,
+                           const std::function<void()>& bare) {
       if (round != 0) return;
-      const CallLog pluginLog = Logged(plugin);
-      const CallLog bareLog = Logged(bare);
-      const std::string difference =
-          inAnyOrder ? Difference(Sorted(pluginLog), Sorted(bareLog)) : Difference(pluginLog, bareLog);
-      if (!difference.empty())
-        notes.push_back(line.name + ": the baseline's game calls differ: " + difference);
+      const std::string difference = Difference(Logged(plugin), Logged(bare));
+      if (!difference.empty()) notes.push_back(name + ": the baseline's game calls differ: " + difference);
     };
 
-    // Evaluation and apply, in the two steady states: the decisions already
-    // hold what the alphas show, no fade runs.
-    for (const bool shipped : {false, true}) {
-      hideAllAtOnce();
-      settle(shipped ? "" : fadesOff);
+    // Evaluation and apply in the steady state of the shipped file with fades
+    // off: the decisions already hold what the alphas show.
+    hideAllAtOnce();
+    settle(fadesOff);
+    {
       const PassCalls calls = ResolvePassCalls();
-      Line& evaluationLine = shipped ? evaluationShipped : evaluationOff;
-      Line& applyLine = shipped ? applyShipped : applyOff;
       check(
-          evaluationLine, [&] { advanceAndUpdate(0); }, [&] { BareEvaluation(calls); });
+          evaluationOff.name, [&] { advanceAndUpdate(0); }, [&] { BareEvaluation(calls); });
       check(
-          applyLine, [&] { advanceAndUpdate(0); }, [&] { BareApply(calls); });
-      SideFigure pluginEvaluation, pluginApply, bareEvaluation, bareApply;
-      // Both sides time each update in the same loop: the other phase runs untimed between.
-      const auto pluginPairs = [&] {
-        std::vector<double> evaluations, applies;
-        long evaluationAllocations = 0, applyAllocations = 0;
-        for (int pair = 0; pair < Pairs; ++pair) {
-          for (int phase = 0; phase < 2; ++phase) {
-            Standin::AdvanceClockMs(25);
-            ClearStandinLogs();
-            const long counted = allocations.load();
-            const std::uint64_t start = Cycles();
-            update();
-            const std::uint64_t end = Cycles();
-            (phase == 0 ? evaluationAllocations : applyAllocations) += allocations.load() - counted;
-            (phase == 0 ? evaluations : applies)
-                .push_back(static_cast<double>(end - start) - emptyRegionCycles);
-          }
-        }
-        pluginEvaluation = {Median(evaluations) * nsPerCycle,
-                            static_cast<double>(evaluationAllocations) / Pairs};
-        pluginApply = {Median(applies) * nsPerCycle, static_cast<double>(applyAllocations) / Pairs};
-      };
-      const auto barePairs = [&] {
-        std::vector<double> evaluations, applies;
-        for (int pair = 0; pair < Pairs; ++pair) {
-          for (int phase = 0; phase < 2; ++phase) {
-            Standin::AdvanceClockMs(25);
-            ClearStandinLogs();
-            const std::uint64_t start = Cycles();
-            if (phase == 0) {
-              BareEvaluation(calls);
-            } else {
-              BareApply(calls);
-            }
-            const std::uint64_t end = Cycles();
-            (phase == 0 ? evaluations : applies)
-                .push_back(static_cast<double>(end - start) - emptyRegionCycles);
-          }
-        }
-        bareEvaluation = {Median(evaluations) * nsPerCycle, 0.0};
-        bareApply = {Median(applies) * nsPerCycle, 0.0};
-      };
-      if (pluginFirst) {
-        pluginPairs();
-        barePairs();
-      } else {
-        barePairs();
-        pluginPairs();
-      }
-      Add(evaluationLine, pluginEvaluation, bareEvaluation);
-      Add(applyLine, pluginApply, bareApply);
+          applyOff.name, [&] { advanceAndUpdate(0); }, [&] { BareApply(calls); });
+      const auto [plugin, bare] = inTurn(
+          [&] {
+            return TimedPhases(
+                Pairs, [](int) {}, update, update);
+          },
+          [&] {
+            return TimedPhases(
+                Pairs, [](int) {}, [&] { BareEvaluation(calls); }, [&] { BareApply(calls); });
+          });
+      Add(evaluationOff, plugin.evaluation, bare.evaluation);
+      Add(applyOff, plugin.apply, bare.apply);
     }
 
     // The throttled update: no time has passed since the last evaluation.
@@ -748,11 +868,11 @@ int main(int argc, char** argv) {
                               [&] { Standin::DeliverToSink(&clockOnlySink, &updateEvent, playerSource); });
         });
 
-    // Fades: k elements fading on every update, k = 0 to 7; a pair of updates
-    // (evaluation and apply) timed as one. Element i shows below a health of
-    // 90 - 10 i percent, so a health of 95 - 10 k shows the first k; the
-    // health turns between that and 100 every 100 pairs (5 s), and with 10 s
-    // fades exactly k fades run on every update.
+    // Fades: k elements fading on every update, k = 0 to 7, each update timed
+    // on its own. Element i shows below a health of 90 - 10 i percent, so a
+    // health of 95 - 10 k shows the first k; the health turns between that
+    // and 100 every 100 pairs (5 s), and with 10 s fades exactly k fades run
+    // on every update. The game calls are compared at every k.
     settle(fadingIni);
     std::vector<double> pluginPairNs, barePairNs;
     double pluginAllocations = 0.0;
@@ -771,31 +891,25 @@ int main(int argc, char** argv) {
         low = !low;
         game.setHealthPercent(low ? lowHealth : 100.0f);
       };
-      const auto pluginPair = [&](int) {
-        advanceAndUpdate(0);
-        advanceAndUpdate(0);
-      };
-      const auto barePair = [&](int) {
-        Standin::AdvanceClockMs(25);
-        BareEvaluation(calls);
-        Standin::AdvanceClockMs(25);
-        BareApply(calls);
-      };
-      if (k == 7)
-        check(
-            pairFading, [&] { pluginPair(0); }, [&] { barePair(0); }, true);
-      SideFigure pluginFigure, bareFigure;
-      if (pluginFirst) {
-        pluginFigure = TimedEach(FadingPairs, turnHealth, pluginPair);
-        bareFigure = TimedEach(FadingPairs, turnHealth, barePair);
-      } else {
-        bareFigure = TimedEach(FadingPairs, turnHealth, barePair);
-        pluginFigure = TimedEach(FadingPairs, turnHealth, pluginPair);
+      const std::string at = std::to_string(k) + " fades running";
+      check(
+          "evaluation pass, " + at, [&] { advanceAndUpdate(0); }, [&] { BareEvaluation(calls); });
+      check(
+          "apply pass, " + at, [&] { advanceAndUpdate(0); }, [&] { BareApply(calls); });
+      const auto [plugin, bare] =
+          inTurn([&] { return TimedPhases(FadingPairs, turnHealth, update, update); },
+                 [&] {
+                   return TimedPhases(
+                       FadingPairs, turnHealth, [&] { BareEvaluation(calls); }, [&] { BareApply(calls); });
+                 });
+      pluginPairNs.push_back(plugin.evaluation.ns + plugin.apply.ns);
+      barePairNs.push_back(bare.evaluation.ns + bare.apply.ns);
+      pluginAllocations =
+          std::max({pluginAllocations, plugin.evaluation.allocations, plugin.apply.allocations});
+      if (k == 7) {
+        Add(evaluationFading, plugin.evaluation, bare.evaluation);
+        Add(applyFading, plugin.apply, bare.apply);
       }
-      pluginPairNs.push_back(pluginFigure.ns);
-      barePairNs.push_back(bareFigure.ns);
-      pluginAllocations = std::max(pluginAllocations, pluginFigure.allocations);
-      if (k == 7) Add(pairFading, pluginFigure, bareFigure);
     }
     // Per running fade and update: a pair is two updates.
     Add(fadeStep, {Slope(pluginPairNs) / 2.0, pluginAllocations}, {Slope(barePairNs) / 2.0, 0.0});
@@ -803,13 +917,13 @@ int main(int argc, char** argv) {
     game.setHealthPercent(100.0f);
 
     // Menu tracking: the 63 menu queries of a pass and the game's own call.
+    const auto bareTracking = [&] {
+      (void)ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag);
+      for (const std::string& name : trackedMenus) IsMenuOpen(name.c_str());
+      Standin::CallUnhookedMenuTrackingSite(nullptr, 0, 0);
+    };
     check(
-        tracking, [&] { game.menuTrackingCall(); },
-        [&] {
-          (void)ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag);
-          for (const std::string& name : trackedMenus) IsMenuOpen(name.c_str());
-          Standin::CallUnhookedMenuTrackingSite(nullptr, 0, 0);
-        });
+        tracking.name, [&] { game.menuTrackingCall(); }, bareTracking);
     bothSides(
         tracking,
         [&] {
@@ -818,17 +932,13 @@ int main(int argc, char** argv) {
         },
         [&] {
           return TimedEach(
-              500, [](int) {},
-              [&](int) {
-                (void)ReadHostData<std::uint8_t>(HostOffset::HudReadyFlag);
-                for (const std::string& name : trackedMenus) IsMenuOpen(name.c_str());
-                Standin::CallUnhookedMenuTrackingSite(nullptr, 0, 0);
-              });
+              500, [](int) {}, [&](int) { bareTracking(); });
         });
 
-    // The vehicle boost: the game's call at its site, hooked or not.
+    // The vehicle boost: the game's call at its site, hooked or not, to a game
+    // function that only counts.
     check(
-        boost, [&] { game.vehicleBoostCall(1, vehicle.bytes); },
+        boost.name, [&] { game.vehicleBoostCall(1, vehicle.bytes); },
         [&] { Standin::CallUnhookedVehicleBoostSite(vehicle.bytes); });
     bothSides(
         boost, [&] { return TimedBatches(200, 100, [&] { game.vehicleBoostCall(1, vehicle.bytes); }); },
@@ -836,12 +946,13 @@ int main(int argc, char** argv) {
           return TimedBatches(200, 100, [&] { Standin::CallUnhookedVehicleBoostSite(vehicle.bytes); });
         });
 
-    // Save/load outside the menus: the sink from the event's arrival to its
-    // return (its game calls: two menu queries and the clock), and to the
-    // reload being in effect: staged for the next pass (its reads made directly).
-    if (round == 0) recordReads();
+    // Save/load outside the menus, with the shipped file and the small custom
+    // file: the sink from the event's arrival to its return (its game calls:
+    // two menu queries and the clock), and to the reload being in effect (staged
+    // for the next pass) against the file calls its reads need, made directly.
+    game.writeIni("OrlendiCustom", reloadIni);
     check(
-        saveLoadReturn,
+        saveLoadReturn.name,
         [&] {
           Standin::DeliverToSink(saveLoadSink, &saveLoadEvent, saveLoadSource);
           Standin::WaitForSettingsReader();
@@ -876,7 +987,7 @@ int main(int argc, char** argv) {
         },
         [&] {
           reads = TimedEach(
-              Saves, [](int) {}, [&](int) { bareReads(); });
+              Saves, [](int) {}, [&](int) { MakeFileCalls(neededCalls); });
           return TimedEach(
               Saves * 25, [](int) {},
               [&](int) {
@@ -900,32 +1011,59 @@ int main(int argc, char** argv) {
       rounds);
   std::printf("%-40s %11s %11s   %5s %6s %6s   %s\n", "operation", "plugin", "baseline", "min", "ratio",
               "max", "allocs");
-  const Line* const lines[] = {&throttled,    &evaluationOff,  &applyOff,        &evaluationShipped,
-                               &applyShipped, &pairFading,     &fadeStep,        &tracking,
-                               &boost,        &saveLoadReturn, &saveLoadInEffect};
+  const Line* const lines[] = {&throttled, &evaluationOff, &applyOff, &evaluationFading, &applyFading,
+                               &fadeStep,  &tracking,      &boost,    &saveLoadReturn,   &saveLoadInEffect};
   for (const Line* line : lines) PrintLine(*line);
+
+  // What the hook adds to the vehicle boost's game function, per round.
+  std::vector<double> boostAdded;
+  for (std::size_t round = 0; round < boost.plugin.size(); ++round)
+    boostAdded.push_back(boost.plugin[round] - boost.bare[round]);
+  const double boostAddedNs = Median(boostAdded);
   std::printf(
-      "\nfade step: per running fade and update (its alpha read once, and written over).\n"
+      "\nfades running: 10 s fades, 7 elements fading on every update (no value reveals any); the fade step\n"
+      "is the cost per running fade and update (its alpha read once, and written over).\n"
+      "vehicle boost: the hook adds %.1f ns a call (%.1f to %.1f over the rounds), against a game function\n"
+      "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader has staged the settings for the next pass, against the same %zu file calls made directly.\n",
-      profileReads.size());
+      "reader has staged the settings for the next pass, against the file calls the reads need, made directly: each file's\n"
+      "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
+      "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
+      "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
+      boostAddedNs, *std::min_element(boostAdded.begin(), boostAdded.end()),
+      *std::max_element(boostAdded.begin(), boostAdded.end()), neededCalls.size(), reloadCalls.size(),
+      shippedAloneCalls);
   for (const std::string& note : notes) std::printf("note: %s\n", note.c_str());
-  if (notes.empty())
-    std::printf("Every baseline makes the same game calls as the plugin's pass (compared in round 1).\n");
+  if (notes.empty()) {
+    std::printf(
+        "Every baseline makes the same game calls as the plugin's pass (compared in round 1, at every k of "
+        "the fades),\n"
+        "and the reload the file calls its reads need.\n");
+  }
 
   // The targets, by the medians.
   double allocated = 0.0;
   for (const Line* line : lines) {
     allocated = std::max(allocated, *std::max_element(line->allocations.begin(), line->allocations.end()));
   }
-  const auto within = [](const Line& line, double limit) { return Median(line.ratio) <= limit; };
-  const bool passes = within(evaluationOff, 1.15) && within(applyOff, 1.15) &&
-                      within(evaluationShipped, 1.15) && within(applyShipped, 1.15);
+  const auto ratioAtMost = [](const Line& line, double limit) { return Median(line.ratio) <= limit; };
+  const auto met = [](bool holds) { return holds ? "met" : "NOT met"; };
+  constexpr double ThrottledNs = 100.0, BoostAddedNs = 5.0, SinkNs = 1e6, GraceNs = 500e6;
+  constexpr std::size_t ReloadCalls = 400;
+  const bool passes = ratioAtMost(evaluationOff, 1.15) && ratioAtMost(applyOff, 1.15) &&
+                      ratioAtMost(evaluationFading, 1.15) && ratioAtMost(applyFading, 1.15);
   std::printf(
-      "Targets: evaluation and apply passes at most 1.15 x their baselines: %s; no allocation: %s; the "
-      "save/load sink under 1 ms: %s.\n",
-      passes ? "met" : "NOT met", allocated == 0.0 ? "met" : "NOT met",
-      Median(saveLoadReturn.plugin) < 1e6 ? "met" : "NOT met");
+      "Targets: a throttled update under %.0f ns: %s; evaluation and apply passes, fades off and running, "
+      "at most\n"
+      "1.15 x their baselines: %s; a menu-tracking pass at most 2 x: %s; the vehicle-boost hook adding at "
+      "most %.0f ns: %s;\n"
+      "no allocation: %s; the save/load sink under 1 ms: %s; the reload in effect within the 500 ms grace: "
+      "%s,\n"
+      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s.\n",
+      ThrottledNs, met(Median(throttled.plugin) < ThrottledNs), met(passes), met(ratioAtMost(tracking, 2.0)),
+      BoostAddedNs, met(boostAddedNs <= BoostAddedNs), met(allocated == 0.0),
+      met(Median(saveLoadReturn.plugin) < SinkNs), met(Median(saveLoadInEffect.plugin) < GraceNs),
+      ReloadCalls, met(reloadCalls.size() < ReloadCalls));
   return 0;
 }

@@ -52,4 +52,9 @@ std::optional<std::vector<std::string>> ListIniKeys(std::string_view baseName, s
   return file == nullptr ? std::vector<std::string>() : file->KeyNames(section);
 }
 
+bool IniSectionHasEntries(std::string_view baseName, std::string_view section) {
+  const OrlendiFuzz::ReaderFile* file = OrlendiFuzz::FileOf(baseName);
+  return file != nullptr && file->HasEntries(section);
+}
+
 }  // namespace Orlendi

@@ -73,6 +73,7 @@ ReaderFile::ReaderFile(std::string_view bytes) : text_(std::make_unique<std::u16
   // Every line after a header belongs to it; only the first section of a name counts.
   std::unordered_map<std::string, std::optional<std::u16string_view>>* current = nullptr;
   std::vector<std::u16string_view>* currentNames = nullptr;
+  std::string currentName;
   bool inFirst = false;
   for (const ReaderLine& line : lines_) {
     const std::u16string_view content = line.text;
@@ -85,11 +86,13 @@ ReaderFile::ReaderFile(std::string_view bytes) : text_(std::make_unique<std::u16
         const auto [section, fresh] = sections_.try_emplace(name);
         current = &section->second;
         currentNames = &keyNames_[name];
+        currentName = name;
         inFirst = fresh;
         continue;
       }
     }
     if (current == nullptr || !inFirst) continue;
+    if (content.front() != u';') hasEntries_[currentName] = true;
     const std::size_t equals = content.find(u'=');
     if (equals == std::u16string_view::npos) {
       current->try_emplace(LowerName(content), std::nullopt);
@@ -110,6 +113,11 @@ std::vector<std::string> ReaderFile::SectionNames() const {
   for (const std::u16string_view header : headers_)
     if (!header.empty()) names.push_back(Orlendi::Check::AnsiFromUtf16(header));
   return names;
+}
+
+bool ReaderFile::HasEntries(std::string_view section) const {
+  const auto found = hasEntries_.find(LowerName(section));
+  return found != hasEntries_.end() && found->second;
 }
 
 std::vector<std::string> ReaderFile::KeyNames(std::string_view section) const {

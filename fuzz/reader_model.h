@@ -37,6 +37,8 @@ class ReaderFile {
   // Each in the ANSI code page.
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(std::string_view section) const;
+  // Whether the first section of that name has a line that is no comment.
+  bool HasEntries(std::string_view section) const;
 
  private:
   // Apart from the object, so that the views below survive a move.
@@ -50,6 +52,7 @@ class ReaderFile {
   // Every header, in order, and the names of each first section's entries with "=".
   std::vector<std::u16string_view> headers_;
   std::unordered_map<std::string, std::vector<std::u16string_view>> keyNames_;
+  std::unordered_map<std::string, bool> hasEntries_;
 };
 
 // A name's lookup form: ASCII letters in lower case (the reader's own folding

@@ -89,4 +89,19 @@ std::optional<std::vector<std::string>> ListIniKeys(std::string_view baseName, s
   return ListNames(baseName, std::string(section).c_str());
 }
 
+bool IniSectionHasEntries(std::string_view baseName, std::string_view section) {
+  const std::string path = ComposeIniPath(baseName);
+  if (path.empty() || section.empty() || HasZero(section)) return true;
+  // Whole entries are not needed, only whether there is one: a list cut short
+  // is no shorter than the buffer less two.
+  char entries[4] = {};
+  return GetPrivateProfileSectionA(std::string(section).c_str(), entries, sizeof(entries), path.c_str()) > 0;
+}
+
+}  // namespace Orlendi
+
+namespace Orlendi {
+
+std::string IniFilePath(std::string_view baseName) { return ComposeIniPath(baseName); }
+
 }  // namespace Orlendi

@@ -75,9 +75,14 @@ std::optional<std::array<std::size_t, SectionSlots>> SectionsGiven(std::string_v
 // must be read.
 std::optional<std::vector<bool>> RowsListed(std::string_view baseName, std::size_t slot) {
   const std::optional<std::vector<std::string>> names = ListIniKeys(baseName, SectionOf(slot));
-  if (!names || names->empty()) return std::nullopt;
+  if (!names) return std::nullopt;
   const std::span<const SettingKey> rows = SettingKeys();
   std::vector<bool> listed(rows.size(), false);
+  if (names->empty()) {
+    // Empty, or its first key has no name and hides the others.
+    if (IniSectionHasEntries(baseName, SectionOf(slot))) return std::nullopt;
+    return listed;
+  }
   for (const std::string& name : *names) {
     if (MayBeAnyName(name)) return std::nullopt;
     if (const SettingKey* row = FindSettingKey(ScopeOf(slot), TrimBlanks(name)))

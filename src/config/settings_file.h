@@ -4,7 +4,8 @@
 // profile reader delivers a key it does not list as empty, so the values are
 // those of reading every key. Where a list might leave out a key the reader
 // would find, the section's keys are all read: a section given twice, a name
-// the code page could not write as it stands, a section that lists no key.
+// the code page could not write as it stands, a section that lists no key but
+// holds entries.
 #pragma once
 
 #include <string>

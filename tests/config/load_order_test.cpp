@@ -32,6 +32,7 @@ using OrlendiTest::GameFolder;
 std::vector<std::string> calls;
 std::vector<std::string> badArguments;  // anything but "", a zeroed buffer, and 10000 for a value
 decltype(&GetPrivateProfileStringA) realReader = nullptr;
+decltype(&GetPrivateProfileSectionA) realSectionReader = nullptr;
 // Set: the reader lists every section of the table once and every key of the
 // table in each, so the load reads every key, as it did before it asked for
 // lists: the reference the lists are held against.
@@ -86,12 +87,21 @@ DWORD WINAPI RecordingReader(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR 
   return realReader(section, key, fallback, buffer, size, path);
 }
 
+// A section's entries are asked for only to learn whether it has any.
+DWORD WINAPI RecordingSectionReader(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR path) {
+  calls.push_back(Call(std::filesystem::path(TextOf(path)).stem().string(), TextOf(section), "<entries>"));
+  return realSectionReader(section, buffer, size, path);
+}
+
 class WatchedReader {
  public:
   WatchedReader() {
     realReader = reinterpret_cast<decltype(realReader)>(
         Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileStringA",
                             reinterpret_cast<const void*>(&RecordingReader)));
+    realSectionReader = reinterpret_cast<decltype(realSectionReader)>(
+        Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileSectionA",
+                            reinterpret_cast<const void*>(&RecordingSectionReader)));
     calls.clear();
     badArguments.clear();
     listEverything = false;
@@ -102,10 +112,14 @@ class WatchedReader {
       Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileStringA",
                           reinterpret_cast<const void*>(realReader));
     }
+    if (realSectionReader != nullptr) {
+      Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "GetPrivateProfileSectionA",
+                          reinterpret_cast<const void*>(realSectionReader));
+    }
   }
   WatchedReader(const WatchedReader&) = delete;
   WatchedReader& operator=(const WatchedReader&) = delete;
-  bool Installed() const { return realReader != nullptr; }
+  bool Installed() const { return realReader != nullptr && realSectionReader != nullptr; }
 };
 
 // What stands where a file would: nothing, a directory, or these bytes.
@@ -211,17 +225,18 @@ TEST(SettingsLoadOrder, EachFileListsItsSectionsAndKeysOnceAndOnlyTheKeysItHolds
        {"Orlendi [-] -", "Orlendi [TopCenterGroup] -", "Orlendi [TopCenterGroup] -",
         "Orlendi [TopCenterGroup] bShowAlways"}},
       // Where a list might leave out a key the reader finds, every key is read: a
-      // section given twice, a section that lists nothing (the reader lists no key
-      // when the first has an empty name), a name written beyond ASCII.
+      // section given twice, a section that lists nothing but holds entries (the
+      // reader lists no key when the first has an empty name), a name written
+      // beyond ASCII.
       {"a section given twice",
        Text("[CenterGroup]\nbShowAlways=1\n[Global]\niHUDToggle=2D\n[centergroup]\nbShowInCombat=1\n"),
        Absent,
        Join({{"Orlendi [-] -", "Orlendi [Global] -", "Orlendi [Global] iHUDToggle"},
              EveryKeyRead("Orlendi", "CenterGroup")})},
-      {"sections that list no key", Text("[Global]\n[CenterGroup]\n=1\nbShowAlways=1\n"), Absent,
-       Join({{"Orlendi [-] -", "Orlendi [Global] -"},
-             EveryKeyRead("Orlendi", "Global"),
-             {"Orlendi [CenterGroup] -"},
+      {"sections that list no key, one empty, one with a hidden key",
+       Text("[Global]\n; a comment\n[CenterGroup]\n=1\nbShowAlways=1\n"), Absent,
+       Join({{"Orlendi [-] -", "Orlendi [Global] -", "Orlendi [Global] <entries>", "Orlendi [CenterGroup] -",
+              "Orlendi [CenterGroup] <entries>"},
              EveryKeyRead("Orlendi", "CenterGroup")})},
       {"a key name beyond ASCII", Text("[Global]\ncl\xE9=1\niHUDToggle=2D\n"), Absent,
        Join({{"Orlendi [-] -", "Orlendi [Global] -"}, EveryKeyRead("Orlendi", "Global")})},
@@ -250,10 +265,11 @@ TEST(SettingsLoadOrder, ASectionNameBeyondASCIIHasEverySectionReadKeyByKey) {
   Orlendi::SettingsRecords records;
   Orlendi::BuildSettings(records);
   std::vector<std::string> expected{"Orlendi [-] -"};
-  for (const char* section :
-       {"Global", "TopCenterGroup", "BottomLeftGroup", "RightMeters", "CenterGroup", "HitAndKillIndicator",
-        "RolloverWidget", "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons",
-        "SitWaitMenuSettings", "SitWaitMenu"}) {
+  // [Global], the records' sections in their order, then [SitWaitMenu].
+  std::vector<std::string> sections{Orlendi::ScopeSection(SettingScope::Global)};
+  for (const char* element : Orlendi::ElementSectionNames) sections.emplace_back(element);
+  sections.emplace_back(Orlendi::ScopeSection(SettingScope::SitWaitMenu));
+  for (const std::string& section : sections) {
     for (const std::string& call : EveryKeyRead("Orlendi", section)) expected.push_back(call);
   }
   EXPECT_EQ(Listing(calls), Listing(expected));

@@ -48,7 +48,19 @@ std::uint64_t FakeVehicleBoostSource(void* first, std::uintptr_t second, std::ui
   return vehicleBoostResult.load();
 }
 
+// Only the count, by a plain load and store: one thread calls it at a time.
+std::uint64_t CountingVehicleBoostSource(void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+  vehicleBoostCalls.store(vehicleBoostCalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return vehicleBoostResult.load(std::memory_order_relaxed);
+}
+
 }  // namespace
+
+void UseCountingVehicleBoostSource() {
+  for (const std::uintptr_t site : {Orlendi::HostOffset::VehicleBoostFirstSite,
+                                    Orlendi::HostOffset::VehicleBoostSecondSite, UnhookedVehicleBoostSite})
+    SetCallSiteTarget(site, reinterpret_cast<const void*>(&CountingVehicleBoostSource));
+}
 
 void InstallGameCalls() {
   SetCallSiteTarget(Orlendi::HostOffset::MenuTrackingSite,

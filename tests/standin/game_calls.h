@@ -25,6 +25,12 @@ struct VehicleBoostCall {
 // Points the three sites, and the two unhooked frames below, at the two fakes. Idempotent.
 void InstallGameCalls();
 
+// Points the vehicle-boost sites and their unhooked frame at a game function
+// that only counts its calls and returns its result (no record, no action):
+// what a hook adds to a cheap function, timed apart from the fake's own
+// cost. Before the plugin hooks the sites: a hook keeps the target it found.
+void UseCountingVehicleBoostSource();
+
 // Addresses of the fakes: what the sites call before the plugin hooks them.
 std::uintptr_t MenuTrackingTriggerAddress();
 std::uintptr_t VehicleBoostSourceAddress();
