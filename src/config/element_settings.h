@@ -98,8 +98,8 @@ void BuildSettings(SettingsRecords& records);
 // Reads both files and publishes the result: adopted at once when no pass
 // runs and the polling thread is between samples, otherwise left staged for
 // the next pass to adopt. A pass never sees a reload half done. Reads on the
-// calling thread; a save/load or reset asks the reader thread instead
-// (config/settings_reload.h).
+// calling thread: a seam for the tests, called by nothing of the plugin (a
+// save/load or reset asks the reader thread instead, config/settings_reload.h).
 void LoadSettings();
 // Leaves `records` staged for adoption, replacing (and handing back in
 // `records`) an older set nobody adopted. The caller holds StateLock.

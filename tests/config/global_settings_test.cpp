@@ -166,7 +166,8 @@ TEST(GlobalSettings, EveryLoadStartsAgainFromTheDefaults) {
   game.RemoveIni("Orlendi");
   game.RemoveIni("OrlendiCustom");
   LoadSettings();
-  EXPECT_EQ(OrlendiTest::Describe(globalSettings), "toggle=0 aim=0 sounds=1 keys:");
+  EXPECT_EQ(OrlendiTest::Describe(globalSettings),
+            OrlendiTest::Describe(Orlendi::GlobalSettings{}));  // the defaults
 }
 
 TEST(GlobalSettings, KeySettingsChangeOnlyUnderKeyPollLockAndTheLoadNeverWaitsForIt) {
