@@ -207,28 +207,43 @@ HANDLE WINAPI FakeCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   return nullptr;
 }
 
-BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
-  PlatformState& state = State();
-  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+// The settings reader goes to sleep in one of its two waits, `where` noting
+// which under readerLock; and wakes from it, `clear` undoing that.
+template <class Where>
+void ReaderSleeps(PlatformState& state, Where where) {
   {
     std::lock_guard lock(state.readerLock);
-    state.readerWord = address;
-    state.readerSeen = 0;
-    std::memcpy(&state.readerSeen, compare, size);
-    state.readerWordSize = size;
+    where();
     state.readerAsleep = true;
     state.readerEverSlept = true;
     ++state.readerSleeps;
   }
   state.readerChanged.notify_all();
-  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+}
+
+template <class Clear>
+void ReaderWakes(PlatformState& state, Clear clear) {
   {
     std::lock_guard lock(state.readerLock);
+    clear();
     state.readerAsleep = false;
   }
   state.readerChanged.notify_all();
   // Once main has returned the reader sleeps until the process ends.
   while (state.exiting.load()) systemSleep(INFINITE);
+}
+
+BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
+  PlatformState& state = State();
+  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderSleeps(state, [&] {
+    state.readerWord = address;
+    state.readerSeen = 0;
+    std::memcpy(&state.readerSeen, compare, size);
+    state.readerWordSize = size;
+  });
+  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderWakes(state, [] {});
   return woken;
 }
 
@@ -277,8 +292,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
   const bool onWatch = std::any_of(handles, handles + count, [&](HANDLE h) { return IsWatch(state, h); });
   if (!onWatch || waitAll || count + 1 > MAXIMUM_WAIT_OBJECTS)
     return systemWaitForMultipleObjects(count, handles, waitAll, milliseconds);
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderSleeps(state, [&] {
     state.readerHandles.assign(handles, handles + count);
     state.readerPeeked = -1;
     ResetEvent(state.clockReached);
@@ -286,11 +300,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
         milliseconds == INFINITE ? INT64_MAX : VirtualNow() + std::int64_t{milliseconds} * 1'000'000;
     state.readerDeadline.store(deadline);
     if (VirtualNow() >= deadline) SetEvent(state.clockReached);
-    state.readerAsleep = true;
-    state.readerEverSlept = true;
-    ++state.readerSleeps;
-  }
-  state.readerChanged.notify_all();
+  });
   HANDLE waited[MAXIMUM_WAIT_OBJECTS];
   std::copy(handles, handles + count, waited);
   waited[count] = state.clockReached;
@@ -312,16 +322,11 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
       break;
     }
   }
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderWakes(state, [&] {
     state.readerHandles.clear();
     state.readerPeeked = -1;
     state.readerDeadline.store(INT64_MAX);
-    state.readerAsleep = false;
-  }
-  state.readerChanged.notify_all();
-  // Once main has returned the reader sleeps until the process ends.
-  while (state.exiting.load()) systemSleep(INFINITE);
+  });
   return result;
 }
 
