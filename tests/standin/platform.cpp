@@ -16,6 +16,13 @@ namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
+struct IdleLook {
+  int sleeps = -1;
+  int wakes = 0;
+  std::uint64_t notifies = 0;
+  bool operator==(const IdleLook&) const = default;
+};
+
 // Everything the fakes of the threads touch. The plugin's key thread is
 // detached and runs until the process ends, so it may call a fake while main's
 // static destructors run: this record is made once and never destroyed.
@@ -58,6 +65,10 @@ struct PlatformState {
   // move loads.
   std::vector<HANDLE> readerHandles;
   int readerPeeked = -1;
+  // NotifyFolderChanged's calls, and what the last look that found the reader
+  // idle in a watch wait saw: which sleep, how many wakes and changes.
+  std::uint64_t folderNotifies = 0;
+  IdleLook lastIdleLook;
   std::atomic<std::int64_t> readerDeadline{INT64_MAX};
   HANDLE clockReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
@@ -113,7 +124,12 @@ bool SettingsReaderIdle(PlatformState& state) {
   if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
   if (!state.readerAsleep) return false;
   if (!state.readerHandles.empty()) {
-    if (state.readerPeeked >= 0) return false;
+    if (state.readerPeeked >= 0 || VirtualNow() >= state.readerDeadline.load()) return false;
+    // Found idle in this same wait, and no request woke it nor the folder
+    // changed since: still idle, without asking the system again (a play asks
+    // after every update, and each question is a round trip).
+    const IdleLook look{state.readerSleeps, state.readerWakes, state.folderNotifies};
+    if (look == state.lastIdleLook) return true;
     for (std::size_t index = 0; index < state.readerHandles.size(); ++index) {
       if (WaitForSingleObject(state.readerHandles[index], 0) == WAIT_OBJECT_0) {
         state.readerPeeked = static_cast<int>(index);
@@ -121,7 +137,8 @@ bool SettingsReaderIdle(PlatformState& state) {
         return false;
       }
     }
-    return VirtualNow() < state.readerDeadline.load();
+    state.lastIdleLook = look;
+    return true;
   }
   std::uint64_t now = 0;
   std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
@@ -507,6 +524,7 @@ std::vector<FolderWatchRecord> FolderWatches() {
 void NotifyFolderChanged() {
   PlatformState& state = State();
   std::lock_guard lock(state.readerLock);
+  ++state.folderNotifies;
   for (const auto& [handle, record] : state.watches) {
     if (record.open) SetEvent(handle);
   }
