@@ -125,6 +125,39 @@ const char* const HudDrawingStyle = R"css(
 .row.hand .word{color:#f0b44a}
 )css";
 
+const char* const HudDrawingScript = R"js(
+'use strict';
+const HudDrawing = (() => {
+  const NsPerMs = 1e6;
+  // As the timeline writes a time: milliseconds, never rounded up.
+  function formatTime(ns) {
+    const ms = Math.floor(ns / NsPerMs);
+    return Math.floor(ms / 1000) + '.' + String(ms % 1000).padStart(3, '0') + 's';
+  }
+  function alphaText(alpha) { return alpha === null ? 'not a number' : String(Number(alpha.toPrecision(3))); }
+  // The game shows an alpha between 0 and 1; not a number shows nothing.
+  function showAlpha(shape, row, alpha) {
+    const shown = alpha === null ? 0 : Math.min(1, Math.max(0, alpha));
+    shape.style.opacity = String(shown);
+    row.querySelector('.alpha').firstChild.nodeValue = alphaText(alpha);
+    row.querySelector('.bar').style.width = shown * 100 + '%';
+  }
+  function showChange(row, change, initialWord) {
+    const set = (name, text) => { row.querySelector('.' + name).textContent = text; };
+    set('word', change ? change.word : initialWord);
+    set('state', change ? change.state : 'at the start');
+    set('cause', change && change.cause ? '(' + change.cause + ')' : '');
+    set('note', change ? change.note : '');
+    set('since', change ? 'since ' + formatTime(change.time) : '');
+    row.classList.toggle('hand', change !== null && change.byHand);
+  }
+  function showMoving(row, change, now) {
+    row.classList.toggle('moving', change !== null && change.kind === 'fade' && now < change.lastStep);
+  }
+  return {formatTime, showAlpha, showChange, showMoving};
+})();
+)js";
+
 const char* WhereOnScreen(HudElement element) { return PlacementOf(element).where; }
 
 std::string HudScreenMarkup(const std::array<float, ElementCount>& opacity) {

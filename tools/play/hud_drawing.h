@@ -14,6 +14,12 @@ namespace Orlendi::Play {
 
 // The style of the screen, its shapes and the rows.
 extern const char* const HudDrawingStyle;
+// The script that shows an element, on its shape and in its row, at an alpha
+// and with a change (AddChangeJson's object): HudDrawing.showAlpha(shape,
+// row, alpha), HudDrawing.showChange(row, change, initialWord) and
+// HudDrawing.showMoving(row, change, now); HudDrawing.formatTime(ns) as the
+// timeline writes a time.
+extern const char* const HudDrawingScript;
 
 // The screen (id "screen"), each shape (class "shape", data-element its name)
 // at the opacity given, between 0 and 1 (not a number: 0).

@@ -183,8 +183,8 @@ class LivePlay::Player {
   void Add(ScenarioEvent event) {
     event.time = std::max(event.time, playedTo_);
     const auto after = std::upper_bound(
-        scenario_.events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), scenario_.events.end(), event.time,
-        [](std::int64_t time, const ScenarioEvent& other) { return time < other.time; });
+        scenario_.events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), scenario_.events.end(),
+        event.time, [](std::int64_t time, const ScenarioEvent& other) { return time < other.time; });
     scenario_.events.insert(after, std::move(event));
   }
 
@@ -196,6 +196,7 @@ class LivePlay::Player {
   PlayResult& result() { return result_; }
   std::int64_t playedTo() const { return playedTo_; }
   const PluginView& plugin() const { return plugin_; }
+  const GameState& game() const { return state_; }
 
  private:
   // With the order mixed, the game's own changes (all but the keys, which the
@@ -826,8 +827,8 @@ class LivePlay::Player {
   std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
   SeededRandom random_;
   std::optional<Standin::GameThread> otherThread_;
-  std::vector<ScenarioEvent> held_;  // the game's changes waiting for the next frame
-  std::vector<std::string> flashes_;        // menus open for the next frame's update only
+  std::vector<ScenarioEvent> held_;   // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;  // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;
@@ -870,6 +871,7 @@ void LivePlay::PlayTo(std::int64_t time) { player_->PlayTo(time); }
 void LivePlay::Add(ScenarioEvent event) { player_->Add(std::move(event)); }
 std::int64_t LivePlay::playedTo() const { return player_->playedTo(); }
 const PluginView& LivePlay::plugin() const { return player_->plugin(); }
+const GameState& LivePlay::game() const { return player_->game(); }
 PlayResult LivePlay::Finish(std::int64_t end) {
   player_->Finish(end);
   return std::move(player_->result());

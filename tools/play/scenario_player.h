@@ -55,6 +55,7 @@ struct PlayResult {
 };
 
 struct PluginView;
+struct GameState;
 
 // A play its caller moves on: to any later time, with events added as they
 // come (the workbench's page adds the player's changes at the moment they are
@@ -79,6 +80,8 @@ class LivePlay {
   void Add(ScenarioEvent event);
   // The plugin's own records at the last look.
   const PluginView& plugin() const;
+  // The game's state as the events so far have set it.
+  const GameState& game() const;
   // The play as it stands, its end at `end` (or where the game ended).
   PlayResult Finish(std::int64_t end);
 

@@ -152,6 +152,12 @@ std::string FadeText(const AlphaChange& change);
 // Text for inside an element or an attribute of the page or the chart: the
 // markup characters escaped, a control character replaced.
 std::string MarkupEscape(std::string_view text);
+// A JSON string that can stand inside a <script> element: no "<" (so no
+// "</script>" ends it early), no control character.
+void AddJsonString(std::string& out, std::string_view text);
+// A change as the pages show it, one JSON object: its time, kind, word,
+// state, cause, note, whether by hand, and a fade's last step.
+void AddChangeJson(std::string& out, const AlphaChange& change);
 
 // The word for an element at `alpha`: "shown (0.9)" and "hidden (0.2)" at its
 // shown and resting levels, whatever they are, else "at 0.5".

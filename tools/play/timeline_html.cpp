@@ -18,10 +18,7 @@
 #include "timeline.h"
 
 namespace Orlendi::Play {
-namespace {
 
-// A JSON string that can stand inside a <script> element: no "<" (so no
-// "</script>" ends it early), no control character.
 void AddJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
@@ -41,6 +38,8 @@ void AddJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 // An alpha as the float the DLL wrote, to its last digit; NaN and the
 // infinities have no JSON number and are written null.
@@ -76,7 +75,9 @@ const char* KindName(ChangeKind kind) {
   return "set";
 }
 
-void AddChange(std::string& out, const AlphaChange& change) {
+}  // namespace
+
+void AddChangeJson(std::string& out, const AlphaChange& change) {
   out += '{';
   AddKey(out, "time");
   AddTime(out, change.time);
@@ -105,6 +106,8 @@ void AddChange(std::string& out, const AlphaChange& change) {
   }
   out += '}';
 }
+
+namespace {
 
 std::string PlayData(const Timeline& timeline) {
   std::string out = "{";
@@ -142,7 +145,7 @@ std::string PlayData(const Timeline& timeline) {
     out += '[';
     for (std::size_t at = 0; at < lane.changes.size(); ++at) {
       if (at > 0) out += ",\n";
-      AddChange(out, lane.changes[at]);
+      AddChangeJson(out, lane.changes[at]);
     }
     out += "]}";
   }
@@ -274,12 +277,7 @@ constexpr const char* Script = R"js(
     const i = lastAtOrBefore(element.writes.length, (k) => element.writes[k][0], t);
     return i < 0 ? element.initial : element.writes[i][1];
   }
-  // As the timeline writes a time: milliseconds, never rounded up.
-  function formatTime(ns) {
-    const ms = Math.floor(ns / NsPerMs);
-    return Math.floor(ms / 1000) + '.' + String(ms % 1000).padStart(3, '0') + 's';
-  }
-  function alphaText(alpha) { return alpha === null ? 'not a number' : String(Number(alpha.toPrecision(3))); }
+  const formatTime = HudDrawing.formatTime;
 
   // The scenario's events, one stop per time, for the arrow keys.
   const stops = [...new Set(data.events.map((e) => e.time))].sort((a, b) => a - b);
@@ -298,22 +296,13 @@ constexpr const char* Script = R"js(
 
   function renderElement(index) {
     const element = data.elements[index], row = rows[index];
-    const alpha = writtenAt(element, now);
-    shapes[index].style.opacity = alpha === null ? '0' : String(Math.min(1, Math.max(0, alpha)));
-    row.querySelector('.alpha').firstChild.nodeValue = alphaText(alpha);
-    row.querySelector('.bar').style.width = (alpha === null ? 0 : Math.min(1, Math.max(0, alpha)) * 100) + '%';
+    HudDrawing.showAlpha(shapes[index], row, writtenAt(element, now));
     const c = lastAtOrBefore(element.changes.length, (k) => element.changes[k].time, now);
     const change = c < 0 ? null : element.changes[c];
-    row.classList.toggle('moving', change !== null && change.kind === 'fade' && now < change.lastStep);
+    HudDrawing.showMoving(row, change, now);
     if (c === shownChange[index]) return;
     shownChange[index] = c;
-    const set = (name, text) => { row.querySelector('.' + name).textContent = text; };
-    set('word', change ? change.word : element.initialWord);
-    set('state', change ? change.state : 'at the start');
-    set('cause', change && change.cause ? '(' + change.cause + ')' : '');
-    set('note', change ? change.note : '');
-    set('since', change ? 'since ' + formatTime(change.time) : '');
-    row.classList.toggle('hand', change !== null && change.byHand);
+    HudDrawing.showChange(row, change, element.initialWord);
   }
 
   function render() {
@@ -471,6 +460,7 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   out += "<script type=\"application/json\" id=\"play-data\">";
   out += PlayData(timeline);
   out += "</script>\n<script>";
+  out += HudDrawingScript;
   out += Script;
   out += "</script>\n</body>\n</html>\n";
   return out;
