@@ -1,10 +1,10 @@
-# The tools archive holds exactly the two programs, the example scenario, how
-# to run them and the example game folder (the shipped, stripped DLL with its
+# The tools archive holds exactly the two programs (and the workbench's page,
+# when it is built), the example scenario, how to run them and the example game folder (the shipped, stripped DLL with its
 # symbols, the shipped Orlendi.ini and the example's OrlendiCustom.ini in its
 # plugin folder); and with nothing else, orlendi-play plays the example in it
 # and names why each change came.
 #   cmake -DZIP=... -DEXPECTED="a;b" -DDLL=... -DINI=... -DCUSTOM=... -DWORK=...
-#         -DWINE=... -DWINEPREFIX=... -P tools_package_contents.cmake
+#         -DWINE=... -DWINEPREFIX=... [-DPAGE=...] -P tools_package_contents.cmake
 foreach(variable ZIP EXPECTED DLL INI CUSTOM WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "tools_package_contents: ${variable} is not set")
@@ -32,6 +32,14 @@ file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE unpacked)
 if(NOT unpacked EQUAL 0)
   message(FATAL_ERROR "tools_package_contents: cannot unpack ${ZIP}")
+endif()
+# The workbench's page, when built, is the one the build made.
+if(PAGE)
+  file(SHA256 "${WORK}/orlendi-workbench.html" packed)
+  file(SHA256 "${PAGE}" original)
+  if(NOT packed STREQUAL original)
+    message(FATAL_ERROR "tools_package_contents: orlendi-workbench.html differs from ${PAGE}")
+  endif()
 endif()
 foreach(pair "Orlendi.dll|${DLL}" "Orlendi.ini|${INI}" "OrlendiCustom.ini|${CUSTOM}")
   string(REPLACE "|" ";" pair "${pair}")
