@@ -17,6 +17,7 @@
 #include <x86intrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "host/host_module.h"
 #include "host/movie_value.h"
 #include "standin/events.h"
@@ -277,18 +279,13 @@ struct {
   const void* const* table;
 } clockOnlySink{clockOnlyTable};
 
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 constexpr std::size_t ApplyOrder[] = {0, 2, 1, 3, 4, 5, 6, 7, 8};
 
 // What a pass must ask, resolved before the rounds from the settings in effect
 // (read with the plugin's own reading code) and the stand-in's objects.
 struct PassCalls {
   std::vector<std::string> listedMenus;  // rule 2: every name listed, in order (none is open)
-  void* health = nullptr;
-  void* oxygen = nullptr;
-  void* boostPack = nullptr;
-  void* hudWatch = nullptr;
+  std::array<void*, Orlendi::GameValueCount> valueForms{};  // a form's value: its form
   void* overrideForm = nullptr;
   void* readiness = nullptr;
   void* const* activationCell = nullptr;
@@ -305,12 +302,12 @@ PassCalls ResolvePassCalls() {
       if (!name.empty()) calls.listedMenus.push_back(name);
     }
   }
-  calls.health = Standin::GameForm(0x2D4);
-  calls.oxygen = Standin::GameForm(0x2D5);
-  calls.boostPack = Standin::GameForm(0x24021);
-  calls.hudWatch = Standin::GameForm(0x24465D);
-  calls.overrideForm = Standin::GameForm(0x24EF9C);
-  calls.readiness = Standin::GameForm(0x3448);
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    if (value.read == Orlendi::GameRead::FormNumber)
+      calls.valueForms[Orlendi::IndexOf(value.value)] = Standin::GameForm(value.formId);
+  }
+  calls.overrideForm = Standin::GameForm(Orlendi::HostFormId::Override);
+  calls.readiness = Standin::GameForm(Orlendi::HostFormId::Readiness);
   calls.activationCell = ReadHostData<void* const*>(HostOffset::ActivationHolderSlot);
   for (std::uint32_t id = 0; id < Standin::ConditionFormCount; ++id) {
     void* form = Standin::FileForm(Standin::PluginDataFile, Standin::FirstConditionFormId + id);
@@ -331,7 +328,7 @@ void WriteGate() {
 // The guards every accepted update asks before either phase.
 void UpdateGuards() {
   WriteGate();
-  for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
+  for (const char* menu : Orlendi::SuspendingMenus) IsMenuOpen(menu);
 }
 
 // One step of each running fade after the rules' calls: the write's gate asked
@@ -355,23 +352,33 @@ void BareEvaluation(const PassCalls& calls) {
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
   UpdateGuards();
   for (const std::string& menu : calls.listedMenus) IsMenuOpen(menu.c_str());
-  float value = 0.0f;
-  Game::GunStateQuery(player, &value);
-  Game::IsSneaking(player);
-  if ((ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
-    Game::WeaponDrawnExclusionQuery(player);
-  Game::IsInCombat(ReadHostData<void*>(HostOffset::PlayerSingleton));
-  Game::IsInLandVehicle(player);
-  for (void* form : {calls.health, calls.oxygen, calls.boostPack}) {
-    value = 0.0f;
-    Game::ActorValuePercentQuery(player, form, &value);
+  // The values, each asked as its declaration says.
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    switch (value.read) {
+      case Orlendi::GameRead::PlayerFlag:
+      case Orlendi::GameRead::PlayerNumber:
+        Game::AskGameValue(value, player);
+        break;
+      case Orlendi::GameRead::CurrentPlayerFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::PlayerSingleton));
+        break;
+      case Orlendi::GameRead::HostileFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::HostileQuerySingleton));
+        break;
+      case Orlendi::GameRead::ActiveEffectFlag:
+        Game::AskGameValue(value,
+                           static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
+        break;
+      case Orlendi::GameRead::FormNumber:
+        Game::AskGameValue(value, player, calls.valueForms[Orlendi::IndexOf(value.value)]);
+        break;
+      case Orlendi::GameRead::ByHand:
+        if (value.value == Orlendi::GameValue::WeaponDrawn &&
+            (ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
+          Game::WeaponDrawnExclusionQuery(player);
+        break;
+    }
   }
-  Game::IsOverencumbered(player);
-  Game::IsJumping(player);
-  Game::AreHostilesNearby(ReadHostData<void*>(HostOffset::HostileQuerySingleton));
-  Game::HasDamagingActiveEffect(static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
-  value = 0.0f;
-  Game::ActorValueQuery(player, calls.hudWatch, &value);
   Game::FormNumberCheck(calls.overrideForm, 2000);
   Game::FormNumberCheck(calls.readiness, 0);
   if (calls.activationCell != nullptr && *calls.activationCell != nullptr) {
@@ -796,6 +803,9 @@ int main(int argc, char** argv) {
   Line boost{"vehicle boost call"};
   Line saveLoadReturn{"save/load sink, event to return"};
   Line saveLoadInEffect{"save/load reload, event to in effect"};
+  // Not against the bare game calls: the plugin's update pair with the plugin
+  // folder watched (as shipped) against the same pair with it not watched.
+  Line watchedPair{"update pair, the folder watched"};
   std::vector<std::string> notes;
   if (const std::string difference = FileCallDifference(reloadCalls, neededCalls); !difference.empty())
     notes.push_back(saveLoadInEffect.name +
@@ -851,6 +861,25 @@ int main(int argc, char** argv) {
           });
       Add(evaluationOff, plugin.evaluation, bare.evaluation);
       Add(applyOff, plugin.apply, bare.apply);
+    }
+
+    // The folder watch costs an update nothing: the same pairs, fades off, with
+    // the folder watched and with bReloadOnFileChange=0 in OrlendiCustom.ini.
+    {
+      const auto pairsWatched = [&](bool watched) {
+        settle(watched ? fadesOff : fadesOff + "bReloadOnFileChange=0\n");
+        const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+        if (round == 0 && (watches.empty() || watches.back().open != watched))
+          notes.push_back(watchedPair.name + ": the folder is " + (watched ? "not " : "") +
+                          "watched where it " + (watched ? "should be" : "should not be"));
+        const PhaseFigures figures = TimedPhases(
+            Pairs, [](int) {}, update, update);
+        return SideFigure{figures.evaluation.ns + figures.apply.ns,
+                          std::max(figures.evaluation.allocations, figures.apply.allocations)};
+      };
+      const auto [watched, unwatched] =
+          inTurn([&] { return pairsWatched(true); }, [&] { return pairsWatched(false); });
+      Add(watchedPair, watched, unwatched);
     }
 
     // The throttled update: no time has passed since the last evaluation.
@@ -941,8 +970,8 @@ int main(int argc, char** argv) {
 
     // Save/load outside the menus, with the shipped file and the small custom
     // file: the sink from the event's arrival to its return (its game calls:
-    // two menu queries and the clock), and to the reload being in effect
-    // against the file calls its reads need, made directly.
+    // two menu queries and the clock), and to the reload being in effect (staged
+    // for the next pass) against the file calls its reads need, made directly.
     game.writeIni("OrlendiCustom", reloadIni);
     check(
         saveLoadReturn.name,
@@ -1007,6 +1036,9 @@ int main(int argc, char** argv) {
   const Line* const lines[] = {&throttled, &evaluationOff, &applyOff, &evaluationFading, &applyFading,
                                &fadeStep,  &tracking,      &boost,    &saveLoadReturn,   &saveLoadInEffect};
   for (const Line* line : lines) PrintLine(*line);
+  std::printf("\n%-40s %11s %11s   %5s %6s %6s   %s\n", "the plugin folder's watch", "watched", "not", "min",
+              "ratio", "max", "allocs");
+  PrintLine(watchedPair);
 
   // What the hook adds to the vehicle boost's game function, per round.
   std::vector<double> boostAdded;
@@ -1020,7 +1052,7 @@ int main(int argc, char** argv) {
       "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader's settings are adopted, against the file calls the reads need, made directly: each file's\n"
+      "reader has staged the settings for the next pass, against the file calls the reads need, made directly: each file's\n"
       "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
       "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
       "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
@@ -1040,6 +1072,8 @@ int main(int argc, char** argv) {
   for (const Line* line : lines) {
     allocated = std::max(allocated, *std::max_element(line->allocations.begin(), line->allocations.end()));
   }
+  allocated =
+      std::max(allocated, *std::max_element(watchedPair.allocations.begin(), watchedPair.allocations.end()));
   const auto ratioAtMost = [](const Line& line, double limit) { return Median(line.ratio) <= limit; };
   const auto met = [](bool holds) { return holds ? "met" : "NOT met"; };
   constexpr double ThrottledNs = 100.0, BoostAddedNs = 5.0, SinkNs = 1e6, GraceNs = 500e6;
@@ -1053,10 +1087,12 @@ int main(int argc, char** argv) {
       "most %.0f ns: %s;\n"
       "no allocation: %s; the save/load sink under 1 ms: %s; the reload in effect within the 500 ms grace: "
       "%s,\n"
-      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s.\n",
+      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s; an update pair with "
+      "the\n"
+      "folder watched at most 1.05 x one without: %s.\n",
       ThrottledNs, met(Median(throttled.plugin) < ThrottledNs), met(passes), met(ratioAtMost(tracking, 2.0)),
       BoostAddedNs, met(boostAddedNs <= BoostAddedNs), met(allocated == 0.0),
       met(Median(saveLoadReturn.plugin) < SinkNs), met(Median(saveLoadInEffect.plugin) < GraceNs),
-      ReloadCalls, met(reloadCalls.size() < ReloadCalls));
+      ReloadCalls, met(reloadCalls.size() < ReloadCalls), met(ratioAtMost(watchedPair, 1.05)));
   return 0;
 }

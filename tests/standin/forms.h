@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "host/addresses.h"
 
 namespace Standin {
 
@@ -18,7 +21,10 @@ void InstallForms();
 
 // --- game forms by id ---
 // The forms the game's own data holds that the plugin looks up.
-inline constexpr std::uint32_t GameFormIds[] = {0x24EF9C, 0x3448, 0x2D4, 0x2D5, 0x24021, 0x24465D, 0x5627};
+inline constexpr std::uint32_t GameFormIds[] = {
+    Orlendi::HostFormId::Override,     Orlendi::HostFormId::Readiness, Orlendi::HostFormId::Health,
+    Orlendi::HostFormId::Oxygen,       Orlendi::HostFormId::BoostPack, Orlendi::HostFormId::HudWatch,
+    Orlendi::HostFormId::PresenceCheck};
 // Adds every form of GameFormIds.
 void LoadGameForms();
 // A form LookupFormById answers from now on. A form keeps its address for
@@ -28,6 +34,10 @@ void RemoveGameForm(std::uint32_t formId);  // LookupFormById answers null for i
 // The form's block, present or not; null when it was never added.
 void* GameForm(std::uint32_t formId);
 std::vector<std::uint32_t> LookedUpFormIds();  // every LookupFormById call, in order
+// Runs `action` once, inside the next LookupFormById of `formId` (before it
+// answers, with no lock of the stand-in held): what other game threads do
+// while the plugin looks its forms up.
+void OnFormLookup(std::uint32_t formId, std::function<void()> action);
 
 // --- forms of data files ---
 inline constexpr const char* PluginDataFile = "Orlendi.esm";

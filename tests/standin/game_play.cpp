@@ -17,17 +17,6 @@
 // calls, menus, keys, clock, player and HUD. Where the game folder and the
 // plugin come from is each build's own (game.cpp, game_wasm.cpp).
 namespace Standin {
-namespace {
-
-// The game forms the rules read values from.
-constexpr std::uint32_t ReadinessFormId = 0x3448;
-constexpr std::uint32_t HealthFormId = 0x2D4;
-constexpr std::uint32_t OxygenFormId = 0x2D5;
-constexpr std::uint32_t BoostPackFormId = 0x24021;
-constexpr std::uint32_t HudWatchFormId = 0x24465D;
-
-}  // namespace
-
 void StandinGame::installGame() {
   InstallHostImage();
   InstallFixedStrings();
@@ -41,7 +30,7 @@ void StandinGame::installGame() {
   if (setup_.gameData) {
     LoadGameForms();
     LoadPluginDataFile();
-    SetFormNumberCheck(GameForm(ReadinessFormId), 0, true);
+    SetFormNumberCheck(GameForm(Orlendi::HostFormId::Readiness), 0, true);
     setHealthPercent(100.0f);
     setOxygenPercent(100.0f);
     setBoostPackPercent(100.0f);
@@ -126,11 +115,11 @@ void StandinGame::advancePastGrace() { AdvanceClockMs(500); }
 std::int64_t StandinGame::now() const { return VirtualNow(); }
 
 PlayerState& StandinGame::player() { return Player(); }
-void StandinGame::setHealthPercent(float percent) { SetActorValue(GameForm(HealthFormId), percent); }
-void StandinGame::setOxygenPercent(float percent) { SetActorValue(GameForm(OxygenFormId), percent); }
-void StandinGame::setBoostPackPercent(float percent) { SetActorValue(GameForm(BoostPackFormId), percent); }
+void StandinGame::setHealthPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Health), percent); }
+void StandinGame::setOxygenPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent); }
+void StandinGame::setBoostPackPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent); }
 void StandinGame::setHudWatchEffect(bool shown) {
-  SetActorValue(GameForm(HudWatchFormId), shown ? 1.0f : 0.0f);
+  SetActorValue(GameForm(Orlendi::HostFormId::HudWatch), shown ? 1.0f : 0.0f);
 }
 void StandinGame::setWeaponDrawn(bool drawn) { SetWeaponStateBits(drawn ? 1u : 0u); }
 

@@ -122,7 +122,12 @@ void ClearKeyStateQueries() {
 }
 
 std::int64_t VirtualNow() { return State().virtualNow.load(); }
-void SetVirtualNow(std::int64_t nanoseconds) { State().virtualNow.store(nanoseconds); }
-void AdvanceClock(std::int64_t nanoseconds) { State().virtualNow.fetch_add(nanoseconds); }
+void SetVirtualNow(std::int64_t nanoseconds) {
+  State().virtualNow.store(nanoseconds);
+  PlatformAnswers::ClockMoved(nanoseconds);
+}
+void AdvanceClock(std::int64_t nanoseconds) {
+  PlatformAnswers::ClockMoved(State().virtualNow.fetch_add(nanoseconds) + nanoseconds);
+}
 
 }  // namespace Standin

@@ -4,6 +4,7 @@
 // Both answer from these records.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform.h"
@@ -19,5 +20,9 @@ void Terminate(bool currentProcess, unsigned exitCode);
 bool KeyDown(int virtualKey);
 // Key queries stop being recorded (the process is ending).
 void StopRecordingKeys();
+// After every move of the virtual clock, to the time it moved to: a move that
+// reaches the end of the settings reader's timed wait returns once the reader
+// is asleep again (see SetVirtualNow).
+void ClockMoved(std::int64_t now);
 
 }  // namespace Standin::PlatformAnswers

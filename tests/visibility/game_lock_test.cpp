@@ -70,12 +70,11 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
     VisibilityScene::SetUp();
     Standin::InstallGameCalls();
     ASSERT_TRUE(Orlendi::CreateTrampoline());
-    ASSERT_EQ(
-        Orlendi::InstallCallHook(Orlendi::HostAddress(Orlendi::HostOffset::MenuTrackingSite),
-                                 reinterpret_cast<std::uintptr_t>(&Orlendi::Updater::External::NativeFunc01),
-                                 Orlendi::savedMenuTrackingTarget)
-            .code,
-        Orlendi::HookInstallCode::Installed);
+    ASSERT_EQ(Orlendi::InstallCallHook(Orlendi::HostAddress(Orlendi::HostOffset::MenuTrackingSite),
+                                       reinterpret_cast<std::uintptr_t>(&Orlendi::TrackMenusThenCallGame),
+                                       Orlendi::savedMenuTrackingTarget)
+                  .code,
+              Orlendi::HookInstallCode::Installed);
     LoadIni("[TopCenterGroup]\nbShowAlways=1\n");
     TrackMenus();  // the menus as they stand
     Standin::EnableGameLock(true);
@@ -190,6 +189,7 @@ std::vector<GameLockCase> Cases() {
          EXPECT_TRUE(Orlendi::evaluationState.resetPending);
          test.PlayOn(1);  // the reset's reload
          EXPECT_FALSE(Orlendi::evaluationState.resetPending);
+         AdoptAsAPassDoes();
          EXPECT_TRUE(Orlendi::elementSettings[2].bShowAlways);
          EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways);
          test.PlayOn(2);

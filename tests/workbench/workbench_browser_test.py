@@ -152,7 +152,11 @@ def main():
             Select = __import__("selenium.webdriver.support.select", fromlist=["Select"]).Select
             Select(page.by("#menu-choice")).select_by_value("InventoryMenu")
             page.by("#menu-open").click()
-            pauses.append(("menu open InventoryMenu", page.run_for(0.05, "0.25")))
+            # The rules show again what combat shows a few frames later: step frame by frame.
+            for _ in range(3):
+                page.by("#step").click()
+            time.sleep(0.1)
+            pauses.append(("menu open InventoryMenu", page.read()))
             page.by('#open-menus button[title="close InventoryMenu"]').click()
             pauses.append(("menu close InventoryMenu", page.run_for(1.0)))
             page.switch("combat").click()

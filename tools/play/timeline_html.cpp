@@ -21,7 +21,7 @@ namespace Orlendi::Play {
 
 void AddJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
