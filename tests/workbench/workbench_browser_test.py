@@ -78,6 +78,17 @@ class Page:
         if self.by("#pause").get_attribute("aria-pressed") != "true":
             self.by("#pause").click()
 
+    def step(self, frames):
+        """Steps the paused page's clock one frame (16 ms) at a time; what it shows then."""
+        until = self.now() + frames * FRAME
+        for _ in range(frames):
+            self.by("#step").click()
+        deadline = time.monotonic() + 10
+        while self.now() < until and time.monotonic() < deadline:
+            time.sleep(0.02)
+        time.sleep(0.05)
+        return self.read()
+
     def run_for(self, seconds, speed="4"):
         """Lets the page's clock run about this long of game time at a speed, then pauses."""
         self.by('button[data-speed="%s"]' % speed).click()
@@ -153,10 +164,7 @@ def main():
             Select(page.by("#menu-choice")).select_by_value("InventoryMenu")
             page.by("#menu-open").click()
             # The rules show again what combat shows a few frames later: step frame by frame.
-            for _ in range(3):
-                page.by("#step").click()
-            time.sleep(0.1)
-            pauses.append(("menu open InventoryMenu", page.read()))
+            pauses.append(("menu open InventoryMenu", page.step(3)))
             page.by('#open-menus button[title="close InventoryMenu"]').click()
             pauses.append(("menu close InventoryMenu", page.run_for(1.0)))
             page.switch("combat").click()
