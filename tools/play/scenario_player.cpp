@@ -200,10 +200,12 @@ class LivePlay::Player {
 
  private:
   // With the order mixed, the game's own changes (all but the keys, which the
-  // key thread samples) come in the frame, with its menu-tracking call.
+  // key thread samples, and the files a player saves) come in the frame,
+  // with its menu-tracking call.
   bool HeldForTheFrame(const ScenarioEvent& event) const {
-    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
-           event.action.kind != ActionKind::KeyUp;
+    const ActionKind kind = event.action.kind;
+    return scenario_.cadence.order == FrameOrder::Mixed && kind != ActionKind::KeyDown &&
+           kind != ActionKind::KeyUp && kind != ActionKind::EditIni;
   }
 
   std::int64_t FrameLength() {
