@@ -17,6 +17,7 @@
 #include <x86intrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "host/host_module.h"
 #include "host/movie_value.h"
 #include "standin/events.h"
@@ -277,18 +279,13 @@ struct {
   const void* const* table;
 } clockOnlySink{clockOnlyTable};
 
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 constexpr std::size_t ApplyOrder[] = {0, 2, 1, 3, 4, 5, 6, 7, 8};
 
 // What a pass must ask, resolved before the rounds from the settings in effect
 // (read with the plugin's own reading code) and the stand-in's objects.
 struct PassCalls {
   std::vector<std::string> listedMenus;  // rule 2: every name listed, in order (none is open)
-  void* health = nullptr;
-  void* oxygen = nullptr;
-  void* boostPack = nullptr;
-  void* hudWatch = nullptr;
+  std::array<void*, Orlendi::GameValueCount> valueForms{};  // a form's value: its form
   void* overrideForm = nullptr;
   void* readiness = nullptr;
   void* const* activationCell = nullptr;
@@ -305,12 +302,12 @@ PassCalls ResolvePassCalls() {
       if (!name.empty()) calls.listedMenus.push_back(name);
     }
   }
-  calls.health = Standin::GameForm(0x2D4);
-  calls.oxygen = Standin::GameForm(0x2D5);
-  calls.boostPack = Standin::GameForm(0x24021);
-  calls.hudWatch = Standin::GameForm(0x24465D);
-  calls.overrideForm = Standin::GameForm(0x24EF9C);
-  calls.readiness = Standin::GameForm(0x3448);
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    if (value.read == Orlendi::GameRead::FormNumber)
+      calls.valueForms[Orlendi::IndexOf(value.value)] = Standin::GameForm(value.formId);
+  }
+  calls.overrideForm = Standin::GameForm(Orlendi::HostFormId::Override);
+  calls.readiness = Standin::GameForm(Orlendi::HostFormId::Readiness);
   calls.activationCell = ReadHostData<void* const*>(HostOffset::ActivationHolderSlot);
   for (std::uint32_t id = 0; id < Standin::ConditionFormCount; ++id) {
     void* form = Standin::FileForm(Standin::PluginDataFile, Standin::FirstConditionFormId + id);
@@ -331,7 +328,7 @@ void WriteGate() {
 // The guards every accepted update asks before either phase.
 void UpdateGuards() {
   WriteGate();
-  for (const char* menu : SuspendingMenus) IsMenuOpen(menu);
+  for (const char* menu : Orlendi::SuspendingMenus) IsMenuOpen(menu);
 }
 
 // One step of each running fade after the rules' calls: the write's gate asked
@@ -355,23 +352,33 @@ void BareEvaluation(const PassCalls& calls) {
   void* player = ReadHostData<void*>(HostOffset::PlayerSingleton);
   UpdateGuards();
   for (const std::string& menu : calls.listedMenus) IsMenuOpen(menu.c_str());
-  float value = 0.0f;
-  Game::GunStateQuery(player, &value);
-  Game::IsSneaking(player);
-  if ((ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
-    Game::WeaponDrawnExclusionQuery(player);
-  Game::IsInCombat(ReadHostData<void*>(HostOffset::PlayerSingleton));
-  Game::IsInLandVehicle(player);
-  for (void* form : {calls.health, calls.oxygen, calls.boostPack}) {
-    value = 0.0f;
-    Game::ActorValuePercentQuery(player, form, &value);
+  // The values, each asked as its declaration says.
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    switch (value.read) {
+      case Orlendi::GameRead::PlayerFlag:
+      case Orlendi::GameRead::PlayerNumber:
+        Game::AskGameValue(value, player);
+        break;
+      case Orlendi::GameRead::CurrentPlayerFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::PlayerSingleton));
+        break;
+      case Orlendi::GameRead::HostileFlag:
+        Game::AskGameValue(value, ReadHostData<void*>(HostOffset::HostileQuerySingleton));
+        break;
+      case Orlendi::GameRead::ActiveEffectFlag:
+        Game::AskGameValue(value,
+                           static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
+        break;
+      case Orlendi::GameRead::FormNumber:
+        Game::AskGameValue(value, player, calls.valueForms[Orlendi::IndexOf(value.value)]);
+        break;
+      case Orlendi::GameRead::ByHand:
+        if (value.value == Orlendi::GameValue::WeaponDrawn &&
+            (ReadField<std::uint32_t>(player, Orlendi::PlayerField::WeaponStateBits) & 7u) - 1u < 3u)
+          Game::WeaponDrawnExclusionQuery(player);
+        break;
+    }
   }
-  Game::IsOverencumbered(player);
-  Game::IsJumping(player);
-  Game::AreHostilesNearby(ReadHostData<void*>(HostOffset::HostileQuerySingleton));
-  Game::HasDamagingActiveEffect(static_cast<unsigned char*>(player) + Orlendi::PlayerField::ActiveEffectPart);
-  value = 0.0f;
-  Game::ActorValueQuery(player, calls.hudWatch, &value);
   Game::FormNumberCheck(calls.overrideForm, 2000);
   Game::FormNumberCheck(calls.readiness, 0);
   if (calls.activationCell != nullptr && *calls.activationCell != nullptr) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "config/ini_values.h"
+#include "config/settings_table.h"
 #include "visibility/rules.h"
 
 namespace {
@@ -32,36 +33,16 @@ float AnyFloat(FuzzedDataProvider& data) {
   }
 }
 
+// Every flag of the settings table, and the numbers the rules compare with.
 void FillRecord(FuzzedDataProvider& data, ElementSettings& e) {
-  for (bool ElementSettings::*flag : {&ElementSettings::bShowAlways,
-                                      &ElementSettings::bShowInCombat,
-                                      &ElementSettings::bShowWhileSneaking,
-                                      &ElementSettings::bShowWhileWeaponDrawn,
-                                      &ElementSettings::bShowWhenHostilesAreNearby,
-                                      &ElementSettings::bShowIfOverencumbered,
-                                      &ElementSettings::bShowIfJumping,
-                                      &ElementSettings::bShowInLandVehicle,
-                                      &ElementSettings::bShowInActivateMode,
-                                      &ElementSettings::bShowWhileVehicleAim,
-                                      &ElementSettings::bShowOnWeaponUsageEvents,
-                                      &ElementSettings::bShowButtonBar,
-                                      &ElementSettings::bShowButtonBackground,
-                                      &ElementSettings::bShowIfTakingHealthDamageFromActiveEffect,
-                                      &ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect,
-                                      &ElementSettings::bRevealOnHealthChange,
-                                      &ElementSettings::bRevealOnOxygenChange,
-                                      &ElementSettings::bRevealOnBoostPackChange,
-                                      &ElementSettings::bRevealOnVehicleBoostChange,
-                                      &ElementSettings::bRevealOnDropOnly}) {
-    e.*flag = data.ConsumeBool();
+  for (const SettingKey& row : SettingKeys()) {
+    if (row.flag != nullptr) e.*row.flag = data.ConsumeBool();
   }
   e.fRevealChangePercent = data.ConsumeBool() ? UseGlobalPercent : AnyFloat(data);
   e.tRevealTime =
       data.ConsumeBool() ? UseGlobalTime : data.ConsumeIntegralInRange<std::int32_t>(0, MaxIniTimeMs);
-  for (float ElementSettings::*percent :
-       {&ElementSettings::fShowBelowHealthPercent, &ElementSettings::fShowBelowOxygenPercent,
-        &ElementSettings::fShowBelowBoostPackPercent, &ElementSettings::fShowBelowVehicleBoostPackPercent}) {
-    e.*percent = data.ConsumeIntegralInRange<int>(0, 100);
+  for (const RuleRow& row : RuleRows) {
+    if (row.threshold != nullptr) e.*row.threshold = data.ConsumeIntegralInRange<int>(0, 100);
   }
   const int menus = data.ConsumeIntegralInRange<int>(0, 3);
   for (int menu = 0; menu < menus; ++menu) e.sShowWhileMenuOpen.push_back(data.ConsumeRandomLengthString(12));
@@ -70,61 +51,24 @@ void FillRecord(FuzzedDataProvider& data, ElementSettings& e) {
     e.eShowInGunState.push_back(data.ConsumeIntegral<std::int32_t>());
 }
 
-// Whether the element's own settings and the game ask for `rule`, as far as a
-// rule can hold at all without them.
+// Whether the element's own settings ask for `rule`, as far as a rule can
+// hold at all without them: its flag, or what the rules without one need.
 bool Enabled(Rule rule, const ElementSettings& e) {
+  const RuleRow& row = RowOf(rule);
+  if (row.askedBy != nullptr) return e.*row.askedBy;
   switch (rule) {
-    case Rule::Always:
-      return e.bShowAlways;
     case Rule::MenuOpen:
       return !e.sShowWhileMenuOpen.empty();
     case Rule::GunState:
       return !e.eShowInGunState.empty();
-    case Rule::Sneaking:
-      return e.bShowWhileSneaking;
-    case Rule::WeaponDrawn:
-      return e.bShowWhileWeaponDrawn;
-    case Rule::Combat:
-      return e.bShowInCombat;
-    case Rule::LandVehicle:
-      return e.bShowInLandVehicle;
     case Rule::VehicleBoostLow:
       return e.fShowBelowVehicleBoostPackPercent > 0.0f;
-    case Rule::VehicleAim:
-      return e.bShowWhileVehicleAim;
-    case Rule::WeaponUsage:
-      return e.bShowOnWeaponUsageEvents;
-    case Rule::HealthLow:
-    case Rule::OxygenLow:
-    case Rule::BoostPackLow:
-      return true;  // a threshold of 0 still holds at 0
-    case Rule::Overencumbered:
-      return e.bShowIfOverencumbered;
-    case Rule::Jumping:
-      return e.bShowIfJumping;
-    case Rule::HostilesNear:
-      return e.bShowWhenHostilesAreNearby;
-    case Rule::DamagingEffect:
-      return e.bShowIfTakingHealthDamageFromActiveEffect;
-    case Rule::HudWatch:
-      return e.bShowIfHUDWatchShowsEnvironmentEffect;
-    case Rule::ActivateMode:
-      return e.bShowInActivateMode;
-    case Rule::ConditionList:
-      return true;  // the condition form, not a key, asks for it
-    case Rule::HealthChanged:
-      return e.bRevealOnHealthChange;
-    case Rule::OxygenChanged:
-      return e.bRevealOnOxygenChange;
-    case Rule::BoostPackChanged:
-      return e.bRevealOnBoostPackChange;
-    case Rule::VehicleBoostChanged:
-      return e.bRevealOnVehicleBoostChange;
+    default:
+      return true;  // a threshold of 0 still holds at 0; the condition form, not a key, asks for its list
   }
-  return false;
 }
 
-// One pass's reads.
+// One pass's reads: any value of the game, given or not.
 RuleSnapshot AnySnapshot(FuzzedDataProvider& data,
                          const std::array<ElementSettings, ElementSettingsCount>& elements,
                          std::int64_t now) {
@@ -134,21 +78,14 @@ RuleSnapshot AnySnapshot(FuzzedDataProvider& data,
     s.openMenuAt[element] = data.ConsumeIntegralInRange<std::int32_t>(-1, listed - 1);
     s.conditionHolds[element] = static_cast<std::int8_t>(data.ConsumeIntegralInRange<int>(-1, 1));
   }
-  s.gunState = AnyFloat(data);
-  s.weaponStateBits = data.ConsumeIntegralInRange<std::uint32_t>(0, 7);
-  for (bool RuleSnapshot::*flag :
-       {&RuleSnapshot::sneaking, &RuleSnapshot::weaponDrawnExcluded, &RuleSnapshot::inCombat,
-        &RuleSnapshot::inLandVehicle, &RuleSnapshot::vehicleAimKeyDown, &RuleSnapshot::overencumbered,
-        &RuleSnapshot::jumping, &RuleSnapshot::hostilesNear, &RuleSnapshot::damagingEffect,
-        &RuleSnapshot::hudWatchRead, &RuleSnapshot::overrideShowsAll, &RuleSnapshot::readinessPresent,
-        &RuleSnapshot::readinessPasses, &RuleSnapshot::activationPresent, &RuleSnapshot::activationActive,
-        &RuleSnapshot::healthRead, &RuleSnapshot::oxygenRead, &RuleSnapshot::boostPackRead}) {
-    s.*flag = data.ConsumeBool();
+  for (const GameValueInfo& value : GameValues) {
+    s.Set(value.value, value.kind == ValueKind::Flag ? (data.ConsumeBool() ? 1.0f : 0.0f) : AnyFloat(data));
+    s.given[IndexOf(value.value)] = data.ConsumeBool();
   }
-  for (float RuleSnapshot::*value :
-       {&RuleSnapshot::vehicleBoost, &RuleSnapshot::healthPercent, &RuleSnapshot::oxygenPercent,
-        &RuleSnapshot::boostPackPercent, &RuleSnapshot::hudWatch}) {
-    s.*value = AnyFloat(data);
+  for (bool RuleSnapshot::*flag :
+       {&RuleSnapshot::vehicleAimKeyDown, &RuleSnapshot::overrideShowsAll, &RuleSnapshot::readinessPresent,
+        &RuleSnapshot::readinessPasses, &RuleSnapshot::activationPresent}) {
+    s.*flag = data.ConsumeBool();
   }
   s.lastWeaponUsageTime =
       data.ConsumeBool() ? 0 : now - data.ConsumeIntegralInRange<std::int64_t>(0, 1LL << 40);
@@ -179,7 +116,7 @@ void CheckPass(const std::array<ElementSettings, ElementSettingsCount>& elements
       if (!Holds(set, static_cast<Rule>(rule))) continue;
       if (!Enabled(static_cast<Rule>(rule), own))
         Fail("a rule holds that the element's settings do not ask for");
-      if (firstPass && rule >= static_cast<std::size_t>(Rule::HealthChanged))
+      if (firstPass && RowOf(static_cast<Rule>(rule)).words == RuleWords::Reveal)
         Fail("a reveal holds on the first pass, which only takes the values");
       const auto id = static_cast<HudElement>(element);
       if (RuleHoldsText(static_cast<Rule>(rule), id, own, s, outcome).empty() ||

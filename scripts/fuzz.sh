@@ -19,7 +19,7 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 # game's profile reader over in-memory files, and the Windows-1252 code page.
 native="fuzz/reader_model.cpp fuzz/native_code_page.cpp"
 settings="src/config/ini_values.cpp src/config/settings_table.cpp src/config/settings_file.cpp src/config/global_settings.cpp src/config/element_settings.cpp
-          src/config/element_motion.cpp src/state/locks.cpp fuzz/native_ini_file.cpp"
+          src/config/element_motion.cpp src/state/locks.cpp src/host/this_thread.cpp fuzz/native_ini_file.cpp"
 judging="tools/check/ini_scan.cpp tools/check/ini_encoding.cpp tools/check/key_names.cpp
          tools/check/closest_name.cpp tools/check/config_check.cpp tools/check/check_report.cpp
          src/config/menu_name_table.cpp"
@@ -29,7 +29,7 @@ declare -A sources=(
   [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp"
   [check]="fuzz/check_fuzz.cpp $judging $settings $native"
   [motion]="fuzz/motion_fuzz.cpp $settings $native"
-  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp"
+  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp src/config/settings_table.cpp src/config/ini_values.cpp"
 )
 targets=(ini_values ini_scan scenario check motion rules)
 

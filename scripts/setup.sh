@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # The browser test of orlendi-play's preview page runs Debian's chromium through
-# its driver with Debian's python3-selenium.
+# its driver with Debian's python3-selenium. The workbench's page is built with
+# Debian's emscripten and its headless player runs under node.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-          clang lld libclang-rt-dev chromium chromium-driver python3-selenium)
+          clang lld libclang-rt-dev chromium chromium-driver python3-selenium emscripten nodejs)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -18,6 +18,7 @@
 namespace Orlendi {
 
 std::array<ElementSettings, ElementSettingsCount> elementSettings;
+FileChangeReloads fileChangeReloads;
 
 namespace {
 
@@ -77,7 +78,9 @@ void StageSettings(std::unique_ptr<SettingsRecords>& records) {
   settingsStaged.store(stagedSettings != nullptr, std::memory_order_release);
 }
 
-bool SettingsStaged() { return stagedSettings != nullptr; }
+// A saved file's set holds nothing back: the pass adopts it or goes on with
+// the current settings.
+bool SettingsStaged() { return stagedSettings != nullptr && stagedSettings->changedFiles == 0; }
 
 bool AdoptStagedSettings() {
   if (!settingsStaged.load(std::memory_order_acquire)) return true;
@@ -100,6 +103,10 @@ bool AdoptStagedSettings() {
   }
   std::swap(globalSettings, staged->global);
   keys.unlock();
+  if (staged->changedFiles != 0) {
+    ++fileChangeReloads.adopted;
+    fileChangeReloads.changedFiles = staged->changedFiles;
+  }
   PublishMotions();
   return true;
 }

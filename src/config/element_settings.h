@@ -77,7 +77,20 @@ void LoadElementSettings(ElementSettings& record, bool resetToDefaults, const Se
 struct SettingsRecords {
   GlobalSettings global;
   std::array<ElementSettings, ElementSettingsCount> elements;
+  // A reload because a file was saved: which (DefaultIniChanged,
+  // CustomIniChanged of config/ini_watch.h); 0 for a save/load's or a reset's.
+  std::uint8_t changedFiles = 0;
 };
+
+// The reloads of a saved file that passes adopted: how many, and which files
+// the last one read for. Written by the adoption, under PassLock: the pass
+// that adopts one plays its sound (visibility/evaluation).
+struct FileChangeReloads {
+  std::uint32_t adopted = 0;
+  std::uint8_t changedFiles = 0;
+};
+extern FileChangeReloads fileChangeReloads;
+
 // Reads both files into `records` (their condition forms stay null), each
 // file once (config/settings_file.h).
 void BuildSettings(SettingsRecords& records);
@@ -85,13 +98,14 @@ void BuildSettings(SettingsRecords& records);
 // Reads both files and publishes the result: adopted at once when no pass
 // runs and the polling thread is between samples, otherwise left staged for
 // the next pass to adopt. A pass never sees a reload half done. Reads on the
-// calling thread; a save/load or reset asks the reader thread instead
-// (config/settings_reload.h).
+// calling thread: a seam for the tests, called by nothing of the plugin (a
+// save/load or reset asks the reader thread instead, config/settings_reload.h).
 void LoadSettings();
 // Leaves `records` staged for adoption, replacing (and handing back in
 // `records`) an older set nobody adopted. The caller holds StateLock.
 void StageSettings(std::unique_ptr<SettingsRecords>& records);
-// Whether a set waits for adoption. The caller holds StateLock.
+// Whether a save/load's or a reset's set waits for adoption. The caller holds
+// StateLock.
 bool SettingsStaged();
 // For the holder of PassLock: makes the staged settings current (keeping the
 // condition forms). Swaps only, so it allocates nothing. False when the

@@ -25,6 +25,9 @@ struct GlobalSettings {
   // percentage points, for this many milliseconds; an element may override each.
   float fRevealChangePercent = 1.0f;
   std::int32_t tRevealTime = 2500;
+  // Both files are read again once either has been saved, without a save or
+  // load: the settings reader watches the plugin folder while this is set.
+  bool bReloadOnFileChange = false;
 };
 // The settings passes read: replaced only by adoption (config/element_settings.h).
 extern GlobalSettings globalSettings;

@@ -99,3 +99,9 @@ bool IniSectionHasEntries(std::string_view baseName, std::string_view section) {
 }
 
 }  // namespace Orlendi
+
+namespace Orlendi {
+
+std::string IniFilePath(std::string_view baseName) { return ComposeIniPath(baseName); }
+
+}  // namespace Orlendi

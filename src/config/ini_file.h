@@ -14,6 +14,9 @@ inline constexpr std::string_view PluginIniFolder = ".\\Data\\Kelvar\\Plugins\\"
 inline constexpr std::string_view DefaultIniBaseName = "Orlendi";
 inline constexpr std::string_view CustomIniBaseName = "OrlendiCustom";
 
+// The file's path: the folder, the base name and ".ini"; empty when the base
+// name cannot name a file (empty, or cut short by a zero character).
+std::string IniFilePath(std::string_view baseName);
 bool IniFileExists(std::string_view baseName);
 // The value as the profile reader delivers it; "" for an absent file, section
 // or key. The caller tests the file once, before its first key.

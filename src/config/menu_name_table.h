@@ -17,6 +17,12 @@ extern const std::map<std::string, std::int32_t> MenuNameTable;
 bool HidesAllOnOpen(std::int32_t menuIndex);
 bool HidesAllOnClose(std::int32_t menuIndex);
 
+// While one of these is open the plugin leaves the HUD alone: the evaluation
+// is suspended and the fades' clock stands still (hud/hud_gate). Asked in this
+// order, up to the first open one.
+inline constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
+                                                  "EndGameCreditsMenu"};
+
 // Whether the game takes two names for the same menu: it finds a menu by its
 // name in any letter case. Menu names are ASCII identifiers, so only A to Z
 // fold; any other byte must be equal.

@@ -1,6 +1,11 @@
 // The settings reloads of a save or load and of a game reset, read on a thread
 // of the plugin's own: the game thread that asks returns at once and never
-// waits for the reads.
+// waits for the reads. While a read has found bReloadOnFileChange set, the
+// same thread watches the plugin folder: a change to either file, once the
+// file has been left alone for 250 ms, is read the same way and staged for
+// the next pass, with no grace; a file that cannot be read whole (changing
+// under the reads, or locked by another program) is read again on its next
+// change or after a short wait, the current settings staying whole meanwhile.
 #pragma once
 
 namespace Orlendi {
@@ -21,8 +26,8 @@ void StartSettingsReader();
 void RequestSettingsReload(bool restartsGrace);
 
 // From a request until its records are adopted (or its read failed): passes
-// hold the rules meanwhile, however long the read takes. The caller holds
-// StateLock.
+// hold the rules meanwhile, however long the read takes. A saved file's
+// reload holds nothing. The caller holds StateLock.
 bool SettingsReloadOutstanding();
 
 }  // namespace Orlendi

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <optional>
 
 #include "config/ini_values.h"
@@ -15,178 +14,165 @@ using Kind = SettingKind;
 using G = GlobalSettings;
 using E = ElementSettings;
 
-constexpr SettingKey GlobalKey(std::uint8_t listed, const char* key, Kind kind, std::int32_t G::*number,
-                               const char* meaning) {
+constexpr SettingKey GlobalKey(const char* key, Kind kind, std::int32_t G::*number, const char* meaning) {
   SettingKey row{Scope::Global, key, kind};
   row.globalNumber = number;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementFlag(std::uint8_t listed, const char* key, bool E::*field, const char* meaning,
+constexpr SettingKey ElementFlag(const char* key, bool E::*field, const char* meaning,
                                  Scope scope = Scope::Element) {
   SettingKey row{scope, key, Kind::Flag};
   row.flag = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementPercent(std::uint8_t listed, const char* key, float E::*field,
-                                    const char* meaning, Kind kind = Kind::Percent) {
+constexpr SettingKey ElementPercent(const char* key, float E::*field, const char* meaning,
+                                    Kind kind = Kind::Percent) {
   SettingKey row{Scope::Element, key, kind};
   row.percent = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalKeyBeside(std::uint8_t listed, const char* key, std::int32_t G::*number,
-                                     std::int32_t G::*other, const char* meaning) {
-  SettingKey row = GlobalKey(listed, key, Kind::KeyCode, number, meaning);
+constexpr SettingKey GlobalKeyBeside(const char* key, std::int32_t G::*number, std::int32_t G::*other,
+                                     const char* meaning) {
+  SettingKey row = GlobalKey(key, Kind::KeyCode, number, meaning);
   row.differentFrom = other;
   return row;
 }
 
-constexpr SettingKey GlobalPercent(std::uint8_t listed, const char* key, float G::*field, const char* meaning,
+constexpr SettingKey GlobalPercent(const char* key, float G::*field, const char* meaning,
                                    Kind kind = Kind::Percent) {
   SettingKey row{Scope::Global, key, kind};
   row.globalPercent = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementTime(std::uint8_t listed, const char* key, std::int32_t E::*field,
-                                 const char* meaning) {
+constexpr SettingKey ElementTime(const char* key, std::int32_t E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::Time};
   row.time = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalFlag(std::uint8_t listed, const char* key, bool G::*field, const char* meaning) {
+constexpr SettingKey GlobalFlag(const char* key, bool G::*field, const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::Flag};
   row.globalFlag = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey GlobalKeyList(std::uint8_t listed, const char* key, std::vector<std::uint32_t> G::*field,
+constexpr SettingKey GlobalKeyList(const char* key, std::vector<std::uint32_t> G::*field,
                                    const char* meaning) {
   SettingKey row{Scope::Global, key, Kind::KeyCodeList};
   row.globalKeyList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementMenus(std::uint8_t listed, const char* key, std::vector<std::string> E::*field,
-                                  const char* meaning) {
+constexpr SettingKey ElementMenus(const char* key, std::vector<std::string> E::*field, const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::MenuList};
   row.menuList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-constexpr SettingKey ElementGunStates(std::uint8_t listed, const char* key,
-                                      std::vector<std::int32_t> E::*field, const char* meaning) {
+constexpr SettingKey ElementGunStates(const char* key, std::vector<std::int32_t> E::*field,
+                                      const char* meaning) {
   SettingKey row{Scope::Element, key, Kind::GunStateList};
   row.gunStateList = field;
   row.meaning = meaning;
-  row.listed = listed;
   return row;
 }
 
-// The order of each part is the order of the reads. Each row: its place in
-// the player's listing of its scope, the key, (its kind,) its field and the
-// line the shipped Orlendi.ini explains it with.
-const SettingKey Keys[] = {
-    GlobalKey(1, "iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
+// In the order the player sees them, section by section: the shipped
+// Orlendi.ini's and every listing's. Each row: the key, (its kind,) its field
+// and the line the shipped Orlendi.ini explains it with.
+constexpr SettingKey Keys[] = {
+    GlobalKey("iHUDToggle", Kind::KeyCode, &G::iHUDToggle,
               "The hot key that shows or hides the whole HUD by hand."),
-    GlobalKey(3, "iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
-              "The key you hold to aim a land vehicle's weapon."),
-    GlobalFlag(4, "bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
-               "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
-    GlobalKeyList(5, "ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
-                  "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal key "
-                  "codes"),
-    GlobalKey(6, "tFadeIn", Kind::Time, &G::tFadeIn,
-              "the time an element takes to fade in when it is shown."),
-    GlobalKey(7, "tFadeOut", Kind::Time, &G::tFadeOut,
-              "the time an element takes to fade out when it is hidden."),
-    GlobalKey(8, "tLinger", Kind::Time, &G::tLinger,
-              "how long an element stays shown after its conditions stop holding"),
-    GlobalKeyBeside(2, "iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
+    GlobalKeyBeside("iHUDPeekKey", &G::iHUDPeekKey, &G::iHUDToggle,
                     "The key that, while you hold it, shows the whole HUD."),
-    GlobalPercent(9, "fShownOpacityPercent", &G::fShownOpacityPercent,
+    GlobalKey("iVehicleAimKeyDown", Kind::KeyCode, &G::iVehicleAimKeyDown,
+              "The key you hold to aim a land vehicle's weapon."),
+    GlobalFlag("bPlayUIFeedbackSounds", &G::bPlayUIFeedbackSounds,
+               "1 plays a UI sound when holding the hot key hands the HUD back to the rules"),
+    GlobalKeyList("ePlayerWeaponUsageKeys", &G::ePlayerWeaponUsageKeys,
+                  "Keys whose press counts as using a weapon, as a comma-separated list of hexadecimal "
+                  "key codes"),
+    GlobalKey("tFadeIn", Kind::Time, &G::tFadeIn, "the time an element takes to fade in when it is shown."),
+    GlobalKey("tFadeOut", Kind::Time, &G::tFadeOut,
+              "the time an element takes to fade out when it is hidden."),
+    GlobalKey("tLinger", Kind::Time, &G::tLinger,
+              "how long an element stays shown after its conditions stop holding"),
+    GlobalPercent("fShownOpacityPercent", &G::fShownOpacityPercent,
                   "how opaque every element is when shown, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent(10, "fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
+    GlobalPercent("fHiddenOpacityPercent", &G::fHiddenOpacityPercent,
                   "how opaque every element rests when hidden, unless its section says otherwise",
                   Kind::OpacityPair),
-    GlobalPercent(11, "fRevealChangePercent", &G::fRevealChangePercent,
+    GlobalPercent("fRevealChangePercent", &G::fRevealChangePercent,
                   "how many percentage points a watched value must change by to reveal its element"),
-    GlobalKey(12, "tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalKey("tRevealTime", Kind::Time, &G::tRevealTime, "how long a change keeps its element revealed"),
+    GlobalFlag("bReloadOnFileChange", &G::bReloadOnFileChange,
+               "1 reads both files again as soon as either is saved, without a save or load"),
 
-    ElementFlag(2, "bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
-    ElementFlag(1, "bShowAlways", &E::bShowAlways, "1: always shown."),
-    ElementFlag(3, "bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
-    ElementFlag(4, "bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
-    ElementFlag(6, "bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
-    ElementFlag(7, "bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
-    ElementFlag(5, "bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
+    ElementFlag("bShowAlways", &E::bShowAlways, "1: always shown."),
+    ElementFlag("bShowInCombat", &E::bShowInCombat, "1: shown while you are in combat."),
+    ElementFlag("bShowWhileSneaking", &E::bShowWhileSneaking, "1: shown while sneaking."),
+    ElementFlag("bShowWhileWeaponDrawn", &E::bShowWhileWeaponDrawn, "1: shown while a weapon is drawn."),
+    ElementFlag("bShowWhenHostilesAreNearby", &E::bShowWhenHostilesAreNearby,
                 "1: shown while hostiles are near."),
-    ElementFlag(8, "bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
-    ElementFlag(9, "bShowInActivateMode", &E::bShowInActivateMode,
-                "1: shown while you can activate something"),
-    ElementFlag(10, "bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
+    ElementFlag("bShowIfOverencumbered", &E::bShowIfOverencumbered, "1: shown while over-encumbered."),
+    ElementFlag("bShowIfJumping", &E::bShowIfJumping, "1: shown while jumping."),
+    ElementFlag("bShowInLandVehicle", &E::bShowInLandVehicle, "1: shown while riding a land vehicle."),
+    ElementFlag("bShowInActivateMode", &E::bShowInActivateMode, "1: shown while you can activate something"),
+    ElementFlag("bShowWhileVehicleAim", &E::bShowWhileVehicleAim,
                 "1: shown in a land vehicle while the iVehicleAimKeyDown key of [Global] is held."),
-    ElementFlag(11, "bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
+    ElementFlag("bShowOnWeaponUsageEvents", &E::bShowOnWeaponUsageEvents,
                 "1: shown for 3 seconds after a key of ePlayerWeaponUsageKeys in [Global] is pressed"),
-    ElementPercent(14, "fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
-                   "shown while health is at or below this percentage."),
-    ElementPercent(15, "fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
-    ElementPercent(16, "fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
-                   "the same for the boost pack's fuel"),
-    ElementPercent(17, "fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
-                   "shown in a land vehicle while its boost is at or below this percentage."),
-    ElementMenus(18, "sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
-    ElementGunStates(19, "eShowInGunState", &E::eShowInGunState,
-                     "shown while the player's gun state is one of these whole numbers"),
-    ElementFlag(1, "bShowButtonBar", &E::bShowButtonBar,
-                "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
-    ElementFlag(2, "bShowButtonBackground", &E::bShowButtonBackground,
-                "1: show the background behind those buttons.", Scope::SitWaitMenu),
-    ElementFlag(12, "bShowIfTakingHealthDamageFromActiveEffect",
-                &E::bShowIfTakingHealthDamageFromActiveEffect,
+    ElementFlag("bShowIfTakingHealthDamageFromActiveEffect", &E::bShowIfTakingHealthDamageFromActiveEffect,
                 "1: shown while an effect damages your health."),
-    ElementFlag(13, "bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
+    ElementFlag("bShowIfHUDWatchShowsEnvironmentEffect", &E::bShowIfHUDWatchShowsEnvironmentEffect,
                 "1: shown while the HUD watch shows an environment effect."),
-    ElementTime(20, "tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
-    ElementTime(21, "tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
-    ElementTime(22, "tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
-    ElementPercent(23, "fShownOpacityPercent", &E::fShownOpacityPercent,
-                   "how opaque the element is when shown", Kind::OpacityPair),
-    ElementPercent(24, "fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
+    ElementPercent("fShowBelowHealthPercent", &E::fShowBelowHealthPercent,
+                   "shown while health is at or below this percentage."),
+    ElementPercent("fShowBelowOxygenPercent", &E::fShowBelowOxygenPercent, "the same for oxygen"),
+    ElementPercent("fShowBelowBoostPackPercent", &E::fShowBelowBoostPackPercent,
+                   "the same for the boost pack's fuel"),
+    ElementPercent("fShowBelowVehicleBoostPackPercent", &E::fShowBelowVehicleBoostPackPercent,
+                   "shown in a land vehicle while its boost is at or below this percentage."),
+    ElementMenus("sShowWhileMenuOpen", &E::sShowWhileMenuOpen, "shown while any of these menus is open"),
+    ElementGunStates("eShowInGunState", &E::eShowInGunState,
+                     "shown while the player's gun state is one of these whole numbers"),
+    ElementTime("tFadeIn", &E::tFadeIn, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tFadeOut", &E::tFadeOut, "this element's own times, in place of the ones of [Global]"),
+    ElementTime("tLinger", &E::tLinger, "this element's own times, in place of the ones of [Global]"),
+    ElementPercent("fShownOpacityPercent", &E::fShownOpacityPercent, "how opaque the element is when shown",
                    Kind::OpacityPair),
-    ElementFlag(25, "bRevealOnHealthChange", &E::bRevealOnHealthChange,
+    ElementPercent("fHiddenOpacityPercent", &E::fHiddenOpacityPercent, "how opaque it rests when hidden",
+                   Kind::OpacityPair),
+    ElementFlag("bRevealOnHealthChange", &E::bRevealOnHealthChange,
                 "1: shown for a while when your health changes."),
-    ElementFlag(26, "bRevealOnOxygenChange", &E::bRevealOnOxygenChange,
-                "1: the same when your oxygen changes."),
-    ElementFlag(27, "bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
+    ElementFlag("bRevealOnOxygenChange", &E::bRevealOnOxygenChange, "1: the same when your oxygen changes."),
+    ElementFlag("bRevealOnBoostPackChange", &E::bRevealOnBoostPackChange,
                 "1: the same when the boost pack's fuel changes."),
-    ElementFlag(28, "bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
+    ElementFlag("bRevealOnVehicleBoostChange", &E::bRevealOnVehicleBoostChange,
                 "1: the same when a land vehicle's boost changes."),
-    ElementFlag(29, "bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
-    ElementPercent(30, "fRevealChangePercent", &E::fRevealChangePercent,
+    ElementFlag("bRevealOnDropOnly", &E::bRevealOnDropOnly, "1: only a fall reveals, not a rise."),
+    ElementPercent("fRevealChangePercent", &E::fRevealChangePercent,
                    "this element's own change in points, in place of the one of [Global]"),
-    ElementTime(31, "tRevealTime", &E::tRevealTime,
+    ElementTime("tRevealTime", &E::tRevealTime,
                 "this element's own reveal time, in place of the one of [Global]"),
+
+    ElementFlag("bShowButtonBar", &E::bShowButtonBar,
+                "1: show the menu's button bar (the buttons to stand up or wait).", Scope::SitWaitMenu),
+    ElementFlag("bShowButtonBackground", &E::bShowButtonBackground,
+                "1: show the background behind those buttons.", Scope::SitWaitMenu),
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -195,33 +181,12 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// A single key code is usable only as a virtual-key code, 1 to 255.
-std::optional<std::int32_t> SingleKeyCode(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  const std::optional<std::uint32_t> code = ParseIniKeyCode(text);
-  constexpr SettingRange accepted = *AcceptedRange(SettingKind::KeyCode);
-  if (!code || *code < static_cast<std::uint32_t>(accepted.lowest) ||
-      *code > static_cast<std::uint32_t>(accepted.highest))
-    return std::nullopt;
-  return static_cast<std::int32_t>(*code);
-}
-
 void AddKeyCodes(std::vector<std::uint32_t>& keys, const std::string& text) {
-  for (const std::string& item : SplitIniList(text)) {
-    const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
-    if (!code || *code == 0) continue;
-    if (std::find(keys.begin(), keys.end(), *code) != keys.end()) continue;
-    keys.push_back(*code);
-  }
+  for (const std::string& item : SplitIniList(text)) AddListedKeyCode(keys, item);
 }
 
 void AddGunStates(std::vector<std::int32_t>& states, const std::string& text) {
-  for (const std::string& item : SplitIniList(text)) {
-    const std::optional<std::int32_t> value = ParseIniDecimal(item);
-    if (!value || *value == -1) continue;
-    if (std::find(states.begin(), states.end(), *value) != states.end()) continue;
-    states.push_back(*value);
-  }
+  for (const std::string& item : SplitIniList(text)) AddListedGunState(states, item);
 }
 
 // The two opacities of one file and section are taken together: a pair that
@@ -244,19 +209,37 @@ void ReadOpacities(std::string_view section, float& shown, float& hidden, float 
   if (newHidden) hidden = *newHidden;
 }
 
-std::string Hex(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-  return text;
-}
-
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
-
 }  // namespace
+
+std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view text,
+                                         const GlobalSettings& global) {
+  // A single key code is usable only as a virtual-key code, 1 to 255.
+  if (text.empty()) return std::nullopt;
+  const std::optional<std::uint32_t> code = ParseIniKeyCode(std::string(text));
+  constexpr SettingRange accepted = *AcceptedRange(SettingKind::KeyCode);
+  if (!code || *code < static_cast<std::uint32_t>(accepted.lowest) ||
+      *code > static_cast<std::uint32_t>(accepted.highest))
+    return std::nullopt;
+  const auto taken = static_cast<std::int32_t>(*code);
+  if (row.differentFrom != nullptr && taken == global.*row.differentFrom) return std::nullopt;
+  return taken;
+}
+
+std::optional<std::uint32_t> AddListedKeyCode(std::vector<std::uint32_t>& list, const std::string& item) {
+  const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
+  if (!code || *code == 0) return std::nullopt;
+  if (std::find(list.begin(), list.end(), *code) != list.end()) return std::nullopt;
+  list.push_back(*code);
+  return code;
+}
+
+std::optional<std::int32_t> AddListedGunState(std::vector<std::int32_t>& list, const std::string& item) {
+  const std::optional<std::int32_t> value = ParseIniDecimal(item);
+  if (!value || *value == -1) return std::nullopt;
+  if (std::find(list.begin(), list.end(), *value) != list.end()) return std::nullopt;
+  list.push_back(*value);
+  return value;
+}
 
 std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global) {
   std::vector<const SettingKey*> dropped;
@@ -286,8 +269,6 @@ std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope) {
   for (const SettingKey& row : Keys) {
     if (row.scope == scope) rows.push_back(&row);
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const SettingKey* a, const SettingKey* b) { return a->listed < b->listed; });
   return rows;
 }
 
@@ -349,10 +330,7 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
       if (key.flag != nullptr) element.*key.flag = ParseIniFlag(text);
       return;
     case SettingKind::KeyCode:
-      if (const auto code = SingleKeyCode(text)) {
-        if (key.differentFrom != nullptr && *code == global.*key.differentFrom) return;
-        global.*key.globalNumber = *code;
-      }
+      if (const auto code = TakenKeyCode(key, text, global)) global.*key.globalNumber = *code;
       return;
     case SettingKind::KeyCodeList:
       if (!text.empty()) AddKeyCodes(global.*key.globalKeyList, text);
@@ -381,40 +359,6 @@ void ReadSettingKey(const SettingKey& key, std::string_view section, GlobalSetti
     case SettingKind::OpacityPair:
       return;
   }
-}
-
-std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
-                             const ElementSettings& element) {
-  const auto join = [](const auto& items, auto text) {
-    std::string joined;
-    for (const auto& item : items) {
-      if (!joined.empty()) joined += ',';
-      joined += text(item);
-    }
-    return joined;
-  };
-  switch (key.kind) {
-    case SettingKind::Flag:
-      return (key.globalFlag != nullptr ? global.*key.globalFlag : element.*key.flag) ? "1" : "0";
-    case SettingKind::KeyCode:
-      return global.*key.globalNumber == 0 ? "0" : Hex(static_cast<std::uint32_t>(global.*key.globalNumber));
-    case SettingKind::KeyCodeList:
-      return join(global.*key.globalKeyList, Hex);
-    case SettingKind::Percent:
-    case SettingKind::OpacityPair: {
-      const float percent = key.globalPercent != nullptr ? global.*key.globalPercent : element.*key.percent;
-      return percent == UseGlobalPercent ? std::string() : Number(percent);
-    }
-    case SettingKind::Time: {
-      const std::int32_t time = key.globalNumber != nullptr ? global.*key.globalNumber : element.*key.time;
-      return time == UseGlobalTime ? std::string() : std::to_string(time);
-    }
-    case SettingKind::MenuList:
-      return join(element.*key.menuList, [](const std::string& name) { return name; });
-    case SettingKind::GunStateList:
-      return join(element.*key.gunStateList, [](std::int32_t state) { return std::to_string(state); });
-  }
-  return {};
 }
 
 }  // namespace Orlendi

@@ -1,7 +1,7 @@
 // Every key the plugin reads, once: the section it stands in, its kind (which
 // conversion reads it and what it accepts), the record field it fills and the
-// one line that says what it means, in the order the settings load reads the
-// keys. The reading of both files, the config doctor's knowledge of keys and
+// one line that says what it means, in the order the player sees the keys.
+// The reading of both files, the config doctor's knowledge of keys and
 // sections and the shipped file's documentation all come from this table.
 #pragma once
 
@@ -55,9 +55,6 @@ struct SettingKey {
   std::vector<std::string> ElementSettings::*menuList = nullptr;
   std::vector<std::int32_t> ElementSettings::*gunStateList = nullptr;
   const char* meaning = "";  // one line, as the shipped Orlendi.ini says it
-  // Its place, from 1, among its scope's keys as they are shown to the player:
-  // the order of the shipped Orlendi.ini and of every listing of the keys.
-  std::uint8_t listed = 0;
   // A key code that may not be this other one: a value equal to it is ignored.
   std::int32_t GlobalSettings::*differentFrom = nullptr;
 };
@@ -85,10 +82,11 @@ constexpr std::optional<SettingRange> AcceptedRange(SettingKind kind) {
   return std::nullopt;
 }
 
-// In the order the settings load reads them: [Global]'s, then each element
-// section's (the two "SitWaitMenu" keys among them).
+// In the order they are shown to the player: that of the shipped Orlendi.ini
+// and of every listing of the keys, section by section; the settings load
+// reads them in this order too.
 std::span<const SettingKey> SettingKeys();
-// The keys of a scope in the order they are shown to the player (`listed`).
+// The keys of a scope in the order they are shown to the player.
 std::vector<const SettingKey*> ListedSettingKeys(SettingScope scope);
 // The key of that name and scope, or null. Keys compare regardless of letter
 // case, as the game's reader finds them.
@@ -97,12 +95,6 @@ const SettingKey* FindSettingKey(SettingScope scope, std::string_view key);
 const char* ScopeSection(SettingScope scope);
 // Whether `section` (any letter case) is one the plugin reads, and which.
 bool FindSettingSection(std::string_view section, SettingScope& scope, std::size_t& elementRecord);
-
-// The key's value in the records as the plugin would show it: "1", "0x24",
-// "150", "MonocleMenu,FavoritesMenu"; an unset element time: "" (the value of
-// [Global] applies).
-std::string SettingValueText(const SettingKey& key, const GlobalSettings& global,
-                             const ElementSettings& element);
 
 // How the settings load judges one file's opacity pair: each value the file
 // gives, else the one in effect (the section's own, or [Global]'s where the
@@ -120,6 +112,21 @@ OpacityJudgement JudgeOpacityPair(std::optional<float> fileShown, std::optional<
 // (the file moved that one onto it) is dropped to 0, as one key cannot do
 // both. The rows dropped.
 std::vector<const SettingKey*> DropTakenKeyCodes(GlobalSettings& global);
+
+// The load's own parse of a value, by its kind, for whoever explains it (the
+// config doctor asks these and adds only its reasons). Flags, percentages,
+// times and menu lists are config/ini_values.h's conversions as they stand.
+//
+// A key code row's value from `text`: what the load takes, or nothing (the
+// field keeps its value): not a code from 1 to 255, or the code of the key it
+// may not be (`differentFrom`, as `global` holds it).
+std::optional<std::int32_t> TakenKeyCode(const SettingKey& row, std::string_view text,
+                                         const GlobalSettings& global);
+// One item of a list: added to `list` when the load takes it, and then
+// handed back; nothing when it is skipped (a key code: none, or 0; a gun
+// state: not a whole number, or -1) or already listed.
+std::optional<std::uint32_t> AddListedKeyCode(std::vector<std::uint32_t>& list, const std::string& item);
+std::optional<std::int32_t> AddListedGunState(std::vector<std::int32_t>& list, const std::string& item);
 
 // Reads one row from one file into the records, by its kind: what the
 // settings load does for every row, an element row with `section` the

@@ -132,9 +132,7 @@ void TrackMenuTransitions() {
   ReportMissingForms(report);
 }
 
-namespace Updater::External {
-
-std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third) {
+std::uint64_t TrackMenusThenCallGame(void* first, std::uint64_t second, std::uint8_t third) {
   try {
     if (HostAddress(HostOffset::HudReadyFlag) == 0) {
       ShowFatalReport(ReportSites::MenuTrackingNoAddress);
@@ -148,7 +146,5 @@ std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third
   if (trigger == 0) return 0;
   return Game::MenuTrackingTrigger(trigger, first, second, third);
 }
-
-}  // namespace Updater::External
 
 }  // namespace Orlendi

@@ -9,9 +9,10 @@
 
 namespace Orlendi {
 
-namespace Updater::External {
-std::uint64_t NativeFunc01(void* first, std::uint64_t second, std::uint8_t third);
-}
+// What the site calls instead of the game's function: follows the menus, then
+// makes the game's call with the same arguments and hands back its result
+// whole. (Its report box names it as the plugin always has: report_sites.h.)
+std::uint64_t TrackMenusThenCallGame(void* first, std::uint64_t second, std::uint8_t third);
 
 void TrackMenuTransitions();
 void HandleMenuTransition(std::int32_t menuIndex, bool opening);

@@ -1,6 +1,8 @@
 // Every place in the game's executable image that the plugin uses, as an offset
-// from the module base. The offsets hold for one build of the game; nothing else
-// in the plugin spells a game address.
+// from the module base, and the ids of the game's forms it looks up. They hold
+// for one build of the game; nothing else in the plugin spells a game address,
+// but for the functions that answer the values the rules read, which stand
+// with those values in host/game_values.h.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +22,7 @@ inline constexpr std::uintptr_t UiIsMenuOpen = 0x24CA6F0;
 inline constexpr std::uintptr_t ReleaseManagedValue = 0x32D2660;
 inline constexpr std::uintptr_t HudBlockingQuery = 0x2060CE0;
 inline constexpr std::uintptr_t PlayUiSound = 0x1E71250;
-inline constexpr std::uintptr_t GunStateQuery = 0xBEFA90;
-inline constexpr std::uintptr_t IsSneaking = 0x1876250;
 inline constexpr std::uintptr_t WeaponDrawnExclusionQuery = 0x1F52A70;
-inline constexpr std::uintptr_t IsInCombat = 0x1A04B80;
-inline constexpr std::uintptr_t IsInLandVehicle = 0x2123D60;
-inline constexpr std::uintptr_t ActorValuePercentQuery = 0xBD1590;
-inline constexpr std::uintptr_t ActorValueQuery = 0xBE0A40;
-inline constexpr std::uintptr_t IsOverencumbered = 0x18E7960;
-inline constexpr std::uintptr_t IsJumping = 0x18735C0;
-inline constexpr std::uintptr_t AreHostilesNearby = 0x1A20F70;
-inline constexpr std::uintptr_t HasDamagingActiveEffect = 0x1703570;
 inline constexpr std::uintptr_t FormNumberCheck = 0xCFA990;
 inline constexpr std::uintptr_t BuildConditionParams = 0xE31410;
 inline constexpr std::uintptr_t EvaluateConditionList = 0xE31DC0;
@@ -49,3 +41,14 @@ inline constexpr std::uintptr_t VehicleBoostFirstSite = 0x12AA1C8;   // calls Ve
 inline constexpr std::uintptr_t VehicleBoostSecondSite = 0x1305C23;  // calls VehicleBoostSource
 
 }  // namespace Orlendi::HostOffset
+
+// The game's forms the plugin looks up by id (visibility/plugin_forms).
+namespace Orlendi::HostFormId {
+inline constexpr std::uint32_t Override = 0x24EF9C;
+inline constexpr std::uint32_t Readiness = 0x3448;
+inline constexpr std::uint32_t Health = 0x2D4;
+inline constexpr std::uint32_t Oxygen = 0x2D5;
+inline constexpr std::uint32_t BoostPack = 0x24021;
+inline constexpr std::uint32_t HudWatch = 0x24465D;
+inline constexpr std::uint32_t PresenceCheck = 0x5627;
+}  // namespace Orlendi::HostFormId

@@ -26,7 +26,6 @@ struct CounterScale {
 // The scale of a counter that answers `frequency` (not above 0: taken as 1).
 CounterScale ScaleOf(std::int64_t frequency);
 const CounterScale& CounterScaleOnce();
-inline std::int64_t CounterFrequency() { return CounterScaleOnce().frequency; }
 
 // A counter reading in nanoseconds, truncated: whole seconds first, so that
 // neither product can overflow for any uptime or frequency the counter has.
@@ -43,15 +42,11 @@ inline std::int64_t TicksToNs(std::int64_t ticks, const CounterScale& scale) {
 }
 
 // The first counter reading whose time in nanoseconds (TicksToNs) is at least
-// `targetNs`; and the first at least `intervalNs` after that of `fromTicks`:
-// for every reading t,
-//   t >= FirstTicksAfter(from, interval, f)  exactly when
+// `targetNs`: for every reading t,
+//   t >= FirstTicksAt(TicksToNs(from, f) + interval, f)  exactly when
 //   TicksToNs(t, f) - TicksToNs(from, f) >= interval,
 // so a throttle can compare raw readings and never convert one.
 std::int64_t FirstTicksAt(std::int64_t targetNs, std::int64_t frequency);
-inline std::int64_t FirstTicksAfter(std::int64_t fromTicks, std::int64_t intervalNs, std::int64_t frequency) {
-  return FirstTicksAt(TicksToNs(fromTicks, frequency) + intervalNs, frequency);
-}
 
 inline std::int64_t MonotonicNow() { return TicksToNs(CounterTicks(), CounterScaleOnce()); }
 

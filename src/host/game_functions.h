@@ -9,6 +9,7 @@
 
 #include "host/addresses.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "host/host_module.h"
 #include "host/movie_value.h"
 
@@ -98,58 +99,50 @@ inline void PlayUiSound(std::uint32_t* zero, FixedStringHandle* soundName, const
   HostFunction<Fn>(HostOffset::PlayUiSound)(zero, soundName, emptyText, volume);
 }
 
-// The player's state.
+// The values the rules read (host/game_values.h), each at its own function.
 
 namespace Detail {
-inline bool PlayerBool(std::uintptr_t offset, void* player) {
+inline bool ObjectBool(std::uintptr_t offset, void* object) {
   using Fn = std::uint64_t (*)(void*);
-  return LowByte(HostFunction<Fn>(offset)(player));
+  return LowByte(HostFunction<Fn>(offset)(object));
 }
-// The value queries take the address of a variable holding the player.
-inline void ValueQuery(std::uintptr_t offset, void* player, void* form, float* value) {
+// The value queries take the address of a variable holding the player, and
+// write over a float preset to 0.
+inline float ValueQuery(std::uintptr_t offset, void* player, void* form) {
   using Fn = std::uint64_t (*)(void**, void*, std::uintptr_t, float*);
   void* playerVariable = player;
-  HostFunction<Fn>(offset)(&playerVariable, form, 0, value);
+  float value = 0.0f;
+  HostFunction<Fn>(offset)(&playerVariable, form, 0, &value);
+  return value;
 }
 }  // namespace Detail
 
-inline bool IsSneaking(void* player) { return Detail::PlayerBool(HostOffset::IsSneaking, player); }
-inline bool IsInCombat(void* player) { return Detail::PlayerBool(HostOffset::IsInCombat, player); }
-inline bool IsInLandVehicle(void* player) { return Detail::PlayerBool(HostOffset::IsInLandVehicle, player); }
-inline bool IsOverencumbered(void* player) {
-  return Detail::PlayerBool(HostOffset::IsOverencumbered, player);
-}
-inline bool IsJumping(void* player) { return Detail::PlayerBool(HostOffset::IsJumping, player); }
-
-// Writes the player's gun state to *gunState.
-inline void GunStateQuery(void* player, float* gunState) {
-  using Fn = std::uint64_t (*)(void**, std::uintptr_t, std::uintptr_t, float*);
-  void* playerVariable = player;
-  HostFunction<Fn>(HostOffset::GunStateQuery)(&playerVariable, 0, 0, gunState);
+// The value asked of `object` (the player, or what its GameRead names) and,
+// for a form's value, of `form`: a flag as 1 or 0, a number as the game wrote
+// it. Not for GameRead::ByHand.
+inline float AskGameValue(const GameValueInfo& value, void* object, void* form = nullptr) {
+  switch (value.read) {
+    case GameRead::PlayerNumber:
+    case GameRead::FormNumber:
+      return Detail::ValueQuery(value.offset, object, form);
+    case GameRead::HostileFlag: {
+      using Fn = std::uint64_t (*)(void*, std::uintptr_t);
+      return LowByte(HostFunction<Fn>(value.offset)(object, 0)) ? 1.0f : 0.0f;
+    }
+    case GameRead::PlayerFlag:
+    case GameRead::CurrentPlayerFlag:
+    case GameRead::ActiveEffectFlag:
+      return Detail::ObjectBool(value.offset, object) ? 1.0f : 0.0f;
+    case GameRead::ByHand:
+      break;
+  }
+  return 0.0f;
 }
 
 // A 32-bit result: non-zero when something keeps a drawn weapon from counting.
 inline std::uint32_t WeaponDrawnExclusionQuery(void* player) {
   using Fn = std::uint64_t (*)(std::uintptr_t, std::uintptr_t, void*);
   return LowHalf(HostFunction<Fn>(HostOffset::WeaponDrawnExclusionQuery)(0, 0, player));
-}
-
-// Write the player's value of an actor-value form to *value (a percentage, or the raw value).
-inline void ActorValuePercentQuery(void* player, void* form, float* value) {
-  Detail::ValueQuery(HostOffset::ActorValuePercentQuery, player, form, value);
-}
-inline void ActorValueQuery(void* player, void* form, float* value) {
-  Detail::ValueQuery(HostOffset::ActorValueQuery, player, form, value);
-}
-
-inline bool AreHostilesNearby(void* hostileQuery) {
-  using Fn = std::uint64_t (*)(void*, std::uintptr_t);
-  return LowByte(HostFunction<Fn>(HostOffset::AreHostilesNearby)(hostileQuery, 0));
-}
-
-inline bool HasDamagingActiveEffect(void* activeEffectPart) {
-  using Fn = std::uint64_t (*)(void*);
-  return LowByte(HostFunction<Fn>(HostOffset::HasDamagingActiveEffect)(activeEffectPart));
 }
 
 // Condition lists: the parameter block is built once for the player, then

@@ -13,7 +13,13 @@ namespace Orlendi {
 // again by the load function.
 extern std::uintptr_t hostModuleBase;
 
+#if defined(__wasm__)
+// The workbench's stand-in game has no executable image: each place the
+// plugin uses is where the stand-in put it (host/wasm/host_places.h).
+std::uintptr_t HostAddress(std::uintptr_t offset);
+#else
 inline std::uintptr_t HostAddress(std::uintptr_t offset) { return hostModuleBase + offset; }
+#endif
 
 template <class Fn>
 Fn HostFunction(std::uintptr_t offset) {

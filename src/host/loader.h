@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/game_width.h"
+
 namespace Orlendi {
 
 struct LoaderMessage {
@@ -22,7 +24,7 @@ struct LoaderMessaging {
   bool (*addMessageListener)(std::uint32_t pluginHandle, const char* sender,
                              LoaderMessageCallback callback);  // 08
 };
-static_assert(offsetof(LoaderMessaging, addMessageListener) == 8);
+static_assert(!GamePointerWidth || offsetof(LoaderMessaging, addMessageListener) == 8);
 
 inline constexpr std::uint32_t LoaderMessagingInterfaceId = 1;
 
@@ -31,7 +33,7 @@ struct LoaderInterface {
   void* (*query)(std::uint32_t interfaceId);  // 10
   std::uint32_t (*getHandle)();               // 18
 };
-static_assert(offsetof(LoaderInterface, query) == 16);
-static_assert(offsetof(LoaderInterface, getHandle) == 24);
+static_assert(!GamePointerWidth || offsetof(LoaderInterface, query) == 16);
+static_assert(!GamePointerWidth || offsetof(LoaderInterface, getHandle) == 24);
 
 }  // namespace Orlendi

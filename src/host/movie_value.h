@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/game_width.h"
+
 namespace Orlendi {
 
 struct MovieValue {
@@ -16,11 +18,11 @@ struct MovieValue {
   std::uint64_t payload;  // 10: a double for numbers
   std::uint64_t dataAux;  // 18: the UI library's own pointer-sized word; never read here
 };
-static_assert(offsetof(MovieValue, objectInterface) == 0x00);
-static_assert(offsetof(MovieValue, type) == 0x08);
-static_assert(offsetof(MovieValue, payload) == 0x10);
-static_assert(offsetof(MovieValue, dataAux) == 0x18);
-static_assert(sizeof(MovieValue) == 0x20);
+static_assert(!GamePointerWidth || offsetof(MovieValue, objectInterface) == 0x00);
+static_assert(!GamePointerWidth || offsetof(MovieValue, type) == 0x08);
+static_assert(!GamePointerWidth || offsetof(MovieValue, payload) == 0x10);
+static_assert(!GamePointerWidth || offsetof(MovieValue, dataAux) == 0x18);
+static_assert(!GamePointerWidth || sizeof(MovieValue) == 0x20);
 
 namespace MovieValueType {
 inline constexpr std::uint32_t Number = 5;  // (type & KindMask) == Number

@@ -45,6 +45,29 @@ float RestingAlphaFor(HudElement element, bool underPassLock) {
   return underPassLock ? AdoptedMotion(element).restingAlpha : PublishedRestingAlpha(element);
 }
 
+// A reload changed the levels or the times under a running fade: it goes on
+// from where it stands towards its side's new level, at the new speed (or is
+// there at once, with no time). False when it ended here.
+bool GoOnUnderAdoptedMotion(HudElement element, float current, const char* alphaPath, void* menu,
+                            std::int64_t now) {
+  ElementFade& fade = fadeState.elements[static_cast<std::size_t>(element)];
+  const ElementMotion& motion = AdoptedMotion(element);
+  const float target = fade.towardsShown ? motion.shownAlpha : motion.restingAlpha;
+  const std::int32_t fadeMs = fade.towardsShown ? motion.fadeInMs : motion.fadeOutMs;
+  if (fade.to == target && fade.wayMs == fadeMs) return true;
+  if (fadeMs <= 0 || current == target || std::isnan(current)) {
+    StopFade(element);
+    if (current != target) OverwriteMovieNumber(alphaPath, target, menu);
+    return false;
+  }
+  const bool towardsShown = fade.towardsShown;
+  StartFade(element, current, target,
+            FadeDurationNs(fadeMs, current, target, motion.shownAlpha, motion.restingAlpha), now);
+  fade.towardsShown = towardsShown;
+  fade.wayMs = fadeMs;
+  return true;
+}
+
 // One element, one step: one read of its alpha and at most one write, over
 // the number just read. A
 // decision starts it towards its level (a fade already heading there runs
@@ -86,7 +109,11 @@ void MoveElement(HudElement element, void* menu, const MotionPass& pass, bool un
       }
       StartFade(element, current, target,
                 FadeDurationNs(fadeMs, current, target, motion.shownAlpha, motion.restingAlpha), pass.now);
+      fade.towardsShown = show;
+      fade.wayMs = fadeMs;
     }
+  } else if (underPassLock && !GoOnUnderAdoptedMotion(element, current, display.alphaPath, menu, pass.now)) {
+    return;
   }
   // The fade moves on before the write: a game call may reach menu tracking,
   // which leaves its hide for this holder to serve after the step.

@@ -32,7 +32,8 @@ struct TakenDecisions {
 // writing the HUD; the rest is asked only when something is to be written.
 // Where the HUD may not be written, the fades' clock stands still and an
 // at-once hide waits. The caller holds PassLock (the levels come from the
-// adopted settings). Costs two counter reads when nothing moves.
+// adopted settings). When nothing moves it costs two atomic loads: the count of
+// running fades and the pending at-once hide.
 void RunMotionStage(HudGate& gate, const TakenDecisions& taken, std::int64_t now);
 
 // Why every alpha goes to its resting level at once.
@@ -51,11 +52,11 @@ enum class HideReason : std::uint8_t {
 void RequestHideAtOnce(HideReason reason, bool writeNow);
 bool HideAtOncePending();
 
-// Applies the pending set as it stands, outside an update: the HUD's own
-// states decide whether it may be written. The caller holds PassLock or runs
-// alone (a test).
+// Seams for the tests, called by nothing of the plugin: the motion stage
+// outside an update, where the HUD's own states decide whether it may be
+// written. The pending set applied as it stands; one step of every running
+// fade. The caller holds PassLock or runs alone.
 void ApplyElementAlphas();
-// One motion step of every running fade, outside an update, as above.
 void StepElementFades();
 
 }  // namespace Orlendi

@@ -2,8 +2,8 @@
 // the movie to its target, written once on each accepted player update until
 // it arrives. A fade's clock runs only on updates that may write the HUD; on
 // the others it stands still, and the next update that may write moves it one
-// step on from there. Fixed size, no allocation; a pass with no fade running
-// reads one counter.
+// step on from there. Fixed size, no allocation; with no fade running, the
+// motion stage looks at nothing of it but the count of running fades.
 //
 // Guarded by ApplyLock: every caller (the motion stage, a hide-all served by
 // the holder) holds it.
@@ -32,6 +32,10 @@ struct ElementFade {
   std::int64_t elapsedNs = 0;   // of durationNs
   std::int64_t durationNs = 0;  // > 0 while running
   std::int64_t lastTick = 0;    // ns, monotonic: when elapsedNs last moved on
+  // What it was started for: the side it heads to and the time of the whole
+  // way there, so that a reload that changes either is seen.
+  bool towardsShown = false;
+  std::int32_t wayMs = 0;
 };
 
 struct FadeState {

@@ -11,9 +11,6 @@
 namespace Orlendi {
 
 namespace {
-// The first open one suspends the evaluation and stops the fades' clock.
-constexpr const char* SuspendingMenus[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                           "EndGameCreditsMenu"};
 // Stored by menu tracking, after the hide it asks for on the close (release),
 // loaded by the updates' guard (acquire): one that finds it clear finds that
 // hide pending.

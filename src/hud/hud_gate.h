@@ -11,9 +11,9 @@ namespace Orlendi {
 // Not blocked (HudBlockingQuery), not suspended (HudSuspendFlag) and ready
 // (HudReadyFlag), asked in that order until one says no.
 bool HudWritableNow();
-// "PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu", "EndGameCreditsMenu", asked
-// in that order until one is open; and photo mode while menu tracking has seen
-// it open and not yet closed (NotePhotoModeTracked).
+// The menus of SuspendingMenus (config/menu_name_table.h), asked in order
+// until one is open; and photo mode while menu tracking has seen it open and
+// not yet closed (NotePhotoModeTracked).
 bool SuspendingMenuOpen();
 // Menu tracking's word on photo mode: seen open, or seen closed (after it has
 // asked for the at-once hide of leaving it). Until tracking has seen it close,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config/menu_name_table.h"
 #include "host/addresses.h"
 #include "host/fixed_string.h"
 #include "host/game_functions.h"
@@ -20,21 +21,11 @@ constexpr std::uint32_t SetModeForWrites = 1;
 
 bool IsEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
-// Menu names compare regardless of letter case, as the C locale lowers them
-// (A to Z only; bytes above 0x7F are not letters), in place: FindMenuByName
-// runs on every apply and menu-tracking pass and must neither allocate nor
-// copy. The game's menu names are short identifiers, so a wanted name longer
-// than that cannot equal any of them.
+// FindMenuByName runs on every apply and menu-tracking pass and must neither
+// allocate nor copy; the names compare in place, regardless of letter case
+// (config/menu_name_table.h). The game's menu names are short identifiers, so
+// a wanted name longer than that cannot equal any of them.
 constexpr std::size_t MenuNameLimit = 255;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameMenuName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (LowerAscii(*a) != LowerAscii(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
 
 bool FitsMenuName(const char* name) {
   for (std::size_t length = 0; length <= MenuNameLimit; ++length) {
@@ -114,29 +105,6 @@ bool GetMovieNumber(const char* menuName, const char* path, float* destination, 
   if (!isNumber) return false;
   *destination = static_cast<float>(number);
   return true;
-}
-
-bool SetMovieNumber(const char* menuName, const char* path, float number, void* menu) {
-  if (IsEmpty(path)) return false;
-  menu = MenuOrFind(menuName, menu);
-  if (menu == nullptr) return false;
-  void* movie = MovieOf(menu);
-  if (movie == nullptr) return false;
-
-  // Read first: only a variable that exists and holds a number is replaced, so
-  // a write never creates a variable or changes its type.
-  MovieValue value{};
-  if (!ReadVariable(movie, path, value) || !IsNumber(value)) {
-    ReleaseIfManaged(value);
-    return false;
-  }
-  ReleaseIfManaged(value);
-  value.type = MovieValueType::Number;
-  const double widened = number;
-  std::memcpy(&value.payload, &widened, sizeof(widened));
-  const bool stored = Game::MovieSetVariable(movie, path, &value, SetModeForWrites);
-  ReleaseIfManaged(value);
-  return stored;
 }
 
 bool OverwriteMovieNumber(const char* path, float number, void* menu) {

@@ -7,9 +7,9 @@ bool IsMenuOpenByName(const char* name);
 void* FindMenuByName(const char* name);
 // `menu` given: the name is not looked at. A failed read leaves *destination alone.
 bool GetMovieNumber(const char* menuName, const char* path, float* destination, void* menu = nullptr);
-bool SetMovieNumber(const char* menuName, const char* path, float value, void* menu = nullptr);
 // A write over a variable the caller has just read as a number with
-// GetMovieNumber, in `menu`: the set without SetMovieNumber's own read first.
+// GetMovieNumber, in `menu`: so a write never creates a variable or changes
+// its type.
 bool OverwriteMovieNumber(const char* path, float value, void* menu);
 
 }  // namespace Orlendi

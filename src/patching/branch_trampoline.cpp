@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/host_module.h"
+#include "patching/hook_install.h"
+
 namespace Orlendi {
 
 TrampolineBlock trampolineBlock;
@@ -215,6 +218,19 @@ void* AllocateTrampolineSlot(std::size_t byteCount) {
   const std::uintptr_t slot = trampolineBlock.blockBase + trampolineBlock.blockUsed;
   trampolineBlock.blockUsed += byteCount;
   return reinterpret_cast<void*>(slot);
+}
+
+std::uintptr_t ResolveCallTarget(std::uintptr_t site) {
+  if (site == 0) return 0;
+  CallInstruction call;
+  std::memcpy(&call, reinterpret_cast<const void*>(site), sizeof(call));
+  if (call.opcode != CallInstruction{}.opcode) return 0;
+  // The displacement counts from the next instruction and may point backwards.
+  const std::uintptr_t target = site + sizeof(CallInstruction) +
+                                static_cast<std::uintptr_t>(static_cast<std::intptr_t>(call.displacement));
+  // A call to offset 0 of the image is what an unrelocated or zeroed site looks like.
+  if (target == hostModuleBase) return 0;
+  return target;
 }
 
 bool RedirectCall(std::uintptr_t site, std::uintptr_t destination) {

@@ -41,7 +41,7 @@ std::atomic<bool> started{false};
 
 bool InstallHooks() {
   const CallHook hooks[] = {
-      {HostOffset::MenuTrackingSite, reinterpret_cast<std::uintptr_t>(&Updater::External::NativeFunc01),
+      {HostOffset::MenuTrackingSite, reinterpret_cast<std::uintptr_t>(&TrackMenusThenCallGame),
        &savedMenuTrackingTarget, ReportSites::MenuTrackingHook},
       {HostOffset::VehicleBoostFirstSite, reinterpret_cast<std::uintptr_t>(&CaptureVehicleBoost),
        &savedVehicleBoostTarget, ReportSites::VehicleBoostFirstHook},

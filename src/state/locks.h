@@ -25,7 +25,8 @@
 //   request on it instead of waiting; the holder takes each request before it
 //   lets go (hud/element_alpha: the at-once hide).
 // KeyPollLock (try-only) guards keyPollState and the key settings of
-//   globalSettings (iHUDToggle, iVehicleAimKeyDown, ePlayerWeaponUsageKeys).
+//   globalSettings (iHUDToggle, iHUDPeekKey, iVehicleAimKeyDown,
+//   ePlayerWeaponUsageKeys).
 //   The polling thread holds it for one sample (no game call); the evaluation
 //   and an adopting reload only try it, so no game thread waits on that thread.
 // MenuTrackLock (try-only) serialises menu-tracking passes and guards their
@@ -59,10 +60,9 @@
 #include <cstdint>
 #include <mutex>
 
-namespace Orlendi {
+#include "host/this_thread.h"
 
-// The thread's own environment block: unique among running threads.
-std::uintptr_t ThisThreadId();
+namespace Orlendi {
 
 // A non-recursive mutex that also knows which thread holds it. The game may
 // reach a hooked function from inside a call the plugin makes while holding a

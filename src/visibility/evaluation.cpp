@@ -1,6 +1,5 @@
 #include "visibility/evaluation.h"
 
-#include <cfloat>
 #include <cstring>
 #include <mutex>
 
@@ -232,24 +231,13 @@ bool AnyDecided() {
   return false;
 }
 
-bool VehicleBoostBelow(float value, HudElement element) {
-  const auto index = static_cast<std::size_t>(element);
-  // The sit-and-wait elements have no boost threshold of their own.
-  if (index >= HudMenuElementCount) return false;
-  if (value == FLT_MIN) return false;
-  return elementSettings[index].fShowBelowVehicleBoostPackPercent >= value;
-}
-
-bool AnyConditionFormPresent() {
-  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
-    if (ConditionListPresent(elementSettings[element].conditionForm)) return true;
-  }
-  return false;
-}
-
 void AdoptStagedReloads() {
+  const std::uint32_t fileReloads = fileChangeReloads.adopted;
   AdoptStagedSettings();
   AdoptStagedForms();
+  // The settings of a saved file are in, from this pass on: the player hears
+  // that the save took.
+  if (fileChangeReloads.adopted != fileReloads) PlaySettingsReloadedSound();
 }
 
 // The pass holds PassLock, which nobody waits for: the settings, the forms

@@ -1,4 +1,5 @@
-// The rules engine: guards, the manual toggle step and the nineteen rules.
+// The evaluation: its guards, the manual toggle step and the rules (visibility/rules.h), and the
+// motion stage after them.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,9 @@ namespace Orlendi {
 extern RevealMemory revealMemory;
 
 void EvaluateVisibility(std::int64_t now);
-// For the holder of PassLock: makes staged settings and forms current.
+// For the holder of PassLock: makes staged settings and forms current, and
+// plays the sound of settings read because a file was saved (a game call).
 void AdoptStagedReloads();
 bool AnyDecided();
-bool VehicleBoostBelow(float value, HudElement element);
-bool AnyConditionFormPresent();
 
 }  // namespace Orlendi

@@ -80,7 +80,8 @@ BSEventNotifyControl OrlendiMenus_SaveLoadEventClass::OnEvent(const SaveLoadEven
   return BSEventNotifyControl::Continue;
 }
 
-// Only flags the reset; the next evaluation past its guards does the reload.
+// Only flags the reset; the next evaluation past its guards asks the settings
+// reader for the reload and looks the forms up.
 BSEventNotifyControl OrlendiMenus_GameResetEventClass::OnEvent(
     const Events::GameResetEvent* event, BSTEventSource<Events::GameResetEvent>* source) {
   (void)source;

@@ -20,7 +20,7 @@ constexpr std::int64_t ToggleDebounceNs = 300'000'000;
 constexpr std::int32_t HoldCountStep = 50;
 constexpr std::int32_t LongPressHoldCount = 1500;
 
-constexpr const char* OverrideEndedSound = "UIMenuGeneralOK";
+constexpr const char* OverrideEndedSound = "UIMenuGeneralOK";  // also: a saved file's settings are in
 constexpr const char* NothingToEndSound = "UIMenuGeneralActivateFailure";
 
 void PlayUiFeedbackSound(const char* name) {
@@ -99,6 +99,10 @@ void ResetManualToggle(std::int64_t now) {
   manualToggleState.lastToggleTime = now;
   manualToggleState.toggleHoldCount = 0;
   manualToggleState.longPressLatched = false;
+}
+
+void PlaySettingsReloadedSound() {
+  if (globalSettings.bPlayUIFeedbackSounds) PlayUiFeedbackSound(OverrideEndedSound);
 }
 
 }  // namespace Orlendi

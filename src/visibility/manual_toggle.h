@@ -24,4 +24,9 @@ ShortPressResult ShortPressToggle(std::int64_t now);
 void LongPressReset(std::int64_t now);
 void ResetManualToggle(std::int64_t now);
 
+// The sign that settings read because a file was saved are in: with
+// bPlayUIFeedbackSounds, the game's UI sound of a toggle that ends a manual
+// setting. For the pass that adopts them (a game call: on a game thread).
+void PlaySettingsReloadedSound();
+
 }  // namespace Orlendi

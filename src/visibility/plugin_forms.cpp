@@ -46,15 +46,15 @@ std::atomic<bool> formsStaged{false};
 FormsLookup LookUpPluginForms() {
   FormsLookup lookup;
   PluginForms& forms = lookup.forms;
-  StoreFormById(lookup, 1, 0x24EF9C, forms.overrideForm);
-  StoreFormById(lookup, 2, 0x3448, forms.readinessForm);
-  StoreFormById(lookup, 3, 0x2D4, forms.healthValueForm);
-  StoreFormById(lookup, 4, 0x2D5, forms.oxygenValueForm);
-  StoreFormById(lookup, 5, 0x24021, forms.boostPackValueForm);
+  StoreFormById(lookup, 1, HostFormId::Override, forms.overrideForm);
+  StoreFormById(lookup, 2, HostFormId::Readiness, forms.readinessForm);
+  StoreFormById(lookup, 3, HostFormId::Health, forms.healthValueForm);
+  StoreFormById(lookup, 4, HostFormId::Oxygen, forms.oxygenValueForm);
+  StoreFormById(lookup, 5, HostFormId::BoostPack, forms.boostPackValueForm);
   forms.activationHolder = ReadHostData<void**>(HostOffset::ActivationHolderSlot);
   if (forms.activationHolder == nullptr) AddMissing(lookup, 6);
-  StoreFormById(lookup, 7, 0x24465D, forms.hudWatchValueForm);
-  StoreFormById(lookup, 8, 0x5627, forms.presenceCheckForm);
+  StoreFormById(lookup, 7, HostFormId::HudWatch, forms.hudWatchValueForm);
+  StoreFormById(lookup, 8, HostFormId::PresenceCheck, forms.presenceCheckForm);
   // The condition forms change only with a complete set of game objects;
   // otherwise they keep what the last good load found.
   if (!lookup.complete()) return lookup;

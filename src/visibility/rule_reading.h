@@ -14,6 +14,7 @@
 #include "host/addresses.h"
 #include "host/game_functions.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "host/host_module.h"
 #include "visibility/plugin_forms.h"
 #include "visibility/rules.h"
@@ -26,20 +27,13 @@ struct RuleKeys {
   std::int64_t lastWeaponUsageTime = 0;  // ns; 0: never
 };
 
-// The game's answers to the rules' calls, by the game itself.
+// The game's answers to the rules' calls, by the game itself. A reader of
+// answers given before has the same calls (tools/play/recorded_rules.cpp).
 struct LiveRuleGame {
   bool IsMenuOpen(const std::string& name);
-  float GunState(void* player);
-  bool IsSneaking(void* player);
+  // A value of host/game_values.h asked of `object`, and of `form` for a form's value.
+  float Ask(const GameValueInfo& value, void* object, void* form);
   std::uint32_t WeaponDrawnExclusion(void* player);
-  bool IsInCombat(void* player);
-  bool IsInLandVehicle(void* player);
-  float ActorValuePercent(void* player, void* form);
-  bool IsOverencumbered(void* player);
-  bool IsJumping(void* player);
-  bool AreHostilesNearby(void* hostileQuery);
-  bool HasDamagingActiveEffect(void* activeEffectPart);
-  float ActorValue(void* player, void* form);
   bool FormNumberCheck(void* form, std::int32_t number);
   void BuildConditionParams(void* block, void* player);
   bool EvaluateConditionList(void* list, void* block);
@@ -57,11 +51,29 @@ inline bool PlayerInWorld(const void* player) {
   return ReadField<std::uintptr_t>(player, PlayerField::WorldField) != 0;
 }
 
+// The form whose value a GameRead::FormNumber value is, as the pass holds it.
+inline void* ValueFormOf(const PluginForms& forms, std::uint32_t formId) {
+  switch (formId) {
+    case HostFormId::Health:
+      return forms.healthValueForm;
+    case HostFormId::Oxygen:
+      return forms.oxygenValueForm;
+    case HostFormId::BoostPack:
+      return forms.boostPackValueForm;
+    case HostFormId::HudWatch:
+      return forms.hudWatchValueForm;
+    default:
+      return nullptr;
+  }
+}
+
 // Reads every rule's game state for `player` (not null), with `elements` and
 // `forms` as the pass holds them. The menus of each element are asked in list
-// order up to the first open one; the weapon's exclusion only when its bits
-// say drawn; the HUD watch and the meters only with their forms; and nothing
-// after an override that shows everything.
+// order up to the first open one; then each value of host/game_values.h in
+// its order: the weapon's exclusion only when its bits say drawn, a form's
+// value only with its form, activate mode and the condition lists only while
+// the overrides let the rules go on, and nothing after an override that shows
+// everything.
 template <class Calls>
 RuleSnapshot ReadRuleSnapshotFrom(Calls& game, void* player, const RuleKeys& keys, float vehicleBoost,
                                   const std::array<ElementSettings, ElementSettingsCount>& elements,
@@ -70,48 +82,64 @@ RuleSnapshot ReadRuleSnapshotFrom(Calls& game, void* player, const RuleKeys& key
   const auto recordOf = [&elements](std::size_t element) -> const ElementSettings& {
     return elements[HudElements[element].settingsRecord];
   };
-  // The value of an actor-value form for the player, or 0 when the form is absent.
-  const auto percent = [&](void* form) {
-    return form == nullptr ? 0.0f : game.ActorValuePercent(player, form);
-  };
   // 2. Menus.
   for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
     s.openMenuAt[element] = FirstOpenMenu(recordOf(element).sShowWhileMenuOpen,
                                           [&](const std::string& name) { return game.IsMenuOpen(name); });
   }
-  // 3. Gun state, asked once.
-  s.gunState = game.GunState(player);
-  // 4.
-  s.sneaking = game.IsSneaking(player);
-  // 5. The state bits first, the exclusion asked only when they say drawn.
-  s.weaponStateBits = ReadField<std::uint32_t>(player, PlayerField::WeaponStateBits) & 7u;
-  if (s.weaponStateBits >= 1 && s.weaponStateBits <= 3)
-    s.weaponDrawnExcluded = game.WeaponDrawnExclusion(player) != 0;
-  // 6. Combat, asked of the player as the singleton holds it now.
-  void* combatPlayer = ReadHostData<void*>(HostOffset::PlayerSingleton);
-  s.inCombat = combatPlayer != nullptr && game.IsInCombat(combatPlayer);
-  // 7 and 8: the vehicle and the keys.
-  s.inLandVehicle = game.IsInLandVehicle(player);
-  s.vehicleBoost = vehicleBoost;
+  // 3 to 16: the values, in their order.
+  for (const GameValueInfo& info : GameValues) {
+    float& value = s.values[IndexOf(info.value)];
+    switch (info.read) {
+      case GameRead::PlayerFlag:
+      case GameRead::PlayerNumber:
+        value = game.Ask(info, player, nullptr);
+        break;
+      case GameRead::CurrentPlayerFlag: {
+        // Asked of the player as the singleton holds it now.
+        void* current = ReadHostData<void*>(HostOffset::PlayerSingleton);
+        value = current != nullptr && game.Ask(info, current, nullptr) != 0.0f ? 1.0f : 0.0f;
+        break;
+      }
+      case GameRead::HostileFlag: {
+        void* query = ReadHostData<void*>(HostOffset::HostileQuerySingleton);
+        value = query != nullptr && game.Ask(info, query, nullptr) != 0.0f ? 1.0f : 0.0f;
+        break;
+      }
+      case GameRead::ActiveEffectFlag:
+        value = game.Ask(info, static_cast<unsigned char*>(player) + PlayerField::ActiveEffectPart, nullptr);
+        break;
+      case GameRead::FormNumber: {
+        void* form = ValueFormOf(forms, info.formId);
+        s.given[IndexOf(info.value)] = form != nullptr;
+        value = form != nullptr ? game.Ask(info, player, form) : 0.0f;
+        break;
+      }
+      case GameRead::ByHand:
+        switch (info.value) {
+          case GameValue::WeaponDrawn: {
+            // The state bits first, the exclusion asked only when they say drawn.
+            const std::uint32_t bits = ReadField<std::uint32_t>(player, PlayerField::WeaponStateBits) & 7u;
+            value = bits >= 1 && bits <= 3 && game.WeaponDrawnExclusion(player) == 0 ? 1.0f : 0.0f;
+            break;
+          }
+          case GameValue::VehicleBoost:
+            value = vehicleBoost;
+            break;
+          case GameValue::InWorld:
+            value = PlayerInWorld(player) ? 1.0f : 0.0f;
+            break;
+          default:
+            break;  // activate mode: after the overrides
+        }
+        break;
+    }
+  }
+  // The boost is kept from the last vehicle the game reported: only in one is it this one's.
+  s.given[IndexOf(GameValue::VehicleBoost)] =
+      vehicleBoost != NoVehicleBoost && s.On(GameValue::InLandVehicle);
   s.vehicleAimKeyDown = keys.vehicleAimKeyDown;
   s.lastWeaponUsageTime = keys.lastWeaponUsageTime;
-  // 9 to 11.
-  s.healthPercent = percent(forms.healthValueForm);
-  s.oxygenPercent = percent(forms.oxygenValueForm);
-  s.boostPackPercent = percent(forms.boostPackValueForm);
-  s.healthRead = forms.healthValueForm != nullptr;
-  s.oxygenRead = forms.oxygenValueForm != nullptr;
-  s.boostPackRead = forms.boostPackValueForm != nullptr;
-  // 12 to 15.
-  s.overencumbered = game.IsOverencumbered(player);
-  s.jumping = game.IsJumping(player);
-  void* hostileQuery = ReadHostData<void*>(HostOffset::HostileQuerySingleton);
-  s.hostilesNear = hostileQuery != nullptr && game.AreHostilesNearby(hostileQuery);
-  s.damagingEffect =
-      game.HasDamagingActiveEffect(static_cast<unsigned char*>(player) + PlayerField::ActiveEffectPart);
-  // 16.
-  s.hudWatchRead = forms.hudWatchValueForm != nullptr;
-  if (s.hudWatchRead) s.hudWatch = game.ActorValue(player, forms.hudWatchValueForm);
   // 17, each check only while the ones before let the rules go on.
   s.overrideShowsAll =
       forms.overrideForm != nullptr && game.FormNumberCheck(forms.overrideForm, OverrideFormNumber);
@@ -123,7 +151,8 @@ RuleSnapshot ReadRuleSnapshotFrom(Calls& game, void* player, const RuleKeys& key
   s.activationPresent = forms.activationHolder != nullptr && *forms.activationHolder != nullptr;
   if (!s.activationPresent) return s;
   // 18.
-  s.activationActive = ReadField<std::uintptr_t>(*forms.activationHolder, ActivationField::Active) != 0;
+  s.Set(GameValue::ActivateMode,
+        ReadField<std::uintptr_t>(*forms.activationHolder, ActivationField::Active) != 0 ? 1.0f : 0.0f);
   // 19. The parameters built once, when any element has a list to judge.
   bool anyList = false;
   for (std::size_t element = 0; element < HudMenuElementCount; ++element) {

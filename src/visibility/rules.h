@@ -6,6 +6,7 @@
 // of platform headers, so it also builds natively and is fuzzed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,43 +14,10 @@
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "host/game_values.h"
 #include "state/hud_element.h"
 
 namespace Orlendi {
-
-// In the order the rules are judged; each names what it watches.
-enum class Rule : std::uint8_t {
-  Always,               // bShowAlways (the buttons: bShowButtonBar, bShowButtonBackground)
-  MenuOpen,             // sShowWhileMenuOpen
-  GunState,             // eShowInGunState
-  Sneaking,             // bShowWhileSneaking
-  WeaponDrawn,          // bShowWhileWeaponDrawn
-  Combat,               // bShowInCombat
-  LandVehicle,          // bShowInLandVehicle
-  VehicleBoostLow,      // fShowBelowVehicleBoostPackPercent
-  VehicleAim,           // bShowWhileVehicleAim with the vehicle-aim key
-  WeaponUsage,          // bShowOnWeaponUsageEvents
-  HealthLow,            // fShowBelowHealthPercent
-  OxygenLow,            // fShowBelowOxygenPercent
-  BoostPackLow,         // fShowBelowBoostPackPercent
-  Overencumbered,       // bShowIfOverencumbered
-  Jumping,              // bShowIfJumping
-  HostilesNear,         // bShowWhenHostilesAreNearby
-  DamagingEffect,       // bShowIfTakingHealthDamageFromActiveEffect
-  HudWatch,             // bShowIfHUDWatchShowsEnvironmentEffect
-  ActivateMode,         // bShowInActivateMode
-  ConditionList,        // the element's condition form from the plugin's data file
-  HealthChanged,        // bRevealOnHealthChange
-  OxygenChanged,        // bRevealOnOxygenChange
-  BoostPackChanged,     // bRevealOnBoostPackChange
-  VehicleBoostChanged,  // bRevealOnVehicleBoostChange
-};
-inline constexpr std::size_t RuleCount = 24;
-
-using RuleSet = std::uint32_t;  // bit n: Rule n holds
-static_assert(RuleCount <= 32);
-inline constexpr RuleSet Bit(Rule rule) { return RuleSet{1} << static_cast<unsigned>(rule); }
-inline constexpr bool Holds(RuleSet set, Rule rule) { return (set & Bit(rule)) != 0; }
 
 // What shows every element whatever the rules say.
 enum class AllShownReason : std::uint8_t {
@@ -68,44 +36,230 @@ struct RuleSnapshot {
   // stands; -1 when none is (the names after it are not asked). A list has
   // no length limit.
   std::array<std::int32_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  float gunState = 0.0f;
-  bool sneaking = false;
-  std::uint32_t weaponStateBits = 0;  // the low 3 bits of the player's weapon state
-  bool weaponDrawnExcluded = false;   // asked only when the bits say drawn
-  bool inCombat = false;
-  bool inLandVehicle = false;
-  float vehicleBoost = 0.0f;  // FLT_MIN: the game gives none
+  // The values of host/game_values.h, by GameValue: a flag is 1 or 0.
+  std::array<float, GameValueCount> values{};
+  // Whether the game gave the value: not a form's value without its form, nor
+  // a vehicle's boost the game has none of, or kept from a vehicle left.
+  std::array<bool, GameValueCount> given = [] {
+    std::array<bool, GameValueCount> all{};
+    all.fill(true);
+    return all;
+  }();
   bool vehicleAimKeyDown = false;
   std::int64_t lastWeaponUsageTime = 0;  // ns; 0: never
-  float healthPercent = 0.0f;            // 0 when its form is absent
-  float oxygenPercent = 0.0f;
-  float boostPackPercent = 0.0f;
-  bool healthRead = true;  // its form is present: the value is the game's
-  bool oxygenRead = true;
-  bool boostPackRead = true;
-  bool overencumbered = false;
-  bool jumping = false;
-  bool hostilesNear = false;
-  bool damagingEffect = false;
-  bool hudWatchRead = false;  // its form is present
-  float hudWatch = 0.0f;
   // The overrides of rule 17, each read only while the ones before let the rules go on.
   bool overrideShowsAll = false;
   bool readinessPresent = true;
   bool readinessPasses = true;
   bool activationPresent = true;
-  bool activationActive = false;
   // Per element: -1 no condition list to judge, else whether it holds.
   std::array<std::int8_t, HudMenuElementCount> conditionHolds{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+  float Value(GameValue value) const { return values[IndexOf(value)]; }
+  bool On(GameValue value) const { return values[IndexOf(value)] != 0.0f; }
+  bool Given(GameValue value) const { return given[IndexOf(value)]; }
+  void Set(GameValue value, float to) { values[IndexOf(value)] = to; }
 };
 
 // The reason rule 17 shows everything in `snapshot`, or None. The reading
 // stops where this says so: the rules after it are not read.
 AllShownReason OverridesShowAll(const RuleSnapshot& snapshot);
 
-// The values a change of which can reveal an element, in Rule order.
-enum class WatchedValue : std::uint8_t { Health, Oxygen, BoostPack, VehicleBoost };
-inline constexpr std::size_t WatchedValueCount = 4;
+// The milliseconds for which a weapon-usage key press counts.
+inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
+
+// Truncates the gun state toward zero; a value outside 32 bits (or NaN) matches no entry.
+inline bool GunStateInteger(float value, std::int32_t* result) {
+  const double wide = value;
+  if (!(wide > -2147483649.0 && wide < 2147483648.0)) return false;
+  *result = static_cast<std::int32_t>(wide);
+  return true;
+}
+
+// Rules 9 to 11: a threshold t in use when t >= 0, met when v <= t (false with a NaN).
+inline bool AtOrBelow(float value, float threshold) { return threshold >= 0.0f && value <= threshold; }
+
+// What a rule's judging line sees, for one element in one pass.
+struct RuleInputs {
+  const GlobalSettings& global;
+  const ElementSettings& e;  // the element's own record
+  const RuleSnapshot& s;     // what the pass read
+  std::size_t element;       // 0 to 8
+  std::int64_t now;
+  // Worked out once a pass.
+  bool gunStateKnown;
+  std::int32_t gunState;
+  bool rulesGoOn;  // rule 17 shows nothing
+};
+
+// How a rule's words are made.
+enum class RuleWords : std::uint8_t {
+  Plain,      // its own two
+  Menu,       // "<menu> open", "<menu> closed"
+  GunState,   // "gun state N", "gun state no longer N"
+  Threshold,  // "<holds> at or below N%", "<holds> above N%"
+  Reveal,     // "<holds> changed: 80% \u2192 72%", "<holds> steady at 72%"
+};
+
+// In the order the rules are judged, one row each below.
+enum class Rule : std::uint8_t {
+  Always,
+  MenuOpen,
+  GunState,
+  Sneaking,
+  WeaponDrawn,
+  Combat,
+  LandVehicle,
+  VehicleBoostLow,
+  VehicleAim,
+  WeaponUsage,
+  HealthLow,
+  OxygenLow,
+  BoostPackLow,
+  Overencumbered,
+  Jumping,
+  HostilesNear,
+  DamagingEffect,
+  HudWatch,
+  ActivateMode,
+  ConditionList,
+  HealthChanged,
+  OxygenChanged,
+  BoostPackChanged,
+  VehicleBoostChanged,
+};
+
+// A rule: its judging line and its words. It holds for an element when the
+// flag that asks for it is set in the element's record (none: the line alone
+// decides) and its line says so. A reveal has no line: it holds while its
+// watched value changed lately, by what the judging remembers of the passes
+// before.
+struct RuleRow {
+  Rule rule;
+  bool ElementSettings::*askedBy;
+  bool (*holdsNow)(const RuleInputs&);
+  const char* holds;  // while it holds: "combat"; a threshold's and a reveal's: the value, "health"
+  const char* ended;  // when it stops: "combat ended"
+  RuleWords words = RuleWords::Plain;
+  float ElementSettings::*threshold = nullptr;  // RuleWords::Threshold
+  GameValue watched = GameValue::Health;        // RuleWords::Reveal
+};
+
+inline constexpr auto RuleRows = [] {
+  using E = ElementSettings;
+  using V = GameValue;
+  return std::to_array<RuleRow>({
+      // The buttons hold it by their two flags of the sit-and-wait record (JudgeRules).
+      {Rule::Always, &E::bShowAlways, [](const RuleInputs&) { return true; }, "always", "always off"},
+      {Rule::MenuOpen, nullptr, [](const RuleInputs& in) { return in.s.openMenuAt[in.element] >= 0; }, "", "",
+       RuleWords::Menu},
+      {Rule::GunState, nullptr,
+       [](const RuleInputs& in) {
+         const std::vector<std::int32_t>& states = in.e.eShowInGunState;
+         return in.gunStateKnown && std::find(states.begin(), states.end(), in.gunState) != states.end();
+       },
+       "", "", RuleWords::GunState},
+      {Rule::Sneaking, &E::bShowWhileSneaking, [](const RuleInputs& in) { return in.s.On(V::Sneaking); },
+       "sneaking", "sneaking ended"},
+      {Rule::WeaponDrawn, &E::bShowWhileWeaponDrawn,
+       [](const RuleInputs& in) { return in.s.On(V::WeaponDrawn); }, "weapon drawn", "weapon sheathed"},
+      {Rule::Combat, &E::bShowInCombat, [](const RuleInputs& in) { return in.s.On(V::InCombat); }, "combat",
+       "combat ended"},
+      {Rule::LandVehicle, &E::bShowInLandVehicle,
+       [](const RuleInputs& in) { return in.s.On(V::InLandVehicle); }, "in a land vehicle",
+       "out of the land vehicle"},
+      // A threshold of 0 switches this one off.
+      {Rule::VehicleBoostLow, nullptr,
+       [](const RuleInputs& in) {
+         const float threshold = in.e.fShowBelowVehicleBoostPackPercent;
+         return in.s.On(V::InLandVehicle) && threshold > 0.0f && in.s.Given(V::VehicleBoost) &&
+                threshold >= in.s.Value(V::VehicleBoost);
+       },
+       "vehicle boost", "", RuleWords::Threshold, &E::fShowBelowVehicleBoostPackPercent},
+      {Rule::VehicleAim, &E::bShowWhileVehicleAim,
+       [](const RuleInputs& in) {
+         return in.s.On(V::InLandVehicle) && in.global.iVehicleAimKeyDown > 0 && in.s.vehicleAimKeyDown;
+       },
+       "vehicle-aim key held", "vehicle-aim key released"},
+      {Rule::WeaponUsage, &E::bShowOnWeaponUsageEvents,
+       [](const RuleInputs& in) {
+         return (in.s.On(V::WeaponDrawn) || in.s.On(V::InLandVehicle)) && in.s.lastWeaponUsageTime != 0 &&
+                (in.now - in.s.lastWeaponUsageTime) / 1'000'000 < WeaponUsageWindowMs;
+       },
+       "weapon-key window", "weapon-key window ended"},
+      {Rule::HealthLow, nullptr,
+       [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Health), in.e.fShowBelowHealthPercent); },
+       "health", "", RuleWords::Threshold, &E::fShowBelowHealthPercent},
+      {Rule::OxygenLow, nullptr,
+       [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Oxygen), in.e.fShowBelowOxygenPercent); },
+       "oxygen", "", RuleWords::Threshold, &E::fShowBelowOxygenPercent},
+      {Rule::BoostPackLow, nullptr,
+       [](const RuleInputs& in) {
+         return AtOrBelow(in.s.Value(V::BoostPack), in.e.fShowBelowBoostPackPercent);
+       },
+       "boostpack", "", RuleWords::Threshold, &E::fShowBelowBoostPackPercent},
+      {Rule::Overencumbered, &E::bShowIfOverencumbered,
+       [](const RuleInputs& in) { return in.s.On(V::Overencumbered); }, "over-encumbered",
+       "no longer over-encumbered"},
+      {Rule::Jumping, &E::bShowIfJumping, [](const RuleInputs& in) { return in.s.On(V::Jumping); }, "jumping",
+       "jump ended"},
+      {Rule::HostilesNear, &E::bShowWhenHostilesAreNearby,
+       [](const RuleInputs& in) { return in.s.On(V::HostilesNear); }, "hostiles near", "no hostiles near"},
+      {Rule::DamagingEffect, &E::bShowIfTakingHealthDamageFromActiveEffect,
+       [](const RuleInputs& in) { return in.s.On(V::DamagingEffect); }, "damaging effect",
+       "damaging effect ended"},
+      {Rule::HudWatch, &E::bShowIfHUDWatchShowsEnvironmentEffect,
+       [](const RuleInputs& in) { return in.s.Given(V::HudWatch) && in.s.Value(V::HudWatch) == 1.0f; },
+       "HUD watch shows an effect", "HUD watch effect ended"},
+      {Rule::ActivateMode, &E::bShowInActivateMode,
+       [](const RuleInputs& in) {
+         return in.rulesGoOn && in.s.On(V::ActivateMode) && !in.s.On(V::InLandVehicle);
+       },
+       "activate mode", "activate mode ended"},
+      // The element's condition form from the plugin's data file.
+      {Rule::ConditionList, nullptr,
+       [](const RuleInputs& in) { return in.rulesGoOn && in.s.conditionHolds[in.element] == 1; },
+       "condition list holds", "condition list no longer holds"},
+      {Rule::HealthChanged, &E::bRevealOnHealthChange, nullptr, "health", "", RuleWords::Reveal, nullptr,
+       V::Health},
+      {Rule::OxygenChanged, &E::bRevealOnOxygenChange, nullptr, "oxygen", "", RuleWords::Reveal, nullptr,
+       V::Oxygen},
+      {Rule::BoostPackChanged, &E::bRevealOnBoostPackChange, nullptr, "boostpack", "", RuleWords::Reveal,
+       nullptr, V::BoostPack},
+      {Rule::VehicleBoostChanged, &E::bRevealOnVehicleBoostChange, nullptr, "vehicle boost", "",
+       RuleWords::Reveal, nullptr, V::VehicleBoost},
+  });
+}();
+inline constexpr std::size_t RuleCount = RuleRows.size();
+static_assert(
+    [] {
+      for (std::size_t at = 0; at < RuleCount; ++at) {
+        if (static_cast<std::size_t>(RuleRows[at].rule) != at) return false;
+        if ((RuleRows[at].holdsNow == nullptr) != (RuleRows[at].words == RuleWords::Reveal)) return false;
+      }
+      return true;
+    }(),
+    "RuleRows: one row per Rule, in enum order; the reveals alone have no judging line");
+
+using RuleSet = std::uint32_t;  // bit n: Rule n holds
+static_assert(RuleCount <= 32);
+inline constexpr RuleSet Bit(Rule rule) { return RuleSet{1} << static_cast<unsigned>(rule); }
+inline constexpr bool Holds(RuleSet set, Rule rule) { return (set & Bit(rule)) != 0; }
+inline constexpr const RuleRow& RowOf(Rule rule) { return RuleRows[static_cast<std::size_t>(rule)]; }
+
+// The reveals, in Rule order: a reveal's place among them is its slot in the memory.
+inline constexpr std::size_t RevealCount = [] {
+  std::size_t count = 0;
+  for (const RuleRow& row : RuleRows) count += row.words == RuleWords::Reveal ? 1 : 0;
+  return count;
+}();
+inline constexpr std::array<std::int8_t, RuleCount> RevealSlots = [] {
+  std::array<std::int8_t, RuleCount> slots{};
+  std::int8_t next = 0;
+  for (std::size_t at = 0; at < RuleCount; ++at)
+    slots[at] = RuleRows[at].words == RuleWords::Reveal ? next++ : -1;
+  return slots;
+}();
 
 // What the reveals remember of a watched value, per element: the last value
 // read, the highest and lowest since the count's window began, and the last
@@ -129,7 +283,7 @@ struct RevealTrack {
 // takes the values as they are and reveals nothing; a value last read longer
 // ago than the reveal time is as good as unknown.
 struct RevealMemory {
-  std::array<std::array<RevealTrack, WatchedValueCount>, HudMenuElementCount> tracks{};
+  std::array<std::array<RevealTrack, RevealCount>, HudMenuElementCount> tracks{};
 };
 
 struct RuleOutcome {
@@ -137,9 +291,6 @@ struct RuleOutcome {
   std::array<RuleSet, HudElementCount> holding{};
   RevealMemory reveals;  // as the judging left it: the next pass starts from it
 };
-
-// The milliseconds for which a weapon-usage key press counts.
-inline constexpr std::int64_t WeaponUsageWindowMs = 3000;
 
 // Which rules hold for each element, given what the reveals remembered after
 // the pass before. Pure: no game call, no shared state.

@@ -55,8 +55,15 @@ TEST(ShippedDefaults, EverySettingNamesItsLineInOrlendiIni) {
   const std::string shipped = ShippedDefaults();
   folder.WriteIni("Orlendi", shipped);
   const CheckReport report = folder.Check();
-  // Global, nine element sections, SitWaitMenu, the buttons' motion in SitWaitMenuSettings.
-  ASSERT_EQ(report.settings.size(), 12u + 9u * 31u + 2u + 5u);
+  // [Global], each element section, [SitWaitMenu], the buttons' motion in [SitWaitMenuSettings].
+  std::size_t buttonsMotion = 0;
+  for (const Orlendi::SettingKey* row : Orlendi::ListedSettingKeys(Orlendi::SettingScope::Element))
+    buttonsMotion += Orlendi::Check::MovesTheElement(*row) ? 1 : 0;
+  ASSERT_EQ(
+      report.settings.size(),
+      Orlendi::ListedSettingKeys(Orlendi::SettingScope::Global).size() +
+          Orlendi::HudMenuElementCount * Orlendi::ListedSettingKeys(Orlendi::SettingScope::Element).size() +
+          Orlendi::ListedSettingKeys(Orlendi::SettingScope::SitWaitMenu).size() + buttonsMotion);
   std::vector<std::string> lines;
   std::istringstream in(shipped);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

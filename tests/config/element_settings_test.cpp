@@ -45,8 +45,7 @@ TEST(ElementSettings, NoIniFileGivesDefaultsWithSectionNames) {
 }
 
 TEST(ElementSettings, EachFlagKeyFillsItsOwnFieldOfItsOwnSection) {
-  for (std::size_t flag = 0; flag < OrlendiTest::ButtonFlagsFrom; ++flag) {
-    const auto& [key, field] = OrlendiTest::SectionFlags[flag];
+  for (const auto& [key, field] : OrlendiTest::FlagFields(Orlendi::SettingScope::Element)) {
     SCOPED_TRACE(key);
     GameFolder game;
     game.WriteIni("Orlendi", Section("CenterGroup", std::string(key) + "=1\n"));
@@ -95,7 +94,7 @@ TEST(ElementSettings, PercentagesKeepTheirValueUnlessAValidOneFrom0To100) {
       {"50", "150", 50.0f}, {"50", "-5", 50.0f}, {"50", "25", 25.0f}, {"50", "0", 0.0f},   {"50", "", 50.0f},
       {"50", "30%", 50.0f}, {{}, "75", 75.0f},
   };
-  for (const auto& [key, field] : OrlendiTest::PercentFields) {
+  for (const auto& [key, field] : OrlendiTest::ThresholdFields()) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(key) + " default=" + row.defaultValue.value_or("<none>") +
                    " custom=" + row.customValue.value_or("<none>"));
@@ -107,7 +106,7 @@ TEST(ElementSettings, PercentagesKeepTheirValueUnlessAValidOneFrom0To100) {
       game.WriteIni("OrlendiCustom", text(row.customValue));
       LoadSettings();
       EXPECT_FLOAT_EQ(elementSettings[CenterGroup].*field, row.expected);
-      for (const auto& other : OrlendiTest::PercentFields) {
+      for (const auto& other : OrlendiTest::ThresholdFields()) {
         if (other.field != field) {
           EXPECT_EQ(elementSettings[CenterGroup].*other.field, 0.0f) << other.key;
         }
@@ -337,7 +336,7 @@ TEST(ElementSettings, UnreadableFilesGiveTheDefaults) {
     for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
       EXPECT_EQ(Describe(elementSettings[index]), DefaultRecord(index));
     }
-    EXPECT_EQ(Describe(Orlendi::globalSettings), "toggle=0 aim=0 sounds=1 keys:");
+    EXPECT_EQ(Describe(Orlendi::globalSettings), Describe(Orlendi::GlobalSettings{}));  // the defaults
   }
 }
 

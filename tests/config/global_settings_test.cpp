@@ -44,7 +44,11 @@ TEST(GlobalSettings, NoIniFileGivesTheDefaults) {
   globalSettings.iVehicleAimKeyDown = 8;
   globalSettings.bPlayUIFeedbackSounds = false;
   globalSettings.ePlayerWeaponUsageKeys = {1, 2};
+  globalSettings.bReloadOnFileChange = true;
   LoadSettings();
+  // Without a file saying so, the folder is not watched: the files are read
+  // only at a save, a load or a reset.
+  EXPECT_FALSE(globalSettings.bReloadOnFileChange);
   EXPECT_EQ(globalSettings.iHUDToggle, 0);
   EXPECT_EQ(globalSettings.iVehicleAimKeyDown, 0);
   EXPECT_TRUE(globalSettings.bPlayUIFeedbackSounds);
@@ -162,7 +166,8 @@ TEST(GlobalSettings, EveryLoadStartsAgainFromTheDefaults) {
   game.RemoveIni("Orlendi");
   game.RemoveIni("OrlendiCustom");
   LoadSettings();
-  EXPECT_EQ(OrlendiTest::Describe(globalSettings), "toggle=0 aim=0 sounds=1 keys:");
+  EXPECT_EQ(OrlendiTest::Describe(globalSettings),
+            OrlendiTest::Describe(Orlendi::GlobalSettings{}));  // the defaults
 }
 
 TEST(GlobalSettings, KeySettingsChangeOnlyUnderKeyPollLockAndTheLoadNeverWaitsForIt) {

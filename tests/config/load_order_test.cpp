@@ -273,10 +273,11 @@ TEST(SettingsLoadOrder, ASectionNameBeyondASCIIHasEverySectionReadKeyByKey) {
   Orlendi::SettingsRecords records;
   Orlendi::BuildSettings(records);
   std::vector<std::string> expected{"Orlendi [-] -"};
-  for (const char* section :
-       {"Global", "TopCenterGroup", "BottomLeftGroup", "RightMeters", "CenterGroup", "HitAndKillIndicator",
-        "RolloverWidget", "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons",
-        "SitWaitMenuSettings", "SitWaitMenu"}) {
+  // [Global], the records' sections in their order, then [SitWaitMenu].
+  std::vector<std::string> sections{Orlendi::ScopeSection(SettingScope::Global)};
+  for (const char* element : Orlendi::ElementSectionNames) sections.emplace_back(element);
+  sections.emplace_back(Orlendi::ScopeSection(SettingScope::SitWaitMenu));
+  for (const std::string& section : sections) {
     for (const std::string& call : EveryKeyRead("Orlendi", section)) expected.push_back(call);
   }
   EXPECT_EQ(Listing(calls), Listing(expected));

@@ -74,7 +74,7 @@ TEST(MotionSettings, TimesCombineKeyByKeyInGlobalAndInEachSection) {
       {"-5", "7", 7, 7},
   };
   for (const auto& row : rows) {
-    for (const auto& time : OrlendiTest::GlobalTimeFields) {
+    for (const auto& time : OrlendiTest::GlobalMotionTimeFields()) {
       SCOPED_TRACE(std::string(time.key) + " default=" + row.defaultValue.value_or("<none>") +
                    " custom=" + row.customValue.value_or("<none>"));
       GameFolder game;
@@ -85,7 +85,7 @@ TEST(MotionSettings, TimesCombineKeyByKeyInGlobalAndInEachSection) {
       game.WriteIni("OrlendiCustom", file(row.customValue));
       LoadSettings();
       EXPECT_EQ(globalSettings.*time.field, row.global);
-      for (const auto& field : OrlendiTest::ElementTimeFields) {
+      for (const auto& field : OrlendiTest::MotionTimeFields()) {
         const std::int32_t expected =
             std::string(field.key) == time.key ? row.element : Orlendi::UseGlobalTime;
         EXPECT_EQ(elementSettings[2].*field.field, expected) << field.key;

@@ -72,16 +72,6 @@ TEST(SettingsTable, EachRowFillsOneFieldOfItsKindAndSaysWhatItMeans) {
   }
 }
 
-TEST(SettingsTable, EachScopeListsItsKeysFromOneWithoutAGap) {
-  for (const SettingScope scope : Scopes) {
-    SCOPED_TRACE(ScopeName(scope));
-    const std::vector<const SettingKey*> listed = ListedSettingKeys(scope);
-    ASSERT_FALSE(listed.empty());
-    for (std::size_t at = 0; at < listed.size(); ++at)
-      EXPECT_EQ(listed[at]->listed, at + 1) << listed[at]->key;
-  }
-}
-
 TEST(SettingsTable, AnOpacityPairIsTwoRowsInARowShownFirst) {
   for (const SettingScope scope : Scopes) {
     std::vector<std::size_t> pair;

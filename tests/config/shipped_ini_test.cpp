@@ -50,8 +50,7 @@ Orlendi::ElementSettings Expected(std::size_t index, const ExpectedElement& elem
         }
       }
     };
-    turnOn(OrlendiTest::SectionFlags);
-    turnOn(OrlendiTest::RevealFlags);
+    turnOn(OrlendiTest::FlagFields(Orlendi::SettingScope::Element));
     EXPECT_TRUE(found) << key;
   }
   // The sit-and-wait menu's buttons are shown: [SitWaitMenu] fills every record.
@@ -92,6 +91,8 @@ TEST_F(ShippedIni, GlobalSettingsAreTheDocumentedKeys) {
   EXPECT_EQ(Orlendi::globalSettings.fHiddenOpacityPercent, 0.0f);
   EXPECT_EQ(Orlendi::globalSettings.fRevealChangePercent, 1.0f);
   EXPECT_EQ(Orlendi::globalSettings.tRevealTime, 2500);
+  // A saved change is read at once, without a save or load.
+  EXPECT_TRUE(Orlendi::globalSettings.bReloadOnFileChange);
 }
 
 TEST_F(ShippedIni, ElementSettingsAreTheDocumentedDefaults) {
@@ -177,18 +178,8 @@ TEST_F(ShippedIni, EverySectionListsEveryKeyTheLoadReads) {
       names.push_back(line.substr(0, line.find('=')));
     }
     std::vector<std::string> wanted;
-    for (std::size_t flag = 0; flag < OrlendiTest::ButtonFlagsFrom; ++flag) {
-      wanted.push_back(OrlendiTest::SectionFlags[flag].key);
-    }
-    for (const auto& percent : OrlendiTest::PercentFields) wanted.push_back(percent.key);
-    wanted.push_back("sShowWhileMenuOpen");
-    wanted.push_back("eShowInGunState");
-    for (const auto& time : OrlendiTest::ElementTimeFields) wanted.push_back(time.key);
-    wanted.push_back("fShownOpacityPercent");
-    wanted.push_back("fHiddenOpacityPercent");
-    for (const auto& flag : OrlendiTest::RevealFlags) wanted.push_back(flag.key);
-    wanted.push_back("fRevealChangePercent");
-    wanted.push_back("tRevealTime");
+    for (const Orlendi::SettingKey* row : Orlendi::ListedSettingKeys(Orlendi::SettingScope::Element))
+      wanted.push_back(row->key);
     for (const std::string& key : wanted) {
       EXPECT_EQ(std::count(names.begin(), names.end(), key), 1) << key;
     }
@@ -236,7 +227,7 @@ TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
       {"Global",
        {"iHUDToggle", "iHUDPeekKey", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys",
         "tFadeIn", "tFadeOut", "tLinger", "fShownOpacityPercent", "fHiddenOpacityPercent",
-        "fRevealChangePercent", "tRevealTime"}},
+        "fRevealChangePercent", "tRevealTime", "bReloadOnFileChange"}},
       {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
       // Nothing written there would change what the sit-and-wait menu shows;
       // its buttons move with [Global]'s times.

@@ -387,4 +387,84 @@ TEST_F(Gameplay, TheShippedIniFadesInLingersAndFadesOut) {
   EXPECT_EQ(top(), 0.0);
 }
 
+// With the shipped ini the plugin folder is watched: a change saved to
+// OrlendiCustom.ini, as an editor saves it, shows within a second with no
+// save or load, and the game's sound says it was taken.
+TEST_F(Gameplay, AChangeSavedToTheCustomFileShowsWithinASecond) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  startPlaying();
+  settle();
+  ASSERT_EQ(hud(), AllHidden);
+  const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+  ASSERT_EQ(watches.size(), 1u);
+  EXPECT_EQ(watches[0].folder, ".\\Data\\Kelvar\\Plugins\\");
+  EXPECT_FALSE(watches[0].subtree);
+  Standin::ClearPlayedSounds();
+
+  const std::int64_t saved = game.now();
+  game.saveIniAsEditor("OrlendiCustom", "[TopCenterGroup]\nbShowAlways=1\n");
+  while (game.alpha(HudElement::TopCenterGroup) != 1.0 && game.now() - saved < 2'000'000'000) {
+    game.playerUpdates(1);
+  }
+  EXPECT_EQ(hud(), (HudAlphas{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_LE(game.now() - saved, 1'000'000'000);
+  EXPECT_EQ(Standin::PlayedSoundNames(), std::vector<std::string>{"UIMenuGeneralOK"});
+
+  // Taken out again: the compass goes as it came.
+  game.saveIniAsEditor("OrlendiCustom", "");
+  settle();
+  EXPECT_EQ(hud(), AllHidden);
+  EXPECT_EQ(Standin::PlayedSoundNames(), (std::vector<std::string>{"UIMenuGeneralOK", "UIMenuGeneralOK"}));
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+}
+
+// A fade running when a saved change is taken goes on to where it was heading
+// from where it stands, at the new speed: the compass's fade-out, slowed
+// from 600 ms to 3 s when it is a good part of the way down.
+TEST_F(Gameplay, AFadeRunningWhenAChangeIsTakenGoesOnAtTheNewSpeed) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  startPlaying();
+  const auto top = [&] { return game.alpha(HudElement::TopCenterGroup); };
+  game.saveIniAsEditor("OrlendiCustom", "[TopCenterGroup]\nbShowAlways=1\ntLinger=0\n");
+  settle();
+  ASSERT_EQ(top(), 1.0);
+  game.saveIniAsEditor("OrlendiCustom", "[TopCenterGroup]\ntLinger=0\n");
+  for (int update = 0; update < 40 && top() == 1.0; ++update) game.playerUpdates(1);
+  ASSERT_LT(top(), 1.0) << "the fade-out began";
+  game.saveIniAsEditor("OrlendiCustom", "[TopCenterGroup]\ntLinger=0\ntFadeOut=3000\n");
+  const std::int64_t saved = game.now();
+  double previous = top();
+  std::int64_t arrived = 0;
+  for (int update = 0; update < 120 && arrived == 0; ++update) {
+    game.playerUpdates(1);
+    EXPECT_LE(top(), previous) << "never back up";
+    previous = top();
+    if (top() == 0.0) arrived = game.now();
+  }
+  ASSERT_NE(arrived, 0);
+  // Taken 250 ms after the save, a share of the way down: the rest of 600 ms
+  // would end well within 600 ms of the save; the share of 3 s, not.
+  EXPECT_GT(arrived - saved, 900'000'000);
+  EXPECT_LT(arrived - saved, 3'000'000'000);
+}
+
+// Turned off, the plugin asks nothing of the folder: no watch, no file call
+// beyond the reads of a save or load, and a saved change waits for the next.
+TEST_F(Gameplay, WithTheKeyOffNothingWatchesTheFolder) {
+  ASSERT_TRUE(game.copyShippedIni(ORLENDI_DIST_PATH));
+  game.writeIni("OrlendiCustom", "[Global]\nbReloadOnFileChange=0\n");
+  startPlaying();
+  game.saveIniAsEditor("OrlendiCustom", "[Global]\nbReloadOnFileChange=0\n[TopCenterGroup]\nbShowAlways=1\n");
+  settle();
+  EXPECT_EQ(hud(), AllHidden);
+  EXPECT_TRUE(Standin::FolderWatches().empty());
+  EXPECT_TRUE(Standin::FileInfoQueries().empty());
+  EXPECT_TRUE(Standin::FileOpens().empty());
+
+  game.saveLoad();
+  game.advancePastGrace();
+  settle();
+  EXPECT_EQ(hud(), (HudAlphas{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ class HookedFunctions : public ::testing::Test {
   }
 
   // One game call of MenuTrackingTrigger through the replacement.
-  std::uint64_t track() { return Orlendi::Updater::External::NativeFunc01(nullptr, 0, 0); }
+  std::uint64_t track() { return Orlendi::TrackMenusThenCallGame(nullptr, 0, 0); }
 
   static bool allDecisions(VisibilityState state) {
     for (const auto& decision : Orlendi::evaluationState.decisions) {
@@ -103,8 +103,7 @@ TEST_F(HookedFunctions, MenuTrackingCallsTheGameLastWithItsArgumentsAndReturnsIt
 
   // The game leaves junk above the byte it passes third.
   using WideCall = std::uint64_t (*)(void*, std::uint64_t, std::uint64_t);
-  const auto call =
-      reinterpret_cast<WideCall>(reinterpret_cast<void*>(&Orlendi::Updater::External::NativeFunc01));
+  const auto call = reinterpret_cast<WideCall>(reinterpret_cast<void*>(&Orlendi::TrackMenusThenCallGame));
   const std::uint64_t result = call(&marker, 0x1122'3344'5566'7788ull, 0xABAB'ABAB'ABAB'AB5Dull);
   Standin::OnMenuTrackingTrigger(nullptr);
 
@@ -222,7 +221,7 @@ TEST_F(HookedFunctions, ATrackingPassReenteredFromAReportBoxOnTheSameThreadCompl
     locksFree = !Orlendi::MenuTrackLock.heldByThisThread() && !Orlendi::StateLock.heldByThisThread() &&
                 !Orlendi::PassLock.heldByThisThread();
     ui->setOpen("InventoryMenu", true);
-    Orlendi::Updater::External::NativeFunc01(nullptr, 0, 0);  // from the box's message loop
+    Orlendi::TrackMenusThenCallGame(nullptr, 0, 0);  // from the box's message loop
   });
   const int callsBefore = Standin::MenuTrackingCalls();
 
@@ -359,7 +358,7 @@ TEST_F(HookedFunctions, NullHudReadyAddressIsAFatalReport) {
   const std::uintptr_t base = Orlendi::hostModuleBase;
   const std::uintptr_t saved = Orlendi::savedMenuTrackingTarget;
   Orlendi::hostModuleBase = 0 - Orlendi::HostOffset::HudReadyFlag;
-  const std::uint64_t result = Orlendi::Updater::External::NativeFunc01(nullptr, 0, 0);
+  const std::uint64_t result = Orlendi::TrackMenusThenCallGame(nullptr, 0, 0);
   Orlendi::hostModuleBase = base;
   Orlendi::savedMenuTrackingTarget = saved;
 

@@ -54,7 +54,7 @@ TEST(Clock, EveryCountersScaleConvertsExactly) {
 // 2.9 GHz), from readings at every phase of a second and after long uptimes:
 // a raw comparison with the first reading lets exactly the same updates
 // through.
-TEST(Clock, FirstTicksAfterMatchesTheConvertedComparisonAtTheEdge) {
+TEST(Clock, FirstTicksAtMatchesTheConvertedComparisonAtTheEdge) {
   const std::int64_t frequencies[] = {1'000'000'000, 10'000'000, 3'579'545, 2'441'407,
                                       2'899'999'999, 1'000,      7};
   for (const std::int64_t frequency : frequencies) {
@@ -63,7 +63,8 @@ TEST(Clock, FirstTicksAfterMatchesTheConvertedComparisonAtTheEdge) {
       for (const std::int64_t phase : {0LL, 1LL, frequency / 3, frequency / 7, frequency - 1}) {
         const std::int64_t from = seconds * frequency + phase;
         SCOPED_TRACE(testing::Message() << "frequency " << frequency << ", from " << from);
-        const std::int64_t first = Orlendi::FirstTicksAfter(from, Interval, frequency);
+        const std::int64_t first =
+            Orlendi::FirstTicksAt(Orlendi::TicksToNs(from, frequency) + Interval, frequency);
         EXPECT_TRUE(PassedByConversion(first, from, frequency));
         EXPECT_FALSE(PassedByConversion(first - 1, from, frequency));
         for (std::int64_t now = first - 3; now <= first + 3; ++now) {
@@ -76,7 +77,9 @@ TEST(Clock, FirstTicksAfterMatchesTheConvertedComparisonAtTheEdge) {
 
 // The 1 GHz counter of the stand-in: 25 ms are 25,000,000 ticks, exactly.
 TEST(Clock, AtOneGigahertzTheIntervalIsItsNanoseconds) {
-  EXPECT_EQ(Orlendi::FirstTicksAfter(1'000'000'000'000, Interval, 1'000'000'000), 1'000'025'000'000);
+  EXPECT_EQ(
+      Orlendi::FirstTicksAt(Orlendi::TicksToNs(1'000'000'000'000, 1'000'000'000) + Interval, 1'000'000'000),
+      1'000'025'000'000);
 }
 
 }  // namespace

@@ -154,14 +154,13 @@ TEST_F(MovieAccess, WithoutTheUiObjectMenusAreClosedAndMissing) {
   EXPECT_FALSE(Orlendi::IsMenuOpenByName("HUDMenu"));
   EXPECT_EQ(Orlendi::FindMenuByName("HUDMenu"), nullptr);
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", Alpha, &value));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", Alpha, 0.0f));
   EXPECT_EQ(value, 7.0f);
   EXPECT_TRUE(Standin::CreatedFixedStrings().empty());
   EXPECT_EQ(ui.openQueryCount(), 0);
   EXPECT_EQ(hud.movie().readCount(), 0);
 }
 
-// --- GetMovieNumber and SetMovieNumber over every kind of variable ---
+// --- GetMovieNumber, and the write over what it read, over every kind of variable ---
 
 struct VariableCase {
   const char* name;
@@ -202,12 +201,18 @@ TEST_P(MovieVariables, ReadGivesOnlyNumbers) {
   EXPECT_TRUE(hud.movie().writes().empty());
 }
 
+// As the motion stage writes: over a variable just read as a number, and no other.
 TEST_P(MovieVariables, WriteReplacesOnlyNumbers) {
   const VariableCase& row = GetParam();
   Standin::Menu& hud = ui.addMenu("HUDMenu");
   row.setup(hud.movie());
   const auto typeBefore = hud.movie().type(Alpha);
-  EXPECT_EQ(Orlendi::SetMovieNumber("HUDMenu", Alpha, 0.0f), row.isNumber);
+  float current = 7.0f;
+  const bool read = Orlendi::GetMovieNumber(nullptr, Alpha, &current, hud.object());
+  EXPECT_EQ(read, row.isNumber);
+  if (read) {
+    EXPECT_TRUE(Orlendi::OverwriteMovieNumber(Alpha, 0.0f, hud.object()));
+  }
   const auto writes = hud.movie().writes();
   if (row.isNumber) {
     ASSERT_EQ(writes.size(), 1u);
@@ -234,10 +239,9 @@ TEST_P(MovieVariables, ReadFilledButRefusedIsReleasedAndFails) {
   hud.movie().failReadsAfterFilling(true);
   float value = 7.0f;
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", Alpha, &value));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", Alpha, 0.0f));
   EXPECT_EQ(value, 7.0f);
   EXPECT_TRUE(hud.movie().writes().empty());
-  EXPECT_EQ(hud.movie().releases(), row.managed ? 2 : 0);
+  EXPECT_EQ(hud.movie().releases(), row.managed ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MovieVariables, ::testing::ValuesIn(VariableCases),
@@ -249,7 +253,6 @@ TEST_F(MovieAccess, MissingPathIsNeitherReadNorCreated) {
   const char* missing = "root1.NoSuchGroup_mc.alpha";
   float value = 7.0f;
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", missing, &value));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", missing, 1.0f));
   EXPECT_EQ(value, 7.0f);
   EXPECT_FALSE(hud.movie().has(missing));
   EXPECT_TRUE(hud.movie().writes().empty());
@@ -258,11 +261,11 @@ TEST_F(MovieAccess, MissingPathIsNeitherReadNorCreated) {
 TEST_F(MovieAccess, WrittenNumberReadsBack) {
   Standin::Menu& hud = ui.addMenu("HUDMenu");
   hud.movie().setNumber(Alpha, 0.0);
-  EXPECT_TRUE(Orlendi::SetMovieNumber("HUDMenu", Alpha, 1.0f));
+  EXPECT_TRUE(Orlendi::OverwriteMovieNumber(Alpha, 1.0f, hud.object()));
   float value = 7.0f;
   EXPECT_TRUE(Orlendi::GetMovieNumber("HUDMenu", Alpha, &value));
   EXPECT_EQ(value, 1.0f);
-  EXPECT_EQ(hud.movie().reads(), (std::vector<std::string>{Alpha, Alpha}));
+  EXPECT_EQ(hud.movie().reads(), (std::vector<std::string>{Alpha}));
 }
 
 TEST_F(MovieAccess, GivenMenuObjectIsUsedWithoutLookingAtTheName) {
@@ -271,7 +274,7 @@ TEST_F(MovieAccess, GivenMenuObjectIsUsedWithoutLookingAtTheName) {
   hud.movie().setNumber(Alpha, 0.5);
   float value = 7.0f;
   EXPECT_TRUE(Orlendi::GetMovieNumber("NoSuchMenu", Alpha, &value, hud.object()));
-  EXPECT_TRUE(Orlendi::SetMovieNumber(nullptr, Alpha, 0.0f, hud.object()));
+  EXPECT_TRUE(Orlendi::OverwriteMovieNumber(Alpha, 0.0f, hud.object()));
   EXPECT_EQ(value, 0.5f);
   EXPECT_EQ(hud.nameQueries(), 0);
   EXPECT_EQ(hud.movie().number(Alpha), 0.0);
@@ -282,7 +285,6 @@ TEST_F(MovieAccess, UnknownMenuFailsWithoutReading) {
   hud.movie().setNumber(Alpha, 0.5);
   float value = 7.0f;
   EXPECT_FALSE(Orlendi::GetMovieNumber("InventoryMenu", Alpha, &value));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("InventoryMenu", Alpha, 0.0f));
   EXPECT_FALSE(Orlendi::GetMovieNumber(nullptr, Alpha, &value));
   EXPECT_EQ(value, 7.0f);
   EXPECT_EQ(hud.movie().readCount(), 0);
@@ -295,8 +297,10 @@ TEST_F(MovieAccess, BadArgumentsDoNotTouchTheGame) {
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", Alpha, nullptr));
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", "", &value));
   EXPECT_FALSE(Orlendi::GetMovieNumber("HUDMenu", nullptr, &value));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", "", 0.0f));
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", nullptr, 0.0f));
+  EXPECT_FALSE(Orlendi::OverwriteMovieNumber("", 0.0f, hud.object()));
+  EXPECT_FALSE(Orlendi::OverwriteMovieNumber(nullptr, 0.0f, hud.object()));
+  EXPECT_FALSE(Orlendi::OverwriteMovieNumber(Alpha, 0.0f, nullptr));
+  EXPECT_TRUE(hud.movie().writes().empty());
   EXPECT_EQ(value, 7.0f);
   EXPECT_EQ(hud.nameQueries(), 0);
   EXPECT_EQ(hud.movie().readCount(), 0);
@@ -316,17 +320,20 @@ TEST_F(MovieAccess, MenuWithoutMovieFails) {
     menu.setMovieMissing(row.movieMissing);
     float value = 7.0f;
     EXPECT_FALSE(Orlendi::GetMovieNumber(row.name, Alpha, &value)) << row.name;
-    EXPECT_FALSE(Orlendi::SetMovieNumber(row.name, Alpha, 0.0f)) << row.name;
+    EXPECT_FALSE(Orlendi::OverwriteMovieNumber(Alpha, 0.0f, menu.object())) << row.name;
     EXPECT_EQ(value, 7.0f);
     EXPECT_EQ(menu.movie().readCount(), 0) << row.name;
   }
 }
 
+// The managed value read is given back once; the refused write after it reports failure.
 TEST_F(MovieAccess, RefusedWriteReportsFailureAndReleasesOnce) {
   Standin::Menu& hud = ui.addMenu("HUDMenu");
   hud.movie().setManagedNumber(Alpha, 1.0);
   hud.movie().refuseWrites(true);
-  EXPECT_FALSE(Orlendi::SetMovieNumber("HUDMenu", Alpha, 0.0f));
+  float value = 7.0f;
+  EXPECT_TRUE(Orlendi::GetMovieNumber(nullptr, Alpha, &value, hud.object()));
+  EXPECT_FALSE(Orlendi::OverwriteMovieNumber(Alpha, 0.0f, hud.object()));
   EXPECT_EQ(hud.movie().writes().size(), 1u);
   EXPECT_EQ(hud.movie().number(Alpha), 1.0);
   EXPECT_EQ(hud.movie().releases(), 1);
@@ -359,7 +366,7 @@ TEST_F(MovieAccess, RecordsHandedToTheGameAreWholeAndCleared) {
     PaintStackBelowCaller();
     const bool read = Orlendi::GetMovieNumber(nullptr, Alpha, &value, hud.object());
     PaintStackBelowCaller();
-    const bool written = Orlendi::SetMovieNumber(nullptr, Alpha, 0.25f, hud.object());
+    const bool written = Orlendi::OverwriteMovieNumber(Alpha, 0.25f, hud.object());
     EXPECT_TRUE(read) << row.name;
     EXPECT_EQ(value, 0.5f) << row.name;
     EXPECT_TRUE(written) << row.name;

@@ -47,18 +47,14 @@ function(replace file old new)
   file(WRITE "${tree}/${file}" "${text}")
 endfunction()
 
-# The field, the key, the rule, its words, its judging line.
+# The field, the key, the rule with its words and its judging line.
 add_after(src/config/element_settings.h "  bool bShowIfHUDWatchShowsEnvironmentEffect = false;"
           "  bool bShowWhileSneakingInCombat = false;")
 add_after(src/config/settings_table.cpp "                \"1: shown while the HUD watch shows an environment effect.\"),"
-          "    ElementFlag(99, \"bShowWhileSneakingInCombat\", &E::bShowWhileSneakingInCombat, \"1: shown while sneaking in combat.\"),")
-add_after(src/visibility/rules.h "  ConditionList,        // the element's condition form from the plugin's data file"
-          "  SneakingInCombat,")
-replace(src/visibility/rules.h "inline constexpr std::size_t RuleCount = 24;" "inline constexpr std::size_t RuleCount = 25;")
-add_after(src/visibility/rules.cpp "    {\"condition list holds\", \"condition list no longer holds\"},"
-          "    {\"sneaking in combat\", \"no longer sneaking in combat\"},")
-add_after(src/visibility/rules.cpp "    hold(rulesGoOn && s.conditionHolds[element] == 1, Rule::ConditionList);"
-          "    hold(s.sneaking && s.inCombat && e.bShowWhileSneakingInCombat, Rule::SneakingInCombat);")
+          "    ElementFlag(\"bShowWhileSneakingInCombat\", &E::bShowWhileSneakingInCombat, \"1: shown while sneaking in combat.\"),")
+add_after(src/visibility/rules.h "  ConditionList," "  SneakingInCombat,")
+add_after(src/visibility/rules.h "       \"condition list holds\", \"condition list no longer holds\"},"
+          "      {Rule::SneakingInCombat, &E::bShowWhileSneakingInCombat, [](const RuleInputs& in) { return in.s.On(V::Sneaking) && in.s.On(V::InCombat); }, \"sneaking in combat\", \"no longer sneaking in combat\"},")
 
 set(build "${tree}/build/mingw")
 execute_process(COMMAND ${CMAKE_COMMAND} --preset mingw WORKING_DIRECTORY "${tree}" RESULT_VARIABLE configured

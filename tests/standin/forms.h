@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/addresses.h"
+
 namespace Standin {
 
 // Writes the LookupFormById and GetFormFromFile fakes and points the
@@ -18,7 +20,10 @@ void InstallForms();
 
 // --- game forms by id ---
 // The forms the game's own data holds that the plugin looks up.
-inline constexpr std::uint32_t GameFormIds[] = {0x24EF9C, 0x3448, 0x2D4, 0x2D5, 0x24021, 0x24465D, 0x5627};
+inline constexpr std::uint32_t GameFormIds[] = {
+    Orlendi::HostFormId::Override,     Orlendi::HostFormId::Readiness, Orlendi::HostFormId::Health,
+    Orlendi::HostFormId::Oxygen,       Orlendi::HostFormId::BoostPack, Orlendi::HostFormId::HudWatch,
+    Orlendi::HostFormId::PresenceCheck};
 // Adds every form of GameFormIds.
 void LoadGameForms();
 // A form LookupFormById answers from now on. A form keeps its address for

@@ -23,13 +23,6 @@ namespace {
 constexpr const char* PluginFolderName = "Data\\Kelvar\\Plugins\\";
 constexpr const char* PluginLibraryPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.dll";
 
-// The game forms the rules read values from.
-constexpr std::uint32_t ReadinessFormId = 0x3448;
-constexpr std::uint32_t HealthFormId = 0x2D4;
-constexpr std::uint32_t OxygenFormId = 0x2D5;
-constexpr std::uint32_t BoostPackFormId = 0x24021;
-constexpr std::uint32_t HudWatchFormId = 0x24465D;
-
 std::atomic<int> foldersMade{0};
 
 std::string CurrentDirectory() {
@@ -56,26 +49,53 @@ void MakePluginFolder(const std::string& root) {
   }
 }
 
+std::wstring Wide(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  return wide;
+}
+
+// The system's file clock moves in steps of milliseconds, and a test or a play
+// saves faster than any editor: the new file is made later than the one it
+// replaces, as an editor's save always is, so that its write time tells them
+// apart. Wide calls: the narrow ones may be the plugin's, swapped and counted.
+void KeepWrittenAfter(const std::string& file, const std::string& replaced) {
+  WIN32_FILE_ATTRIBUTE_DATA old;
+  if (!GetFileAttributesExW(Wide(replaced).c_str(), GetFileExInfoStandard, &old)) return;
+  const HANDLE handle = CreateFileW(Wide(file).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FILETIME written;
+  const auto ticks = [](const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  };
+  if (GetFileTime(handle, nullptr, nullptr, &written) && ticks(written) <= ticks(old.ftLastWriteTime)) {
+    const std::uint64_t later = ticks(old.ftLastWriteTime) + 1;
+    written.dwLowDateTime = static_cast<DWORD>(later);
+    written.dwHighDateTime = static_cast<DWORD>(later >> 32);
+    SetFileTime(handle, nullptr, nullptr, &written);
+  }
+  CloseHandle(handle);
+}
+
 }  // namespace
 
-StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
-  InstallHostImage();
-  InstallFixedStrings();
-  Ui& theUi = InstallUi();
-  if (setup_.standardHud) AddStandardHud(theUi);
-  InstallForms();
-  InstallSounds();
-  InstallPlayer();
-  InstallEvents();
-  InstallGameCalls();
-  if (setup_.gameData) {
-    LoadGameForms();
-    LoadPluginDataFile();
-    SetFormNumberCheck(GameForm(ReadinessFormId), 0, true);
-    setHealthPercent(100.0f);
-    setOxygenPercent(100.0f);
-    setBoostPackPercent(100.0f);
+void SaveAsEditor(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".saving";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  KeepWrittenAfter(temporary, path);
+  MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
+  NotifyFolderChanged();
+}
+
+StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
+  installGame();
 
   folder_ = setup_.gameFolder.empty() ? MakeFreshFolder() : setup_.gameFolder;
   if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != '/') folder_ += '\\';
@@ -94,6 +114,10 @@ std::string StandinGame::pluginFolder() const { return folder_ + PluginFolderNam
 void StandinGame::writeIni(std::string_view baseName, std::string_view text) const {
   std::ofstream file(pluginFolder() + std::string(baseName) + ".ini", std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
+  SaveAsEditor(pluginFolder() + std::string(baseName) + ".ini", text);
 }
 
 void StandinGame::removeIni(std::string_view baseName) const {
@@ -152,111 +176,6 @@ bool StandinGame::callLoad() {
   return true;
 }
 
-void StandinGame::sendLoaderMessage(std::uint32_t type) { DeliverLoaderMessage(type); }
-
-bool StandinGame::start() {
-  if (!callLoad()) return false;
-  dataLoaded();
-  return true;
-}
-
-// A reload that an event asks for is read on the plugin's own thread; the game
-// plays on once it is in, so that it takes no game time, as a read that ended
-// within the frame.
-std::vector<std::uint64_t> StandinGame::playerUpdate() {
-  std::vector<std::uint64_t> results = SendPlayerUpdate();
-  WaitForSettingsReader();
-  return results;
-}
-
-void StandinGame::playerUpdates(int count, std::int64_t stepMs) {
-  for (int update = 0; update < count; ++update) {
-    AdvanceClockMs(stepMs);
-    playerUpdate();
-  }
-}
-
-std::vector<std::uint64_t> StandinGame::saveLoad() {
-  std::vector<std::uint64_t> results = SendSaveLoad();
-  WaitForSettingsReader();
-  return results;
-}
-
-std::vector<std::uint64_t> StandinGame::gameReset(std::uint8_t firstByte) { return SendGameReset(firstByte); }
-
-std::uint64_t StandinGame::menuTrackingCall(void* first, std::uint64_t second, std::uint64_t third) {
-  return CallMenuTrackingSite(first, second, third);
-}
-
-std::uint64_t StandinGame::vehicleBoostCall(int site, void* first, std::uintptr_t second,
-                                            std::uintptr_t third, std::uintptr_t fourth) {
-  const std::uintptr_t offset =
-      site == 1 ? Orlendi::HostOffset::VehicleBoostFirstSite : Orlendi::HostOffset::VehicleBoostSecondSite;
-  return CallVehicleBoostSite(offset, first, second, third, fourth);
-}
-
-void StandinGame::setVehicleBoost(float percent) {
-  std::memcpy(vehicle_ + Orlendi::VehicleBoostArgField::BoostValue, &percent, sizeof(percent));
-}
-
-void StandinGame::vehicleBoost() {
-  vehicleBoostCall(1, vehicle_);
-  vehicleBoostCall(2, vehicle_);
-}
-
-void StandinGame::openMenu(const std::string& name, bool trackingCall) {
-  ui().setOpen(name, true);
-  if (trackingCall) menuTrackingCall();
-}
-
-void StandinGame::closeMenu(const std::string& name, bool trackingCall) {
-  ui().setOpen(name, false);
-  if (trackingCall) menuTrackingCall();
-}
-
-void StandinGame::keyDown(int virtualKey, int pollCycles) {
-  SetKeyDown(virtualKey, true);
-  pollKeys(pollCycles);
-}
-
-void StandinGame::keyUp(int virtualKey, int pollCycles) {
-  SetKeyDown(virtualKey, false);
-  pollKeys(pollCycles);
-}
-
 bool StandinGame::pollKeys(int cycles) { return RunKeyPollCycles(cycles); }
-
-void StandinGame::advanceMs(std::int64_t milliseconds) { AdvanceClockMs(milliseconds); }
-void StandinGame::advancePastHoldOff() { AdvanceClockMs(10'000); }
-void StandinGame::advancePastGrace() { AdvanceClockMs(500); }
-std::int64_t StandinGame::now() const { return VirtualNow(); }
-
-PlayerState& StandinGame::player() { return Player(); }
-void StandinGame::setHealthPercent(float percent) { SetActorValue(GameForm(HealthFormId), percent); }
-void StandinGame::setOxygenPercent(float percent) { SetActorValue(GameForm(OxygenFormId), percent); }
-void StandinGame::setBoostPackPercent(float percent) { SetActorValue(GameForm(BoostPackFormId), percent); }
-void StandinGame::setHudWatchEffect(bool shown) {
-  SetActorValue(GameForm(HudWatchFormId), shown ? 1.0f : 0.0f);
-}
-void StandinGame::setWeaponDrawn(bool drawn) { SetWeaponStateBits(drawn ? 1u : 0u); }
-
-Ui& StandinGame::ui() { return InstallUi(); }
-
-Menu& StandinGame::hudMenu() {
-  Menu* menu = ui().findMenu("HUDMenu");
-  return menu != nullptr ? *menu : ui().addMenu("HUDMenu");
-}
-
-Menu& StandinGame::sitWaitMenu() {
-  Menu* menu = ui().findMenu("SitWaitMenu");
-  return menu != nullptr ? *menu : ui().addMenu("SitWaitMenu");
-}
-
-double StandinGame::alpha(Orlendi::HudElement element) {
-  const int index = static_cast<int>(element);
-  const std::optional<double> value = index < 9 ? hudMenu().movie().number(HudMenuAlphaPaths[index])
-                                                : sitWaitMenu().movie().number(SitWaitAlphaPaths[index - 9]);
-  return value.value_or(std::numeric_limits<double>::quiet_NaN());
-}
 
 }  // namespace Standin

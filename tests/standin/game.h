@@ -48,6 +48,11 @@ struct GameSetup {
   bool gameData = true;
 };
 
+// Saves the file at `path` as an editor does: `bytes` written to a temporary
+// file beside it and renamed over it, then the folder's watch told (see
+// NotifyFolderChanged).
+void SaveAsEditor(const std::string& path, std::string_view bytes);
+
 class StandinGame {
  public:
   explicit StandinGame(GameSetup setup = {});
@@ -59,6 +64,8 @@ class StandinGame {
   const std::string& folder() const { return folder_; }  // ends with a backslash
   std::string pluginFolder() const;                      // folder() + "Data\Kelvar\Plugins\"
   void writeIni(std::string_view baseName, std::string_view text) const;
+  // Saves <baseName>.ini as an editor does (SaveAsEditor).
+  void saveIniAsEditor(std::string_view baseName, std::string_view text) const;
   void removeIni(std::string_view baseName) const;
   // Copies <distFolder>\Orlendi.ini, the ini file as shipped.
   bool copyShippedIni(const std::string& distFolder) const;
@@ -126,6 +133,8 @@ class StandinGame {
   double alpha(Orlendi::HudElement element);
 
  private:
+  void installGame();  // every module of the game, as the setup asks
+
   GameSetup setup_;
   std::string folder_;
   std::string previousDirectory_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/addresses.h"
+#include "host/game_values.h"
 
 namespace Standin {
 namespace {
@@ -27,17 +28,7 @@ constexpr std::uintptr_t FunctionOffsets[] = {
     Orlendi::HostOffset::ReleaseManagedValue,
     Orlendi::HostOffset::HudBlockingQuery,
     Orlendi::HostOffset::PlayUiSound,
-    Orlendi::HostOffset::GunStateQuery,
-    Orlendi::HostOffset::IsSneaking,
     Orlendi::HostOffset::WeaponDrawnExclusionQuery,
-    Orlendi::HostOffset::IsInCombat,
-    Orlendi::HostOffset::IsInLandVehicle,
-    Orlendi::HostOffset::ActorValuePercentQuery,
-    Orlendi::HostOffset::ActorValueQuery,
-    Orlendi::HostOffset::IsOverencumbered,
-    Orlendi::HostOffset::IsJumping,
-    Orlendi::HostOffset::AreHostilesNearby,
-    Orlendi::HostOffset::HasDamagingActiveEffect,
     Orlendi::HostOffset::FormNumberCheck,
     Orlendi::HostOffset::BuildConditionParams,
     Orlendi::HostOffset::EvaluateConditionList,
@@ -57,6 +48,7 @@ bool installed = false;
 }  // namespace
 
 std::uintptr_t ImageBase() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
+std::uintptr_t HostAddressOf(std::uintptr_t offset) { return ImageBase() + offset; }
 
 void InstallHostImage() {
   if (installed) return;
@@ -81,6 +73,9 @@ void InstallHostImage() {
   installed = true;
   // A call the test did not expect traps at once instead of running zeros.
   for (std::uintptr_t offset : FunctionOffsets) std::memset(reinterpret_cast<void*>(base + offset), 0xCC, 16);
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    if (value.offset != 0) std::memset(reinterpret_cast<void*>(base + value.offset), 0xCC, 16);
+  }
   for (std::uintptr_t offset : CallSiteOffsets)
     SetCallSiteTarget(offset, reinterpret_cast<const void*>(&DefaultSiteTarget));
 }

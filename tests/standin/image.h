@@ -1,5 +1,7 @@
 // The stand-in game's executable image: the test process's own image carries
 // every host offset the plugin uses, inside one large uninitialised region.
+// In the workbench's build (image_wasm.cpp) there is no image: each offset's
+// place is the stand-in's own, and the plugin is told where it is.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace Standin {
 void InstallHostImage();
 
 std::uintptr_t ImageBase();
-inline std::uintptr_t HostAddressOf(std::uintptr_t offset) { return ImageBase() + offset; }
+std::uintptr_t HostAddressOf(std::uintptr_t offset);
 
 template <class T>
 T& HostData(std::uintptr_t offset) {

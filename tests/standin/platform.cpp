@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,27 +9,17 @@
 #include <mutex>
 
 #include "iat.h"
+#include "platform_answers.h"
 
 namespace Standin {
 namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
-// Everything the fakes touch. The plugin's key thread is detached and runs
-// until the process ends, so it may call a fake while main's static
-// destructors run: this record is made once and never destroyed.
+// Everything the fakes of the threads touch. The plugin's key thread is
+// detached and runs until the process ends, so it may call a fake while main's
+// static destructors run: this record is made once and never destroyed.
 struct PlatformState {
-  std::mutex recordLock;  // guards the records
-  std::vector<MessageBoxRecord> messageBoxes;
-  std::vector<int> queuedAnswers;
-  std::vector<TerminateRecord> terminations;
-  std::function<void(unsigned)> terminateHandler;
-  std::atomic<void (*)()> messageBoxHandler{nullptr};
-  std::vector<int> keyQueries;
-
-  std::atomic<bool> keysDown[256] = {};
-  std::atomic<std::int64_t> virtualNow{VirtualClockStart};
-
   // The gate of the key thread's Sleep(15).
   std::mutex gateLock;
   std::condition_variable gateChanged;
@@ -49,8 +40,34 @@ struct PlatformState {
   int readerWakes = 0;
   int readerSleeps = 0;
 
+  // The folder watches the plugin made, each a manual-reset event of the
+  // stand-in's. Guarded by readerLock; never closed, so that a handle the
+  // reader still holds is never reused.
+  std::vector<std::pair<HANDLE, FolderWatchRecord>> watches;
+  // The same handles, for a look without a lock: the system's own waits
+  // (the threads library's mutexes among them) pass through the fake wait,
+  // which must then take no lock itself.
+  static constexpr int MaxWatches = 64;
+  std::atomic<HANDLE> watchHandles[MaxWatches] = {};
+  std::atomic<int> watchHandleCount{0};
+  // The reader's wait on a watch: its handles while it waits there (empty
+  // otherwise), a handle the idle test found signalled (a peek takes an
+  // auto-reset event's signal, so the wait hands it on), and the virtual time
+  // its time-out ends (INT64_MAX: none). clockReached is set when the clock
+  // gets there. Guarded by readerLock but for the deadline, which every clock
+  // move loads.
+  std::vector<HANDLE> readerHandles;
+  int readerPeeked = -1;
+  std::atomic<std::int64_t> readerDeadline{INT64_MAX};
+  HANDLE clockReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+  // The plugin's file calls, by path. Guarded by fileLock.
+  std::mutex fileLock;
+  std::vector<std::string> fileInfoQueries;
+  std::vector<std::string> fileOpens;
+
   // Set when main has returned: from then on every other thread is parked
-  // at its next key-poll sleep, and key queries are no longer recorded.
+  // at its next key-poll sleep.
   std::atomic<bool> exiting{false};
   std::atomic<DWORD> exitingThread{0};
 };
@@ -67,9 +84,36 @@ using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
 WakeByAddressFn systemWakeByAddressSingle = nullptr;
 
-bool SettingsReaderIdle(const PlatformState& state) {
+using WaitForMultipleFn = DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD);
+WaitForMultipleFn systemWaitForMultipleObjects = nullptr;
+using FileAttributesExFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+FileAttributesExFn systemGetFileAttributesExA = nullptr;
+using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+CreateFileFn systemCreateFileA = nullptr;
+
+bool IsWatch(const PlatformState& state, HANDLE handle) {
+  const int count = std::min(state.watchHandleCount.load(), PlatformState::MaxWatches);
+  for (int index = 0; index < count; ++index) {
+    if (state.watchHandles[index].load() == handle) return true;
+  }
+  return false;
+}
+
+// Caller holds readerLock.
+bool SettingsReaderIdle(PlatformState& state) {
   if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
   if (!state.readerAsleep) return false;
+  if (!state.readerHandles.empty()) {
+    if (state.readerPeeked >= 0) return false;
+    for (std::size_t index = 0; index < state.readerHandles.size(); ++index) {
+      if (WaitForSingleObject(state.readerHandles[index], 0) == WAIT_OBJECT_0) {
+        state.readerPeeked = static_cast<int>(index);
+        SetEvent(state.clockReached);  // the wait wakes and returns it
+        return false;
+      }
+    }
+    return VirtualNow() < state.readerDeadline.load();
+  }
   std::uint64_t now = 0;
   std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
   return now == state.readerSeen;
@@ -81,48 +125,27 @@ void ParkAtExit() {
   WaitForSettingsReader(5000);
   State().exitingThread.store(GetCurrentThreadId());
   State().exiting.store(true);
+  PlatformAnswers::StopRecordingKeys();
 }
 
 int WINAPI FakeMessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
-  PlatformState& state = State();
-  if (void (*handler)() = state.messageBoxHandler.load()) handler();
-  std::lock_guard lock(state.recordLock);
-  int answer = (style & 0xF) == MB_YESNO ? IDNO : IDOK;
-  if (!state.queuedAnswers.empty()) {
-    answer = state.queuedAnswers.front();
-    state.queuedAnswers.erase(state.queuedAnswers.begin());
-  }
-  state.messageBoxes.push_back({text ? text : "", caption ? caption : "", style, answer});
-  return answer;
+  return PlatformAnswers::MessageBox(text, caption, style);
 }
 
 BOOL WINAPI FakeTerminateProcess(HANDLE process, UINT exitCode) {
-  PlatformState& state = State();
-  std::function<void(unsigned)> handler;
-  {
-    std::lock_guard lock(state.recordLock);
-    const bool current = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
-    state.terminations.push_back({current, exitCode});
-    handler = state.terminateHandler;
-  }
-  if (handler) handler(exitCode);
+  PlatformAnswers::Terminate(process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId(),
+                             exitCode);
   return TRUE;
 }
 
 // GetKeyState answers a SHORT; like MSVC code, only AX is meaningful and the
 // rest of RAX holds junk, so a caller that reads more than 16 bits fails here.
 std::uint64_t WINAPI FakeGetKeyState(int virtualKey) {
-  PlatformState& state = State();
-  if (!state.exiting.load()) {
-    std::lock_guard lock(state.recordLock);
-    state.keyQueries.push_back(virtualKey);
-  }
-  const bool down = virtualKey >= 0 && virtualKey < 256 && state.keysDown[virtualKey].load();
-  return 0x5A5A'5A5A'5A5A'0000ull | (down ? 0xFF80u : 0x0000u);
+  return 0x5A5A'5A5A'5A5A'0000ull | (PlatformAnswers::KeyDown(virtualKey) ? 0xFF80u : 0x0000u);
 }
 
 BOOL WINAPI FakeQueryPerformanceCounter(LARGE_INTEGER* counter) {
-  counter->QuadPart = State().virtualNow.load();
+  counter->QuadPart = VirtualNow();
   return TRUE;
 }
 
@@ -179,6 +202,118 @@ BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size
   return woken;
 }
 
+HANDLE WINAPI FakeFindFirstChangeNotificationA(LPCSTR folder, BOOL subtree, DWORD filter) {
+  PlatformState& state = State();
+  const HANDLE watch = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (watch == nullptr) return INVALID_HANDLE_VALUE;
+  std::lock_guard lock(state.readerLock);
+  const int slot = state.watchHandleCount.load();
+  if (slot >= PlatformState::MaxWatches) {
+    CloseHandle(watch);
+    return INVALID_HANDLE_VALUE;
+  }
+  state.watchHandles[slot].store(watch);
+  state.watchHandleCount.store(slot + 1);
+  state.watches.push_back({watch, {folder != nullptr ? folder : "", subtree != FALSE, filter, true}});
+  return watch;
+}
+
+BOOL WINAPI FakeFindNextChangeNotification(HANDLE watch) {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  if (!IsWatch(state, watch)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  ResetEvent(watch);
+  return TRUE;
+}
+
+BOOL WINAPI FakeFindCloseChangeNotification(HANDLE watch) {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  for (auto& [handle, record] : state.watches) {
+    if (handle != watch || !record.open) continue;
+    record.open = false;
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                        DWORD milliseconds) {
+  PlatformState& state = State();
+  const bool onWatch = std::any_of(handles, handles + count, [&](HANDLE h) { return IsWatch(state, h); });
+  if (!onWatch || waitAll || count + 1 > MAXIMUM_WAIT_OBJECTS)
+    return systemWaitForMultipleObjects(count, handles, waitAll, milliseconds);
+  {
+    std::lock_guard lock(state.readerLock);
+    state.readerHandles.assign(handles, handles + count);
+    state.readerPeeked = -1;
+    ResetEvent(state.clockReached);
+    const std::int64_t deadline =
+        milliseconds == INFINITE ? INT64_MAX : VirtualNow() + std::int64_t{milliseconds} * 1'000'000;
+    state.readerDeadline.store(deadline);
+    if (VirtualNow() >= deadline) SetEvent(state.clockReached);
+    state.readerAsleep = true;
+    state.readerEverSlept = true;
+    ++state.readerSleeps;
+  }
+  state.readerChanged.notify_all();
+  HANDLE waited[MAXIMUM_WAIT_OBJECTS];
+  std::copy(handles, handles + count, waited);
+  waited[count] = state.clockReached;
+  DWORD result = WAIT_FAILED;
+  for (;;) {
+    const DWORD woken = systemWaitForMultipleObjects(count + 1, waited, FALSE, INFINITE);
+    std::lock_guard lock(state.readerLock);
+    if (state.readerPeeked >= 0) {
+      result = WAIT_OBJECT_0 + static_cast<DWORD>(state.readerPeeked);
+      break;
+    }
+    if (woken != WAIT_OBJECT_0 + count) {
+      result = woken;
+      break;
+    }
+    ResetEvent(state.clockReached);
+    if (VirtualNow() >= state.readerDeadline.load()) {
+      result = WAIT_TIMEOUT;
+      break;
+    }
+  }
+  {
+    std::lock_guard lock(state.readerLock);
+    state.readerHandles.clear();
+    state.readerPeeked = -1;
+    state.readerDeadline.store(INT64_MAX);
+    state.readerAsleep = false;
+  }
+  state.readerChanged.notify_all();
+  // Once main has returned the reader sleeps until the process ends.
+  while (state.exiting.load()) systemSleep(INFINITE);
+  return result;
+}
+
+BOOL WINAPI FakeGetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  PlatformState& state = State();
+  {
+    std::lock_guard lock(state.fileLock);
+    state.fileInfoQueries.emplace_back(path != nullptr ? path : "");
+  }
+  return systemGetFileAttributesExA(path, level, information);
+}
+
+HANDLE WINAPI FakeCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+  PlatformState& state = State();
+  {
+    std::lock_guard lock(state.fileLock);
+    state.fileOpens.emplace_back(path != nullptr ? path : "");
+  }
+  return systemCreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
 VOID WINAPI FakeWakeByAddressSingle(PVOID address) {
   PlatformState& state = State();
   {
@@ -200,6 +335,12 @@ void AttachPlatform(HMODULE module) {
         reinterpret_cast<WaitOnAddressFn>(reinterpret_cast<void*>(GetProcAddress(synch, "WaitOnAddress")));
     systemWakeByAddressSingle = reinterpret_cast<WakeByAddressFn>(
         reinterpret_cast<void*>(GetProcAddress(synch, "WakeByAddressSingle")));
+    systemWaitForMultipleObjects = reinterpret_cast<WaitForMultipleFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "WaitForMultipleObjects")));
+    systemGetFileAttributesExA = reinterpret_cast<FileAttributesExFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetFileAttributesExA")));
+    systemCreateFileA =
+        reinterpret_cast<CreateFileFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateFileA")));
     std::atexit(&ParkAtExit);
   }
   SwapImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA));
@@ -215,63 +356,31 @@ void AttachPlatform(HMODULE module) {
              reinterpret_cast<const void*>(&FakeWaitOnAddress));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
              reinterpret_cast<const void*>(&FakeWakeByAddressSingle));
+  SwapImport(module, "kernel32.dll", "FindFirstChangeNotificationA",
+             reinterpret_cast<const void*>(&FakeFindFirstChangeNotificationA));
+  SwapImport(module, "kernel32.dll", "FindNextChangeNotification",
+             reinterpret_cast<const void*>(&FakeFindNextChangeNotification));
+  SwapImport(module, "kernel32.dll", "FindCloseChangeNotification",
+             reinterpret_cast<const void*>(&FakeFindCloseChangeNotification));
+  SwapImport(module, "kernel32.dll", "WaitForMultipleObjects",
+             reinterpret_cast<const void*>(&FakeWaitForMultipleObjects));
+  SwapImport(module, "kernel32.dll", "GetFileAttributesExA",
+             reinterpret_cast<const void*>(&FakeGetFileAttributesExA));
+  SwapImport(module, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FakeCreateFileA));
 }
 
-void QueueMessageBoxAnswer(int answer) {
+namespace PlatformAnswers {
+
+// After every move of the virtual clock: a move that reaches the reader's
+// time-out wakes it and waits until it sleeps again.
+void ClockMoved(std::int64_t now) {
   PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.queuedAnswers.push_back(answer);
+  if (now < state.readerDeadline.load()) return;
+  SetEvent(state.clockReached);
+  WaitForSettingsReader();
 }
 
-std::vector<MessageBoxRecord> MessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.messageBoxes;
-}
-
-void ClearMessageBoxes() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.messageBoxes.clear();
-}
-
-std::vector<TerminateRecord> Terminations() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.terminations;
-}
-
-void OnMessageBox(void (*handler)()) { State().messageBoxHandler.store(handler); }
-
-void OnTerminate(std::function<void(unsigned)> handler) {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.terminateHandler = std::move(handler);
-}
-
-void SetKeyDown(int virtualKey, bool down) {
-  if (virtualKey >= 0 && virtualKey < 256) State().keysDown[virtualKey].store(down);
-}
-
-void ReleaseAllKeys() {
-  for (auto& key : State().keysDown) key.store(false);
-}
-
-std::vector<int> KeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  return state.keyQueries;
-}
-
-void ClearKeyStateQueries() {
-  PlatformState& state = State();
-  std::lock_guard lock(state.recordLock);
-  state.keyQueries.clear();
-}
-
-std::int64_t VirtualNow() { return State().virtualNow.load(); }
-void SetVirtualNow(std::int64_t nanoseconds) { State().virtualNow.store(nanoseconds); }
-void AdvanceClock(std::int64_t nanoseconds) { State().virtualNow.fetch_add(nanoseconds); }
+}  // namespace PlatformAnswers
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.
@@ -334,6 +443,51 @@ int SettingsReaderSleeps() {
   PlatformState& state = State();
   std::lock_guard lock(state.readerLock);
   return state.readerSleeps;
+}
+
+}  // namespace Standin
+
+namespace Standin {
+
+std::vector<FolderWatchRecord> FolderWatches() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  std::vector<FolderWatchRecord> records;
+  for (const auto& watch : state.watches) records.push_back(watch.second);
+  return records;
+}
+
+void NotifyFolderChanged() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.readerLock);
+  for (const auto& [handle, record] : state.watches) {
+    if (record.open) SetEvent(handle);
+  }
+}
+
+std::optional<std::int64_t> SettingsReaderDeadline() {
+  const std::int64_t deadline = State().readerDeadline.load();
+  if (deadline == INT64_MAX) return std::nullopt;
+  return deadline;
+}
+
+std::vector<std::string> FileInfoQueries() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.fileLock);
+  return state.fileInfoQueries;
+}
+
+std::vector<std::string> FileOpens() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.fileLock);
+  return state.fileOpens;
+}
+
+void ClearFileCalls() {
+  PlatformState& state = State();
+  std::lock_guard lock(state.fileLock);
+  state.fileInfoQueries.clear();
+  state.fileOpens.clear();
 }
 
 }  // namespace Standin

@@ -1,11 +1,13 @@
 // The platform calls the plugin makes, answered by the stand-in: message boxes,
-// process end, key states, the monotonic clock and the key thread's sleep.
+// process end, key states, the monotonic clock, the key thread's sleep and the
+// settings reader's waits and folder watch.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,12 @@ struct TerminateRecord {
 };
 
 // Swaps MessageBoxA, TerminateProcess, GetKeyState, QueryPerformanceCounter,
-// QueryPerformanceFrequency, Sleep, WaitOnAddress and WakeByAddressSingle in
-// the import table of `module` (the test executable for unit tests, the loaded
-// Orlendi.dll end to end).
+// QueryPerformanceFrequency, Sleep, WaitOnAddress, WakeByAddressSingle, the
+// folder watch's calls (FindFirstChangeNotificationA,
+// FindNextChangeNotification, FindCloseChangeNotification,
+// WaitForMultipleObjects) and the file calls GetFileAttributesExA and
+// CreateFileA in the import table of `module` (the test executable for unit
+// tests, the loaded Orlendi.dll end to end).
 // From then on the clock is virtual: QueryPerformanceFrequency answers 1e9, so
 // a steady_clock reading is the virtual time in nanoseconds.
 void AttachPlatform(HMODULE module);
@@ -57,6 +62,9 @@ void ClearKeyStateQueries();
 // --- clock ---
 inline constexpr std::int64_t VirtualClockStart = 1'000'000'000'000;  // 1000 s
 std::int64_t VirtualNow();
+// A move that reaches the end of the settings reader's timed wait (see the
+// folder watch below) returns once the reader is asleep again: what it does
+// then takes no game time.
 void SetVirtualNow(std::int64_t nanoseconds);
 void AdvanceClock(std::int64_t nanoseconds);
 inline void AdvanceClockMs(std::int64_t milliseconds) { AdvanceClock(milliseconds * 1'000'000); }
@@ -81,6 +89,33 @@ int KeyPollSleeps();  // how many times Sleep(15) was entered
 // before the virtual clock moves on: the reads then take no game time.
 bool WaitForSettingsReader(unsigned timeoutMs = 10000);
 int SettingsReaderWakes();   // WakeByAddressSingle calls
-int SettingsReaderSleeps();  // WaitOnAddress calls
+int SettingsReaderSleeps();  // WaitOnAddress calls, and waits on a folder watch
+
+// --- the plugin folder's watch ---
+// A change notification the plugin asks for (FindFirstChangeNotificationA) is
+// an event of the stand-in's own, signalled by NotifyFolderChanged as the
+// system signals one when a file in the folder is written, made, removed or
+// renamed; FindNextChangeNotification resets it. A WaitForMultipleObjects on
+// one (the settings reader's: a watch and its request event) runs on the
+// virtual clock: its time-out ends when the clock reaches it. Every other
+// wait passes through to the system. The settings reader counts as asleep
+// there while none of its handles is signalled and its time-out lies ahead.
+struct FolderWatchRecord {
+  std::string folder;  // as the plugin named it
+  bool subtree = false;
+  DWORD filter = 0;
+  bool open = true;  // until FindCloseChangeNotification
+};
+std::vector<FolderWatchRecord> FolderWatches();
+// Signals every open watch: the play or test has changed a file in the folder.
+void NotifyFolderChanged();
+// The virtual time at which the reader's timed wait on a watch ends, while it
+// waits with a time-out.
+std::optional<std::int64_t> SettingsReaderDeadline();
+// The paths the plugin asked GetFileAttributesExA and CreateFileA about (both
+// pass through to the system), in order.
+std::vector<std::string> FileInfoQueries();
+std::vector<std::string> FileOpens();
+void ClearFileCalls();
 
 }  // namespace Standin

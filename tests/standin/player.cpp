@@ -11,6 +11,7 @@
 #include "game_lock.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "image.h"
 
 namespace Standin {
@@ -238,21 +239,22 @@ void InstallPlayer() {
     std::memcpy(static_cast<unsigned char*>(player) + Orlendi::PlayerField::WorldField, &world,
                 sizeof(world));
   }
-  using namespace Orlendi::HostOffset;
-  SetHostFunction(GunStateQuery, &FakeGunStateQuery);
-  SetHostFunction(IsSneaking, &FakeIsSneaking);
-  SetHostFunction(WeaponDrawnExclusionQuery, &FakeWeaponDrawnExclusionQuery);
-  SetHostFunction(IsInCombat, &FakeIsInCombat);
-  SetHostFunction(IsInLandVehicle, &FakeIsInLandVehicle);
-  SetHostFunction(ActorValuePercentQuery, &FakeActorValuePercentQuery);
-  SetHostFunction(ActorValueQuery, &FakeActorValueQuery);
-  SetHostFunction(IsOverencumbered, &FakeIsOverencumbered);
-  SetHostFunction(IsJumping, &FakeIsJumping);
-  SetHostFunction(AreHostilesNearby, &FakeAreHostilesNearby);
-  SetHostFunction(HasDamagingActiveEffect, &FakeHasDamagingActiveEffect);
-  SetHostFunction(FormNumberCheck, &FakeFormNumberCheck);
-  SetHostFunction(BuildConditionParams, &FakeBuildConditionParams);
-  SetHostFunction(EvaluateConditionList, &FakeEvaluateConditionList);
+  using Orlendi::GameValue;
+  using Orlendi::InfoOf;
+  SetHostFunction(InfoOf(GameValue::GunState).offset, &FakeGunStateQuery);
+  SetHostFunction(InfoOf(GameValue::Sneaking).offset, &FakeIsSneaking);
+  SetHostFunction(Orlendi::HostOffset::WeaponDrawnExclusionQuery, &FakeWeaponDrawnExclusionQuery);
+  SetHostFunction(InfoOf(GameValue::InCombat).offset, &FakeIsInCombat);
+  SetHostFunction(InfoOf(GameValue::InLandVehicle).offset, &FakeIsInLandVehicle);
+  SetHostFunction(InfoOf(GameValue::Health).offset, &FakeActorValuePercentQuery);
+  SetHostFunction(InfoOf(GameValue::HudWatch).offset, &FakeActorValueQuery);
+  SetHostFunction(InfoOf(GameValue::Overencumbered).offset, &FakeIsOverencumbered);
+  SetHostFunction(InfoOf(GameValue::Jumping).offset, &FakeIsJumping);
+  SetHostFunction(InfoOf(GameValue::HostilesNear).offset, &FakeAreHostilesNearby);
+  SetHostFunction(InfoOf(GameValue::DamagingEffect).offset, &FakeHasDamagingActiveEffect);
+  SetHostFunction(Orlendi::HostOffset::FormNumberCheck, &FakeFormNumberCheck);
+  SetHostFunction(Orlendi::HostOffset::BuildConditionParams, &FakeBuildConditionParams);
+  SetHostFunction(Orlendi::HostOffset::EvaluateConditionList, &FakeEvaluateConditionList);
   SetPlayerSingleton(player);
   SetHostileQuerySingleton(hostileQuery);
 }

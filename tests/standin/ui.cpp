@@ -87,8 +87,8 @@ static_assert(offsetof(RawMovieHolder, movie) == 0x18);
 struct RawMenu {
   const void* const* table;  // 00
   Menu::State* owner;        // 08: the stand-in's own link back
-  unsigned char unused[0x78];
-  RawMovieHolder* movieHolder;  // 88
+  unsigned char unused[0x88 - 2 * sizeof(void*)];
+  RawMovieHolder* movieHolder;  // 88, also where pointers are narrower (the workbench's build)
 };
 static_assert(offsetof(RawMenu, movieHolder) == 0x88);
 

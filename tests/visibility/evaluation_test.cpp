@@ -1,11 +1,12 @@
 // The visibility evaluation: its guards, the alternation of evaluating and
-// applying, the manual toggle step and the nineteen rules, against the
+// applying, the manual toggle step and the rules, against the
 // stand-in game.
 #include "visibility/evaluation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +20,7 @@
 
 #include "config/global_settings.h"
 #include "host/game_layout.h"
+#include "host/game_values.h"
 #include "hud/key_poll.h"
 #include "visibility/manual_toggle.h"
 #include "visibility_scene.h"
@@ -394,14 +396,41 @@ TEST_F(EvaluationTest, QueriesTheGameWithTheTablesArguments) {
       EXPECT_EQ(call.args[0], p);
     }
   }
-  EXPECT_THAT(names, ElementsAre("GunStateQuery", "IsSneaking", "WeaponDrawnExclusionQuery", "IsInCombat",
-                                 "IsInLandVehicle", "ActorValuePercentQuery", "ActorValuePercentQuery",
-                                 "ActorValuePercentQuery", "IsOverencumbered", "IsJumping",
-                                 "AreHostilesNearby", "HasDamagingActiveEffect", "ActorValueQuery",
-                                 "FormNumberCheck", "FormNumberCheck", "BuildConditionParams",
-                                 "EvaluateConditionList", "EvaluateConditionList", "EvaluateConditionList",
-                                 "EvaluateConditionList", "EvaluateConditionList", "EvaluateConditionList",
-                                 "EvaluateConditionList", "EvaluateConditionList", "EvaluateConditionList"));
+  // Each value with a call of its own in its order (host/game_values.h), the
+  // weapon's exclusion in the weapon's place; then the overrides, the
+  // parameters once and the nine condition lists.
+  std::vector<std::string> expected;
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) {
+    if (value.value == Orlendi::GameValue::WeaponDrawn) expected.push_back("WeaponDrawnExclusionQuery");
+    if (value.read != Orlendi::GameRead::ByHand) expected.push_back(value.function);
+  }
+  for (const char* call : {"FormNumberCheck", "FormNumberCheck", "BuildConditionParams"})
+    expected.push_back(call);
+  for (int list = 0; list < 9; ++list) expected.push_back("EvaluateConditionList");
+  EXPECT_EQ(names, expected);
+  // The game's own order of the calls it has always been asked, whatever is asked between them.
+  const std::vector<std::string> gameOrder = {"GunStateQuery",
+                                              "IsSneaking",
+                                              "WeaponDrawnExclusionQuery",
+                                              "IsInCombat",
+                                              "IsInLandVehicle",
+                                              "ActorValuePercentQuery",
+                                              "ActorValuePercentQuery",
+                                              "ActorValuePercentQuery",
+                                              "IsOverencumbered",
+                                              "IsJumping",
+                                              "AreHostilesNearby",
+                                              "HasDamagingActiveEffect",
+                                              "ActorValueQuery",
+                                              "FormNumberCheck",
+                                              "FormNumberCheck",
+                                              "BuildConditionParams"};
+  auto next = names.begin();
+  for (const std::string& call : gameOrder) {
+    next = std::find(next, names.end(), call);
+    ASSERT_NE(next, names.end()) << call << " is not asked in the game's order";
+    ++next;
+  }
 }
 
 TEST_F(EvaluationTest, ValueQueriesAskForTheirOwnForms) {
@@ -451,7 +480,6 @@ TEST_F(EvaluationTest, NoConditionListMeansNoParameters) {
   for (std::size_t element = 0; element < 9; ++element) {
     Standin::SetConditionListEmpty(ConditionForm(static_cast<HudElement>(element)), true);
   }
-  EXPECT_FALSE(Orlendi::AnyConditionFormPresent());
   Evaluate();
   EXPECT_EQ(Standin::PlayerQueryCount("BuildConditionParams"), 0);
   EXPECT_EQ(Standin::PlayerQueryCount("EvaluateConditionList"), 0);
@@ -486,20 +514,6 @@ TEST_F(EvaluationTest, AnyDecidedSeesEachElement) {
   EXPECT_FALSE(Orlendi::AnyDecided());
   Orlendi::evaluationState.decisions[10] = VisibilityState::Hide;
   EXPECT_TRUE(Orlendi::AnyDecided());
-}
-
-TEST_F(EvaluationTest, VehicleBoostBelowCompares) {
-  Orlendi::elementSettings[0].fShowBelowVehicleBoostPackPercent = 30.0f;
-  struct Row {
-    float value;
-    bool below;
-  };
-  for (const Row& row : {Row{30.0f, true}, Row{29.0f, true}, Row{30.01f, false}, Row{FLT_MIN, false},
-                         Row{Nan, false}, Row{0.0f, true}, Row{-1.0f, true}}) {
-    SCOPED_TRACE(row.value);
-    EXPECT_EQ(Orlendi::VehicleBoostBelow(row.value, HudElement::TopCenterGroup), row.below);
-  }
-  EXPECT_FALSE(Orlendi::VehicleBoostBelow(1.0f, HudElement::ButtonBackground));
 }
 
 // ---------------------------------------------------------------------------

@@ -70,12 +70,11 @@ class GameLockTest : public VisibilityScene, public ::testing::WithParamInterfac
     VisibilityScene::SetUp();
     Standin::InstallGameCalls();
     ASSERT_TRUE(Orlendi::CreateTrampoline());
-    ASSERT_EQ(
-        Orlendi::InstallCallHook(Orlendi::HostAddress(Orlendi::HostOffset::MenuTrackingSite),
-                                 reinterpret_cast<std::uintptr_t>(&Orlendi::Updater::External::NativeFunc01),
-                                 Orlendi::savedMenuTrackingTarget)
-            .code,
-        Orlendi::HookInstallCode::Installed);
+    ASSERT_EQ(Orlendi::InstallCallHook(Orlendi::HostAddress(Orlendi::HostOffset::MenuTrackingSite),
+                                       reinterpret_cast<std::uintptr_t>(&Orlendi::TrackMenusThenCallGame),
+                                       Orlendi::savedMenuTrackingTarget)
+                  .code,
+              Orlendi::HookInstallCode::Installed);
     LoadIni("[TopCenterGroup]\nbShowAlways=1\n");
     TrackMenus();  // the menus as they stand
     Standin::EnableGameLock(true);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -21,6 +20,7 @@ using Orlendi::GlobalSettings;
 using Orlendi::Rule;
 using Orlendi::RuleSet;
 using Orlendi::RuleSnapshot;
+using V = Orlendi::GameValue;
 
 constexpr std::int64_t Ms = 1'000'000;
 constexpr std::int64_t Now = 100'000 * Ms;
@@ -48,7 +48,7 @@ TEST_P(Judge, ReturnsTheRulesThatHold) {
   if (row.settings) row.settings(settings);
   // Full meters: the default thresholds of 0 meet a meter at 0.
   RuleSnapshot snapshot;
-  snapshot.healthPercent = snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
+  for (const V value : {V::Health, V::Oxygen, V::BoostPack}) snapshot.Set(value, 100);
   if (row.game) row.game(snapshot);
   const Orlendi::RuleOutcome outcome =
       Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now, {});
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.elements[Orlendi::SitWaitMenuSettingsRecord].bShowButtonBar = true;
                                   s.elements[Orlendi::SitWaitMenuSettingsRecord].bShowInCombat = true;
                                 },
-                                [](RuleSnapshot& g) { g.inCombat = true; },
+                                [](RuleSnapshot& g) { g.Set(V::InCombat, 1); },
                                 {{Button, Bit(Rule::Always)}}},
                       JudgeCase{"ButtonBackground",
                                 [](Settings& s) {
@@ -94,34 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Settings& s) {
                                   s.elements[Top].eShowInGunState = {2, -2};
                                 },
-                                [](RuleSnapshot& g) { g.gunState = -2.5f; },
+                                [](RuleSnapshot& g) { g.Set(V::GunState, -2.5f); },
                                 {{Top, Bit(Rule::GunState)}}},
                       JudgeCase{"GunStateNaNMatchesNothing",
                                 [](Settings& s) { s.elements[Top].eShowInGunState = {0}; },
-                                [](RuleSnapshot& g) { g.gunState = std::numeric_limits<float>::quiet_NaN(); },
+                                [](RuleSnapshot& g) {
+                                  g.Set(V::GunState, std::numeric_limits<float>::quiet_NaN());
+                                },
                                 {}},
                       JudgeCase{"Sneaking",
                                 TopFlag(&ElementSettings::bShowWhileSneaking),
-                                [](RuleSnapshot& g) { g.sneaking = true; },
+                                [](RuleSnapshot& g) { g.Set(V::Sneaking, 1); },
                                 {{Top, Bit(Rule::Sneaking)}}},
-                      JudgeCase{"WeaponDrawnByItsBits",
+                      JudgeCase{"WeaponDrawn",
                                 TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
-                                [](RuleSnapshot& g) { g.weaponStateBits = 3; },
+                                [](RuleSnapshot& g) { g.Set(V::WeaponDrawn, 1); },
                                 {{Top, Bit(Rule::WeaponDrawn)}}},
-                      JudgeCase{"WeaponDrawnButExcluded",
-                                TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
-                                [](RuleSnapshot& g) {
-                                  g.weaponStateBits = 1;
-                                  g.weaponDrawnExcluded = true;
-                                },
-                                {}},
-                      JudgeCase{"WeaponBitsFourAreNotDrawn",
-                                TopFlag(&ElementSettings::bShowWhileWeaponDrawn),
-                                [](RuleSnapshot& g) { g.weaponStateBits = 4; },
-                                {}},
                       JudgeCase{"Combat",
                                 TopFlag(&ElementSettings::bShowInCombat),
-                                [](RuleSnapshot& g) { g.inCombat = true; },
+                                [](RuleSnapshot& g) { g.Set(V::InCombat, 1); },
                                 {{Top, Bit(Rule::Combat)}}},
                       JudgeCase{"CombatAndWeaponTogether",
                                 [](Settings& s) {
@@ -129,39 +120,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.elements[Top].bShowWhileWeaponDrawn = true;
                                 },
                                 [](RuleSnapshot& g) {
-                                  g.inCombat = true;
-                                  g.weaponStateBits = 2;
+                                  g.Set(V::InCombat, 1);
+                                  g.Set(V::WeaponDrawn, 1);
                                 },
                                 {{Top, Bit(Rule::Combat) | Bit(Rule::WeaponDrawn)}}},
                       JudgeCase{"LandVehicle",
                                 TopFlag(&ElementSettings::bShowInLandVehicle),
-                                [](RuleSnapshot& g) { g.inLandVehicle = true; },
+                                [](RuleSnapshot& g) { g.Set(V::InLandVehicle, 1); },
                                 {{Top, Bit(Rule::LandVehicle)}}},
                       JudgeCase{"VehicleBoostAtTheThreshold",
                                 [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 30; },
                                 [](RuleSnapshot& g) {
-                                  g.inLandVehicle = true;
-                                  g.vehicleBoost = 30;
+                                  g.Set(V::InLandVehicle, 1);
+                                  g.Set(V::VehicleBoost, 30);
                                 },
                                 {{Top, Bit(Rule::VehicleBoostLow)}}},
                       JudgeCase{"VehicleBoostNoneFromTheGame",
                                 [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 30; },
                                 [](RuleSnapshot& g) {
-                                  g.inLandVehicle = true;
-                                  g.vehicleBoost = FLT_MIN;
+                                  g.Set(V::InLandVehicle, 1);
+                                  g.Set(V::VehicleBoost, Orlendi::NoVehicleBoost);
+                                  g.given[Orlendi::IndexOf(V::VehicleBoost)] = false;
                                 },
                                 {}},
                       JudgeCase{"VehicleBoostThresholdZeroIsOff",
                                 [](Settings& s) { s.elements[Top].fShowBelowVehicleBoostPackPercent = 0; },
                                 [](RuleSnapshot& g) {
-                                  g.inLandVehicle = true;
-                                  g.vehicleBoost = 0;
+                                  g.Set(V::InLandVehicle, 1);
+                                  g.Set(V::VehicleBoost, 0);
                                 },
                                 {}},
                       JudgeCase{"VehicleAimNeedsTheKeySetting",
                                 [](Settings& s) { s.elements[Top].bShowWhileVehicleAim = true; },
                                 [](RuleSnapshot& g) {
-                                  g.inLandVehicle = true;
+                                  g.Set(V::InLandVehicle, 1);
                                   g.vehicleAimKeyDown = true;
                                 },
                                 {}},
@@ -171,21 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.elements[Top].bShowWhileVehicleAim = true;
                                 },
                                 [](RuleSnapshot& g) {
-                                  g.inLandVehicle = true;
+                                  g.Set(V::InLandVehicle, 1);
                                   g.vehicleAimKeyDown = true;
                                 },
                                 {{Top, Bit(Rule::VehicleAim)}}},
                       JudgeCase{"WeaponUsageWithinTheWindow",
                                 TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
                                 [](RuleSnapshot& g) {
-                                  g.weaponStateBits = 1;
+                                  g.Set(V::WeaponDrawn, 1);
                                   g.lastWeaponUsageTime = Now - 2999 * Ms;
                                 },
                                 {{Top, Bit(Rule::WeaponUsage)}}},
                       JudgeCase{"WeaponUsageExactlyThreeSecondsAgo",
                                 TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
                                 [](RuleSnapshot& g) {
-                                  g.weaponStateBits = 1;
+                                  g.Set(V::WeaponDrawn, 1);
                                   g.lastWeaponUsageTime = Now - 3000 * Ms;
                                 },
                                 {}},
@@ -195,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {}},
                       JudgeCase{"HealthThresholdZeroAtZero",
                                 nullptr,
-                                [](RuleSnapshot& g) { g.healthPercent = 0; },
+                                [](RuleSnapshot& g) { g.Set(V::Health, 0); },
                                 // Every HUD element's threshold is 0 by default: met at 0.
                                 {{0, Bit(Rule::HealthLow)},
                                  {1, Bit(Rule::HealthLow)},
@@ -208,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  {8, Bit(Rule::HealthLow)}}},
                       JudgeCase{"HealthAbove",
                                 [](Settings& s) { s.elements[Right].fShowBelowHealthPercent = 40; },
-                                [](RuleSnapshot& g) { g.healthPercent = 40.5f; },
+                                [](RuleSnapshot& g) { g.Set(V::Health, 40.5f); },
                                 {}},
                       JudgeCase{"HealthAtOrBelow",
                                 [](Settings& s) { s.elements[Right].fShowBelowHealthPercent = 40; },
-                                [](RuleSnapshot& g) { g.healthPercent = 40; },
+                                [](RuleSnapshot& g) { g.Set(V::Health, 40); },
                                 {{Right, Bit(Rule::HealthLow)}}},
                       JudgeCase{"OxygenAndBoostPack",
                                 [](Settings& s) {
@@ -220,46 +212,46 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.elements[Right].fShowBelowBoostPackPercent = 50;
                                 },
                                 [](RuleSnapshot& g) {
-                                  g.oxygenPercent = 10;
-                                  g.boostPackPercent = 50;
+                                  g.Set(V::Oxygen, 10);
+                                  g.Set(V::BoostPack, 50);
                                 },
                                 {{Right, Bit(Rule::OxygenLow) | Bit(Rule::BoostPackLow)}}},
                       JudgeCase{"Overencumbered",
                                 TopFlag(&ElementSettings::bShowIfOverencumbered),
-                                [](RuleSnapshot& g) { g.overencumbered = true; },
+                                [](RuleSnapshot& g) { g.Set(V::Overencumbered, 1); },
                                 {{Top, Bit(Rule::Overencumbered)}}},
                       JudgeCase{"Jumping",
                                 TopFlag(&ElementSettings::bShowIfJumping),
-                                [](RuleSnapshot& g) { g.jumping = true; },
+                                [](RuleSnapshot& g) { g.Set(V::Jumping, 1); },
                                 {{Top, Bit(Rule::Jumping)}}},
                       JudgeCase{"Hostiles",
                                 TopFlag(&ElementSettings::bShowWhenHostilesAreNearby),
-                                [](RuleSnapshot& g) { g.hostilesNear = true; },
+                                [](RuleSnapshot& g) { g.Set(V::HostilesNear, 1); },
                                 {{Top, Bit(Rule::HostilesNear)}}},
                       JudgeCase{"DamagingEffect",
                                 TopFlag(&ElementSettings::bShowIfTakingHealthDamageFromActiveEffect),
-                                [](RuleSnapshot& g) { g.damagingEffect = true; },
+                                [](RuleSnapshot& g) { g.Set(V::DamagingEffect, 1); },
                                 {{Top, Bit(Rule::DamagingEffect)}}},
                       JudgeCase{"HudWatchExactlyOne",
                                 TopFlag(&ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect),
-                                [](RuleSnapshot& g) {
-                                  g.hudWatchRead = true;
-                                  g.hudWatch = 1.0f;
-                                },
+                                [](RuleSnapshot& g) { g.Set(V::HudWatch, 1.0f); },
                                 {{Top, Bit(Rule::HudWatch)}}},
                       JudgeCase{"HudWatchWithoutItsForm",
                                 TopFlag(&ElementSettings::bShowIfHUDWatchShowsEnvironmentEffect),
-                                [](RuleSnapshot& g) { g.hudWatch = 1.0f; },
+                                [](RuleSnapshot& g) {
+                                  g.Set(V::HudWatch, 1.0f);
+                                  g.given[Orlendi::IndexOf(V::HudWatch)] = false;
+                                },
                                 {}},
                       JudgeCase{"ActivateMode",
                                 TopFlag(&ElementSettings::bShowInActivateMode),
-                                [](RuleSnapshot& g) { g.activationActive = true; },
+                                [](RuleSnapshot& g) { g.Set(V::ActivateMode, 1); },
                                 {{Top, Bit(Rule::ActivateMode)}}},
                       JudgeCase{"ActivateModeNotInAVehicle",
                                 TopFlag(&ElementSettings::bShowInActivateMode),
                                 [](RuleSnapshot& g) {
-                                  g.activationActive = true;
-                                  g.inLandVehicle = true;
+                                  g.Set(V::ActivateMode, 1);
+                                  g.Set(V::InLandVehicle, 1);
                                 },
                                 {}},
                       JudgeCase{"ConditionList",
@@ -271,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                           TopFlag(&ElementSettings::bShowInActivateMode),
                           [](RuleSnapshot& g) {
                             g.overrideShowsAll = true;
-                            g.activationActive = true;
+                            g.Set(V::ActivateMode, 1);
                             g.conditionHolds[Top] = 1;
                           },
                           {},
@@ -292,6 +284,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{Top, Bit(Rule::Always)}},
                                 AllShownReason::NoActivation}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// In a land vehicle, its boost against a threshold of 30: at or below it
+// holds, a NaN never does.
+TEST(Judge, VehicleBoostAgainstItsThreshold) {
+  const struct {
+    float boost;
+    bool holds;
+  } rows[] = {{30.0f, true}, {29.0f, true}, {30.01f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+              {0.0f, true},  {-1.0f, true}};
+  Settings settings;
+  settings.elements[Top].fShowBelowVehicleBoostPackPercent = 30;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.boost);
+    RuleSnapshot snapshot;
+    for (const V value : {V::Health, V::Oxygen, V::BoostPack}) snapshot.Set(value, 100);
+    snapshot.Set(V::InLandVehicle, 1);
+    snapshot.Set(V::VehicleBoost, row.boost);
+    const Orlendi::RuleOutcome outcome =
+        Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now, {});
+    EXPECT_EQ(outcome.holding[Top], row.holds ? Bit(Rule::VehicleBoostLow) : 0u);
+  }
+}
 
 TEST(Judge, FirstOpenMenuAsksInOrderAndStopsAtTheFirstOpen) {
   const std::vector<std::string> names = {"", "PauseMenu", "ScopeMenu", "InventoryMenu"};
@@ -319,7 +333,7 @@ TEST(Judge, RulesHaveWordsWhileTheyHoldAndWhenTheyEnd) {
   settings.sShowWhileMenuOpen = {"ScopeMenu"};
   RuleSnapshot snapshot;
   snapshot.openMenuAt[Top] = 0;
-  snapshot.gunState = 2.9f;
+  snapshot.Set(V::GunState, 2.9f);
   const auto words = [&](Rule rule) {
     return Orlendi::RuleHoldsText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot, {}) + " / " +
            Orlendi::RuleEndedText(rule, Orlendi::HudElement::TopCenterGroup, settings, snapshot, {});
@@ -386,9 +400,10 @@ TEST_P(RevealJudge, HoldsWhileTheValueChangedLately) {
   Orlendi::RevealMemory memory;
   for (const RevealStep& step : row.steps) {
     RuleSnapshot snapshot;
-    snapshot.healthRead = !std::isnan(step.value);
-    snapshot.healthPercent = snapshot.healthRead ? step.value : 0.0f;
-    snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
+    snapshot.given[Orlendi::IndexOf(V::Health)] = !std::isnan(step.value);
+    snapshot.Set(V::Health, std::isnan(step.value) ? 0.0f : step.value);
+    snapshot.Set(V::Oxygen, 100);
+    snapshot.Set(V::BoostPack, 100);
     const Orlendi::RuleOutcome outcome =
         Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + step.atMs * Ms, memory);
     memory = outcome.reveals;
@@ -471,9 +486,9 @@ TEST(RevealJudge, AnElementWatchesTwoValuesEachOnItsOwn) {
   Orlendi::RevealMemory memory;
   const auto pass = [&](float health, float oxygen, std::int64_t atMs) {
     RuleSnapshot snapshot;
-    snapshot.healthPercent = health;
-    snapshot.oxygenPercent = oxygen;
-    snapshot.boostPackPercent = 100;
+    snapshot.Set(V::Health, health);
+    snapshot.Set(V::Oxygen, oxygen);
+    snapshot.Set(V::BoostPack, 100);
     const Orlendi::RuleOutcome outcome =
         Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + atMs * Ms, memory);
     memory = outcome.reveals;
@@ -501,9 +516,11 @@ TEST(RevealJudge, GlobalDefaultsAndTheVehiclesBoost) {
   Orlendi::RevealMemory memory;
   const auto pass = [&](bool inVehicle, float boost, std::int64_t atMs) {
     RuleSnapshot snapshot;
-    snapshot.healthPercent = snapshot.oxygenPercent = snapshot.boostPackPercent = 100;
-    snapshot.inLandVehicle = inVehicle;
-    snapshot.vehicleBoost = boost;
+    for (const V value : {V::Health, V::Oxygen, V::BoostPack}) snapshot.Set(value, 100);
+    snapshot.Set(V::InLandVehicle, inVehicle ? 1.0f : 0.0f);
+    snapshot.Set(V::VehicleBoost, boost);
+    // As the reading gives it: only in a vehicle, and not when the game gives none.
+    snapshot.given[Orlendi::IndexOf(V::VehicleBoost)] = inVehicle && boost != Orlendi::NoVehicleBoost;
     const Orlendi::RuleOutcome outcome =
         Orlendi::JudgeRules(settings.global, settings.elements, snapshot, Now + atMs * Ms, memory);
     memory = outcome.reveals;
@@ -516,7 +533,7 @@ TEST(RevealJudge, GlobalDefaultsAndTheVehiclesBoost) {
   EXPECT_FALSE(pass(true, 85, 600)) << "[Global]'s 500 ms are over";
   EXPECT_FALSE(pass(false, 20, 650)) << "out of the vehicle the value is an old one";
   EXPECT_FALSE(pass(true, 20, 700)) << "back in one: a new count";
-  EXPECT_FALSE(pass(true, FLT_MIN, 750)) << "the game gives none";
+  EXPECT_FALSE(pass(true, Orlendi::NoVehicleBoost, 750)) << "the game gives none";
 }
 
 }  // namespace

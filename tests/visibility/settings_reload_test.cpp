@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "config/settings_fields.h"
 #include "hooks/menu_tracking.h"
 #include "hud/key_poll.h"
+#include "standin/game.h"
 #include "standin/iat.h"
 #include "visibility/manual_toggle.h"
 #include "visibility_scene.h"
@@ -198,7 +202,9 @@ TEST_F(SettingsReloadTest, TheSettingsAreInEffectByTheEndOfTheGrace) {
   DeliverSaveLoad();
   // The reads take less than the grace (here: no game time at all).
   ASSERT_TRUE(Standin::WaitForSettingsReader());
-  EXPECT_EQ(DescribeAll().front(), "toggle=36 aim=0 sounds=1 keys:");
+  Orlendi::GlobalSettings newGlobal;  // NewIni's [Global]
+  newGlobal.iHUDToggle = 0x24;
+  EXPECT_EQ(DescribeAll().front(), Describe(newGlobal));
   PlayFor(475);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
   EXPECT_FALSE(RulesRan());
@@ -345,6 +351,258 @@ TEST_F(SettingsReloadTest, NoGameThreadWaitsForTheReader) {
   EXPECT_TRUE(WatchedReader::Reads().empty());
   WatchedReader::Release();
   ASSERT_TRUE(Standin::WaitForSettingsReader());
+}
+
+// --- a change saved to either file, with the folder watched ---
+
+constexpr const char* WatchedOldIni =
+    "[Global]\nbReloadOnFileChange=1\niHUDToggle=2D\nePlayerWeaponUsageKeys=0x52\n"
+    "[TopCenterGroup]\nbShowAlways=1\n";
+constexpr const char* WatchedNewIni =
+    "[Global]\nbReloadOnFileChange=1\niHUDToggle=24\n[RightMeters]\nbShowAlways=1\n";
+// On top of WatchedOldIni: the crosshair shown instead of the compass.
+constexpr const char* CustomEdit = "[TopCenterGroup]\nbShowAlways=0\n[CenterGroup]\nbShowAlways=1\n";
+constexpr unsigned CustomShown = Bit(Orlendi::HudElement::CenterGroup);
+constexpr const char* Quiet = "UIMenuGeneralOK";
+
+// The settings of a save/load with bReloadOnFileChange set, the grace over:
+// the reader watches the plugin folder.
+class WatchedFolderTest : public SettingsReloadTest {
+ protected:
+  void SetUp() override {
+    SettingsReloadTest::SetUp();
+    folder.WriteIni("Orlendi", WatchedOldIni);
+    SaveLoad();
+    PlayFor(500);
+    oldSettings = DescribeAll();
+    ASSERT_EQ(Standin::FolderWatches().size(), 1u);
+    WatchedReader::Clear();
+    Standin::ClearPlayedSounds();
+    ClearLogs();
+  }
+
+  // A save, as an editor makes it or written in place; the reader has looked
+  // at it once this returns.
+  void Save(const char* baseName, const char* text, bool asEditor = true) {
+    if (asEditor) {
+      Standin::SaveAsEditor(folder.IniPath(baseName), text);
+    } else {
+      folder.WriteIni(baseName, text);
+      Standin::NotifyFolderChanged();
+    }
+    ASSERT_TRUE(Standin::WaitForSettingsReader());
+  }
+  // The rounds of reads since the last Clear: each starts with [Global] of
+  // Orlendi.ini, the first section a load reads.
+  static int ReadRounds() {
+    int rounds = 0;
+    bool inGlobal = false;
+    for (const Read& read : WatchedReader::Reads()) {
+      const bool global = read.section == "Global" && read.path.ends_with("\\Orlendi.ini");
+      if (global && !inGlobal) ++rounds;
+      inGlobal = global;
+    }
+    return rounds;
+  }
+  // The pass that adopts a saved file's settings, then the rules' pass and
+  // its apply.
+  void ExpectShownAfterTwoPasses(unsigned shown) {
+    PlayFor(50);
+    // The sit-and-wait menu is closed: its buttons are not written.
+    for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
+      EXPECT_EQ(Alpha(element), (shown >> element) & 1u ? 1.0 : 0.0) << element;
+    }
+  }
+};
+
+struct SavedChange {
+  const char* name;
+  const char* baseName;
+  const char* text;
+  bool asEditor;  // a temporary file renamed over it, or written in place
+  unsigned shown;
+  std::vector<std::string> sounds;
+};
+
+void PrintTo(const SavedChange& change, std::ostream* out) { *out << change.name; }
+
+class SavedChangeTest : public WatchedFolderTest, public ::testing::WithParamInterface<SavedChange> {};
+
+TEST_P(SavedChangeTest, IsReadOnceLeftAloneAndInEffectFromTheNextPassWithNoGrace) {
+  const SavedChange& change = GetParam();
+  const std::int64_t saved = Orlendi::MonotonicNow();
+  Save(change.baseName, change.text, change.asEditor);
+  EXPECT_EQ(Standin::SettingsReaderDeadline(), saved + 250 * Ms);
+  PlayFor(225);
+  EXPECT_EQ(ReadRounds(), 0);
+  EXPECT_EQ(DescribeAll(), oldSettings);
+
+  // Read when the file has been left alone for 250 ms, in no game time, by
+  // the reader; staged, not adopted.
+  Standin::AdvanceClockMs(25);
+  EXPECT_EQ(ReadRounds(), 1);
+  for (const Read& read : WatchedReader::Reads()) EXPECT_NE(read.thread, GetCurrentThreadId());
+  EXPECT_EQ(DescribeAll(), oldSettings);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::IsEmpty());
+
+  // The next pass adopts them, with its sound, and holds nothing back.
+  DeliverPlayerUpdate();
+  EXPECT_NE(DescribeAll(), oldSettings);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::ElementsAreArray(change.sounds));
+  EXPECT_FALSE(Orlendi::evaluationState.graceActive);
+  ExpectShownAfterTwoPasses(change.shown);
+  EXPECT_EQ(ReadRounds(), 1);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::ElementsAreArray(change.sounds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherFile, SavedChangeTest,
+    ::testing::Values(
+        SavedChange{"DefaultRenamedOver", "Orlendi", WatchedNewIni, true, NewShown, {Quiet}},
+        SavedChange{"DefaultWrittenInPlace", "Orlendi", WatchedNewIni, false, NewShown, {Quiet}},
+        SavedChange{"CustomRenamedOver", "OrlendiCustom", CustomEdit, true, CustomShown, {Quiet}},
+        SavedChange{"CustomMadeInPlace", "OrlendiCustom", CustomEdit, false, CustomShown, {Quiet}},
+        // The new settings say whether it sounds.
+        SavedChange{"CustomWithoutSounds",
+                    "OrlendiCustom",
+                    "[Global]\nbPlayUIFeedbackSounds=0\n[TopCenterGroup]\nbShowAlways=0\n",
+                    true,
+                    0,
+                    {}}),
+    [](const ::testing::TestParamInfo<SavedChange>& info) { return std::string(info.param.name); });
+
+TEST_F(WatchedFolderTest, TwoSavesWithinTheQuietTimeAreReadOnce) {
+  Save("OrlendiCustom", "[CenterGroup]\nbShowAlways=1\n");
+  PlayFor(200);
+  const std::int64_t second = Orlendi::MonotonicNow();
+  Save("OrlendiCustom", CustomEdit);
+  EXPECT_EQ(Standin::SettingsReaderDeadline(), second + 250 * Ms);
+  PlayFor(225);
+  EXPECT_EQ(ReadRounds(), 0);
+  Standin::AdvanceClockMs(25);
+  EXPECT_EQ(ReadRounds(), 1);
+  DeliverPlayerUpdate();
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::ElementsAre(Quiet));
+  ExpectShownAfterTwoPasses(CustomShown);
+}
+
+TEST_F(WatchedFolderTest, AnotherFileOfTheFolderStartsNoRead) {
+  Save("OrlendiCustom.ini.bak", CustomEdit);  // OrlendiCustom.ini.bak.ini
+  EXPECT_EQ(Standin::SettingsReaderDeadline(), std::nullopt);
+  PlayFor(1000);
+  EXPECT_EQ(ReadRounds(), 0);
+  EXPECT_EQ(DescribeAll(), oldSettings);
+}
+
+TEST_F(WatchedFolderTest, AFileChangingUnderTheReadIsReadAgainOnceWhole) {
+  // The editor stopped half-way; its last write comes while the reader reads.
+  Save("OrlendiCustom", "[CenterGroup]\nbSho");
+  WatchedReader::HoldRead(1);
+  {
+    GameThread clock([] { Standin::AdvanceClockMs(250); });
+    ASSERT_TRUE(WatchedReader::WaitsIn(1));
+    folder.WriteIni("OrlendiCustom", CustomEdit);
+    Standin::NotifyFolderChanged();
+    WatchedReader::Release();
+    EXPECT_TRUE(clock.DoneWithin(5000));
+  }
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  EXPECT_EQ(ReadRounds(), 1);
+  PlayFor(225);
+  // Nothing of the torn read was taken.
+  EXPECT_EQ(DescribeAll(), oldSettings);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::IsEmpty());
+  EXPECT_EQ(ReadRounds(), 1);
+  // Read again once left alone for 250 ms from the write seen under the read.
+  Standin::AdvanceClockMs(25);
+  EXPECT_EQ(ReadRounds(), 2);
+  DeliverPlayerUpdate();
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::ElementsAre(Quiet));
+  ExpectShownAfterTwoPasses(CustomShown);
+}
+
+TEST_F(WatchedFolderTest, AFileAnotherProgramHoldsLockedIsReadOnceLetGo) {
+  // An editor that keeps the file to itself while it writes: nobody else may open it.
+  const std::string path = folder.IniPath("OrlendiCustom");
+  const HANDLE locked = CreateFileW(std::wstring(path.begin(), path.end()).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(locked, CustomEdit, static_cast<DWORD>(std::strlen(CustomEdit)), &written, nullptr));
+  Standin::NotifyFolderChanged();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  const std::int64_t saved = Orlendi::MonotonicNow();
+
+  // Read at 250 ms, and again 500 ms and 1 s after that: the file reads as
+  // empty, so nothing is taken.
+  PlayFor(250);
+  EXPECT_EQ(ReadRounds(), 1);
+  EXPECT_EQ(Standin::SettingsReaderDeadline(), saved + 750 * Ms);
+  PlayFor(500);
+  EXPECT_EQ(ReadRounds(), 2);
+  EXPECT_EQ(Standin::SettingsReaderDeadline(), saved + 1750 * Ms);
+  EXPECT_EQ(DescribeAll(), oldSettings);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::IsEmpty());
+
+  // Let go with no further change: the next try reads it whole.
+  CloseHandle(locked);
+  PlayFor(1000);
+  EXPECT_EQ(ReadRounds(), 3);
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::ElementsAre(Quiet));
+  ExpectShownAfterTwoPasses(CustomShown);
+}
+
+TEST_F(WatchedFolderTest, ASaveLoadDuringTheReadIsReadAgainWithItsGrace) {
+  Save("OrlendiCustom", CustomEdit);
+  WatchedReader::HoldRead(1);
+  {
+    GameThread clock([] { Standin::AdvanceClockMs(250); });
+    ASSERT_TRUE(WatchedReader::WaitsIn(1));
+    GameThread save([] { DeliverSaveLoad(); });
+    EXPECT_TRUE(save.DoneWithin(2000)) << "the save waits for the reader";
+    WatchedReader::Release();
+    EXPECT_TRUE(clock.DoneWithin(5000));
+  }
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  // The saved file's read dropped, the save's read whole, as after any save.
+  EXPECT_EQ(ReadRounds(), 2);
+  PlayFor(475);
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(RulesDecide(), ShownOnly(CustomShown));
+  EXPECT_THAT(Standin::PlayedSoundNames(), ::testing::IsEmpty());
+  // Nothing is left to read for the saved file.
+  PlayFor(1000);
+  EXPECT_EQ(ReadRounds(), 2);
+}
+
+TEST_F(WatchedFolderTest, TurnedOffInASavedFileTheFolderIsNoLongerWatched) {
+  Save("OrlendiCustom", "[Global]\nbReloadOnFileChange=0\n");
+  PlayFor(250);
+  ASSERT_EQ(ReadRounds(), 1);
+  ASSERT_EQ(Standin::FolderWatches().size(), 1u);
+  EXPECT_FALSE(Standin::FolderWatches()[0].open);
+  EXPECT_FALSE(Orlendi::globalSettings.bReloadOnFileChange);
+
+  Save("OrlendiCustom", CustomEdit);
+  PlayFor(1000);
+  EXPECT_EQ(ReadRounds(), 1);
+  EXPECT_FALSE(Orlendi::elementSettings[3].bShowAlways);
+}
+
+TEST_F(SettingsReloadTest, WithTheKeyOffNoWatchIsMadeAndNoFileIsAskedAbout) {
+  Standin::ClearFileCalls();
+  SaveLoad();  // NewIni: no bReloadOnFileChange
+  EXPECT_THAT(Standin::FolderWatches(), ::testing::IsEmpty());
+  EXPECT_THAT(Standin::FileInfoQueries(), ::testing::IsEmpty());
+  EXPECT_THAT(Standin::FileOpens(), ::testing::IsEmpty());
+
+  WatchedReader::Clear();
+  Standin::SaveAsEditor(folder.IniPath("OrlendiCustom"), CustomEdit);
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  PlayFor(1000);
+  EXPECT_TRUE(WatchedReader::Reads().empty());
+  EXPECT_FALSE(Orlendi::elementSettings[3].bShowAlways);
+  EXPECT_THAT(Standin::FileInfoQueries(), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -31,9 +31,6 @@ const std::string_view SitWaitMenuSection{ScopeSection(Scope::SitWaitMenu)};
 // sit-and-wait menu's two elements are shown by the keys of SitWaitMenuSection.
 constexpr std::string_view UnusedElementSection = ElementSectionNames[SitWaitMenuSettingsRecord];
 constexpr std::size_t ShownElementSections = SitWaitMenuSettingsRecord;
-// While one of these is open the evaluation leaves every element as it is.
-constexpr std::string_view MenusThatLeaveTheHud[] = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu",
-                                                     "EndGameCreditsMenu"};
 
 // The two rows of a scope's opacity pair: the shown opacity, then the resting one.
 std::pair<const SettingKey*, const SettingKey*> OpacityPairOf(Scope scope) {
@@ -474,36 +471,40 @@ struct Checker {
     return nullptr;
   }
 
+  // The load's own parse decides (TakenKeyCode); what is not taken is explained here.
   void KeyCode(const FileView& view, std::string_view section, const SettingKey& row, std::int32_t& field) {
     const char* key = row.key;
     const ReadValue read = Read(view, section, key);
     if (read.text.empty()) return;
+    if (const std::optional<std::int32_t> taken = TakenKeyCode(row, read.text, report.global)) {
+      const auto code = static_cast<std::uint32_t>(*taken);
+      KeyCodeHints(view, read.line, section, key, read.text, code);
+      if (field == *taken) RepeatNote(view, read, section, key, ShowKeyCode(field));
+      field = *taken;
+      SetOrigin(view, section, key, read.line);
+      return;
+    }
     const std::optional<std::uint32_t> code = ParseIniKeyCode(read.text);
     if (!code) {
       const std::string_view digits = HexDigitsPart(read.text);
       const bool hasDigits = !digits.empty() && IsHexDigit(digits.front());
       Add(hasDigits ? DiagnosticKind::KeyCodeOutOfRange : DiagnosticKind::KeyCodeNoDigits, view, read.line,
           section, key, read.text, NoCodeReason(read.text) + Keeps(section, key, ShowKeyCode(field)));
-      return;
-    }
-    if (*code == 0) {
+    } else if (*code == 0) {
       if (field == 0) return;  // no key, as written
       Add(DiagnosticKind::CustomZeroKeyCode, view, read.line, section, key, read.text,
           "0 cannot remove the key: only " + RangeText(Kind::KeyCode) + " is accepted here" +
               Keeps(section, key, ShowKeyCode(field)) +
               "; to have no key, set it in OrlendiCustom.ini to a key you never press, such as 87 (F24)");
-      return;
-    }
-    if (*code > static_cast<std::uint32_t>(AcceptedRange(Kind::KeyCode)->highest)) {
+    } else if (*code > static_cast<std::uint32_t>(AcceptedRange(Kind::KeyCode)->highest)) {
       Add(DiagnosticKind::KeyCodeOutOfRange, view, read.line, section, key, read.text,
           Quoted(read.text) + " is read as " + Hex(*code) + ", outside " + RangeText(Kind::KeyCode) +
               Keeps(section, key, ShowKeyCode(field)));
-      return;
-    }
-    KeyCodeHints(view, read.line, section, key, read.text, *code);
-    const SettingKey* other = row.differentFrom != nullptr ? GlobalRowOfField(row.differentFrom) : nullptr;
-    if (other != nullptr && static_cast<std::uint32_t>(report.global.*row.differentFrom) == *code) {
-      // The load drops a kept value equal to the other key too, once the file is read.
+    } else if (const SettingKey* other =
+                   row.differentFrom != nullptr ? GlobalRowOfField(row.differentFrom) : nullptr) {
+      // The code of the key it may not be. The load drops a kept value equal
+      // to the other key too, once the file is read.
+      KeyCodeHints(view, read.line, section, key, read.text, *code);
       const bool keptGoesToo = field == report.global.*row.differentFrom;
       Add(DiagnosticKind::KeyCodeInUse, view, read.line, section, key, read.text,
           ShowKeyCode(static_cast<std::int32_t>(*code)) + " is the key of " + other->key + " (" +
@@ -512,49 +513,39 @@ struct Checker {
               (keptGoesToo ? "; the " + std::string(key) + " it had (" + FromWhere(section, key) +
                                  ") is the same key and is dropped too"
                            : Keeps(section, key, ShowKeyCode(field))));
-      return;
     }
-    if (static_cast<std::uint32_t>(field) == *code) RepeatNote(view, read, section, key, ShowKeyCode(field));
-    field = static_cast<std::int32_t>(*code);
-    SetOrigin(view, section, key, read.line);
   }
 
+  // The load's own rule adds an item (AddListedKeyCode); a skipped one is explained here.
   void KeyCodeList(const FileView& view, std::string_view section, const char* key,
                    std::vector<std::uint32_t>& field) {
     const ReadValue read = Read(view, section, key);
     if (read.text.empty()) return;
     const std::size_t before = field.size();
     for (const std::string& item : SplitIniList(read.text)) {
-      if (item.empty()) {
-        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
-            "an empty item (a doubled, leading or trailing comma) adds nothing");
+      if (const std::optional<std::uint32_t> added = AddListedKeyCode(field, item)) {
+        KeyCodeHints(view, read.line, section, key, item, *added);
         continue;
       }
       const std::optional<std::uint32_t> code = ParseIniKeyCode(item);
-      if (!code) {
+      if (item.empty()) {
+        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
+            "an empty item (a doubled, leading or trailing comma) adds nothing");
+      } else if (!code) {
         Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
             NoCodeReason(item) + "; the item is skipped");
-        continue;
-      }
-      if (*code == 0) {
+      } else if (*code == 0) {
         Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
             Quoted(item) + " is 0, which is never added to the list");
-        continue;
+      } else if (static_cast<std::size_t>(std::find(field.begin(), field.end(), *code) - field.begin()) >=
+                 before) {
+        Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
+            Quoted(item) + " repeats " + DescribeKeyCode(*code) +
+                " of this list; the repeat changes nothing");
+      } else if (view.file == IniFile::Custom) {
+        Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
+            DescribeKeyCode(*code) + " is already in the list (" + FromWhere(section, key) + ")");
       }
-      const auto found = std::find(field.begin(), field.end(), *code);
-      if (found != field.end()) {
-        if (static_cast<std::size_t>(found - field.begin()) >= before) {
-          Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
-              Quoted(item) + " repeats " + DescribeKeyCode(*code) +
-                  " of this list; the repeat changes nothing");
-        } else if (view.file == IniFile::Custom) {
-          Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
-              DescribeKeyCode(*code) + " is already in the list (" + FromWhere(section, key) + ")");
-        }
-        continue;
-      }
-      KeyCodeHints(view, read.line, section, key, item, *code);
-      field.push_back(*code);
     }
     if (field.size() != before) AddOrigin(view, section, key, read.line);
   }
@@ -725,8 +716,8 @@ struct Checker {
                                       [&](const auto& entry) { return SameMenuName(entry.first, item); });
       if (known != MenuNameTable.end()) {
         const std::string& name = known->first;
-        if (std::find(std::begin(MenusThatLeaveTheHud), std::end(MenusThatLeaveTheHud), name) !=
-            std::end(MenusThatLeaveTheHud)) {
+        if (std::find(std::begin(SuspendingMenus), std::end(SuspendingMenus), name) !=
+            std::end(SuspendingMenus)) {
           Add(DiagnosticKind::MenuHasNoEffect, view, read.line, section, key, item,
               "while " + name + " is open the plugin leaves the HUD as it is, so listing it does nothing");
         } else if (name != item) {
@@ -751,46 +742,40 @@ struct Checker {
     SetOrigin(view, section, key, read.line);
   }
 
+  // The load's own rule adds an item (AddListedGunState); a skipped one is explained here.
   void GunStateList(const FileView& view, std::string_view section, const char* key,
                     std::vector<std::int32_t>& field) {
     const ReadValue read = Read(view, section, key);
     if (read.text.empty()) return;
     const std::size_t before = field.size();
     for (const std::string& item : SplitIniList(read.text)) {
-      if (item.empty()) {
-        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
-            "an empty item (a doubled, leading or trailing comma) adds nothing");
-        continue;
-      }
-      const std::optional<std::int32_t> value = ParseIniDecimal(item);
-      if (!value) {
-        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
-            Quoted(item) + " is not a whole number; the item is skipped");
-        continue;
-      }
-      if (*value == -1) {
-        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
-            "-1 is never added to a gun-state list");
-        continue;
-      }
-      const auto found = std::find(field.begin(), field.end(), *value);
-      if (found != field.end()) {
-        if (static_cast<std::size_t>(found - field.begin()) >= before) {
-          Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
-              Quoted(item) + " repeats gun state " + std::to_string(*value) +
-                  " of this list; the repeat changes nothing");
-        } else if (view.file == IniFile::Custom) {
-          Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
-              "gun state " + std::to_string(*value) + " is already in the list (" + FromWhere(section, key) +
-                  ")");
+      if (const std::optional<std::int32_t> added = AddListedGunState(field, item)) {
+        if (item != std::to_string(*added)) {
+          Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, item,
+              Quoted(item) + " is read as gun state " + std::to_string(*added));
         }
         continue;
       }
-      if (item != std::to_string(*value)) {
-        Add(DiagnosticKind::ValuePartlyRead, view, read.line, section, key, item,
-            Quoted(item) + " is read as gun state " + std::to_string(*value));
+      const std::optional<std::int32_t> value = ParseIniDecimal(item);
+      if (item.empty()) {
+        Add(DiagnosticKind::EmptyListItem, view, read.line, section, key, item,
+            "an empty item (a doubled, leading or trailing comma) adds nothing");
+      } else if (!value) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            Quoted(item) + " is not a whole number; the item is skipped");
+      } else if (*value == -1) {
+        Add(DiagnosticKind::ListItemSkipped, view, read.line, section, key, item,
+            "-1 is never added to a gun-state list");
+      } else if (static_cast<std::size_t>(std::find(field.begin(), field.end(), *value) - field.begin()) >=
+                 before) {
+        Add(DiagnosticKind::RepeatedListItem, view, read.line, section, key, item,
+            Quoted(item) + " repeats gun state " + std::to_string(*value) +
+                " of this list; the repeat changes nothing");
+      } else if (view.file == IniFile::Custom) {
+        Add(DiagnosticKind::CustomRepeatsDefault, view, read.line, section, key, item,
+            "gun state " + std::to_string(*value) + " is already in the list (" + FromWhere(section, key) +
+                ")");
       }
-      field.push_back(*value);
     }
     if (field.size() != before) AddOrigin(view, section, key, read.line);
   }

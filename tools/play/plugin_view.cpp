@@ -136,13 +136,6 @@ std::string FileVersion(const std::string& path) {
          std::to_string(LOWORD(fixed->dwFileVersionLS));
 }
 
-template <class T>
-T Copy(const void* address) {
-  T copy;
-  std::memcpy(static_cast<void*>(&copy), address, sizeof(T));
-  return copy;
-}
-
 }  // namespace
 
 bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder) {
@@ -194,28 +187,6 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std:
   }
   attached_ = true;
   return true;
-}
-
-PluginView PluginReader::read() const {
-  PluginView view;
-  if (!attached_) return view;
-  view.toggle = Copy<ManualToggleState>(toggle_);
-  view.linger = Copy<LingerState>(linger_);
-  std::memcpy(static_cast<void*>(view.fades.data()), &static_cast<const FadeState*>(fades_)->elements,
-              sizeof(view.fades));
-  view.keys = Copy<KeyPollState>(keys_);
-  const auto* evaluation = static_cast<const EvaluationState*>(evaluation_);
-  view.vehicleBoost = evaluation->vehicleBoostValue.load();
-  for (std::size_t element = 0; element < HudElementCount; ++element)
-    view.decisions[element] = evaluation->decisions[element].load();
-  view.decisionGeneration = evaluation->decisionGeneration.load();
-  // The records with lists are copied by their own copy: their texts and
-  // lists stay where the plugin keeps them.
-  view.global = *static_cast<const GlobalSettings*>(global_);
-  view.elements = *static_cast<const std::array<ElementSettings, ElementSettingsCount>*>(elements_);
-  view.forms = Copy<PluginForms>(forms_);
-  view.reveals = Copy<RevealMemory>(reveals_);
-  return view;
 }
 
 }  // namespace Orlendi::Play

@@ -16,21 +16,13 @@ class RecordedCalls {
   bool complete() const { return complete_; }
 
   bool IsMenuOpen(const std::string& name) { return Find("UiIsMenuOpen", 0, 0, &name) != 0.0; }
-  float GunState(void* player) { return static_cast<float>(Find("GunStateQuery", player)); }
-  bool IsSneaking(void* player) { return Find("IsSneaking", player) != 0.0; }
+  // A form's value is answered for its form, every other value for the object it was asked of.
+  float Ask(const GameValueInfo& value, void* object, void* form) {
+    return static_cast<float>(Find(value.function, form != nullptr ? form : object));
+  }
   std::uint32_t WeaponDrawnExclusion(void* player) {
     return static_cast<std::uint32_t>(Find("WeaponDrawnExclusionQuery", player));
   }
-  bool IsInCombat(void* player) { return Find("IsInCombat", player) != 0.0; }
-  bool IsInLandVehicle(void* player) { return Find("IsInLandVehicle", player) != 0.0; }
-  float ActorValuePercent(void*, void* form) {
-    return static_cast<float>(Find("ActorValuePercentQuery", form));
-  }
-  bool IsOverencumbered(void* player) { return Find("IsOverencumbered", player) != 0.0; }
-  bool IsJumping(void* player) { return Find("IsJumping", player) != 0.0; }
-  bool AreHostilesNearby(void* query) { return Find("AreHostilesNearby", query) != 0.0; }
-  bool HasDamagingActiveEffect(void* part) { return Find("HasDamagingActiveEffect", part) != 0.0; }
-  float ActorValue(void*, void* form) { return static_cast<float>(Find("ActorValueQuery", form)); }
   bool FormNumberCheck(void* form, std::int32_t number) {
     return Find("FormNumberCheck", form, number) != 0.0;
   }
@@ -62,9 +54,12 @@ class RecordedCalls {
 std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswer>& answers, void* player,
                                             const PluginView& plugin, const RevealMemory& reveals,
                                             std::int64_t now) {
-  // The rules' reads begin with the menus and always ask the gun state.
-  const bool rulesPass = std::any_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
-    return answer.query == "GunStateQuery";
+  // The rules' reads begin with the menus and always ask the first value with a call of its own.
+  const auto firstAsked =
+      std::find_if(std::begin(GameValues), std::end(GameValues),
+                   [](const GameValueInfo& value) { return value.read != GameRead::ByHand; });
+  const bool rulesPass = std::any_of(answers.begin(), answers.end(), [&](const Standin::GameAnswer& answer) {
+    return answer.query == firstAsked->function;
   });
   if (!rulesPass || player == nullptr) return std::nullopt;
   RecordedCalls calls(answers);

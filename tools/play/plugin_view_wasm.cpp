@@ -1,0 +1,25 @@
+// The plugin's records in the workbench's build: the plugin is linked into the
+// page, so its records are where its own code keeps them.
+#include "hud/element_fade.h"
+#include "plugin_view.h"
+#include "state/evaluation_state.h"
+#include "state/key_poll_state.h"
+#include "visibility/evaluation.h"
+
+namespace Orlendi::Play {
+
+bool PluginReader::attach(HMODULE, const std::string&, const std::string&) {
+  toggle_ = &manualToggleState;
+  linger_ = &lingerState;
+  fades_ = &fadeState;
+  keys_ = &keyPollState;
+  evaluation_ = &evaluationState;
+  global_ = &globalSettings;
+  elements_ = &elementSettings;
+  forms_ = &pluginForms;
+  reveals_ = &revealMemory;
+  attached_ = true;
+  return true;
+}
+
+}  // namespace Orlendi::Play
