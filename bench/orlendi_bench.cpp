@@ -948,8 +948,8 @@ int main(int argc, char** argv) {
 
     // Save/load outside the menus, with the shipped file and the small custom
     // file: the sink from the event's arrival to its return (its game calls:
-    // two menu queries and the clock), and to the reload being in effect
-    // against the file calls its reads need, made directly.
+    // two menu queries and the clock), and to the reload being in effect (staged
+    // for the next pass) against the file calls its reads need, made directly.
     game.writeIni("OrlendiCustom", reloadIni);
     check(
         saveLoadReturn.name,
@@ -1027,7 +1027,7 @@ int main(int argc, char** argv) {
       "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader's settings are adopted, against the file calls the reads need, made directly: each file's\n"
+      "reader has staged the settings for the next pass, against the file calls the reads need, made directly: each file's\n"
       "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
       "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
       "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",

@@ -66,6 +66,13 @@ struct PlatformState {
   std::vector<std::string> fileInfoQueries;
   std::vector<std::string> fileOpens;
 
+  // CreateThread: how many calls, how many of the next fail, and what runs in
+  // them. Guarded by creationLock but for the count.
+  std::atomic<int> threadCreations{0};
+  std::mutex creationLock;
+  int failingCreations = 0;
+  std::function<void()> duringFailedCreation;
+
   // Set when main has returned: from then on every other thread is parked
   // at its next key-poll sleep.
   std::atomic<bool> exiting{false};
@@ -79,6 +86,8 @@ PlatformState& State() {
 
 using SleepFn = void(WINAPI*)(DWORD);
 SleepFn systemSleep = nullptr;
+using CreateThreadFn = decltype(&CreateThread);
+CreateThreadFn systemCreateThread = nullptr;
 using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
 using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
@@ -175,6 +184,27 @@ void WINAPI FakeSleep(DWORD milliseconds) {
   state.gateChanged.wait(lock, [&] { return state.gateGrants > 0 || state.gateReleased; });
   if (state.gateGrants > 0) --state.gateGrants;
   state.gateParked = false;
+}
+
+HANDLE WINAPI FakeCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                               LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                               LPDWORD threadId) {
+  PlatformState& state = State();
+  ++state.threadCreations;
+  std::function<void()> during;
+  bool fail = false;
+  {
+    std::lock_guard lock(state.creationLock);
+    if (state.failingCreations > 0) {
+      --state.failingCreations;
+      fail = true;
+      during = state.duringFailedCreation;
+    }
+  }
+  if (!fail) return systemCreateThread(attributes, stackSize, start, parameter, flags, threadId);
+  if (during) during();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
@@ -330,6 +360,8 @@ void AttachPlatform(HMODULE module) {
   if (systemSleep == nullptr) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     systemSleep = reinterpret_cast<SleepFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Sleep")));
+    systemCreateThread =
+        reinterpret_cast<CreateThreadFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateThread")));
     HMODULE synch = LoadLibraryA("api-ms-win-core-synch-l1-2-0.dll");
     systemWaitOnAddress =
         reinterpret_cast<WaitOnAddressFn>(reinterpret_cast<void*>(GetProcAddress(synch, "WaitOnAddress")));
@@ -352,6 +384,7 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "QueryPerformanceFrequency",
              reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency));
   SwapImport(module, "kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep));
+  SwapImport(module, "kernel32.dll", "CreateThread", reinterpret_cast<const void*>(&FakeCreateThread));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
              reinterpret_cast<const void*>(&FakeWaitOnAddress));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
@@ -381,6 +414,15 @@ void ClockMoved(std::int64_t now) {
 }
 
 }  // namespace PlatformAnswers
+
+void FailThreadCreations(int count, std::function<void()> during) {
+  PlatformState& state = State();
+  std::lock_guard lock(state.creationLock);
+  state.failingCreations = count;
+  state.duringFailedCreation = std::move(during);
+}
+
+int ThreadCreations() { return State().threadCreations.load(); }
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.
