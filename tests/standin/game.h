@@ -34,8 +34,8 @@
 namespace Standin {
 
 struct GameSetup {
-  // The game's installation folder (Windows path). Empty: a fresh folder
-  // under the temporary folder, made for this game.
+  // The game's installation folder (Windows path, UTF-8). Empty: a fresh
+  // folder under the temporary folder, made for this game.
   std::string gameFolder;
   // Windows path of a built Orlendi.dll to copy into the plugin folder.
   // Empty: the plugin folder already holds one.
@@ -137,7 +137,7 @@ class StandinGame {
 
   GameSetup setup_;
   std::string folder_;
-  std::string previousDirectory_;
+  std::wstring previousDirectory_;
   HMODULE module_ = nullptr;
   const std::uint8_t* versionRecord_ = nullptr;
   bool loadResult_ = false;

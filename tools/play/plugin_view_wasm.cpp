@@ -22,4 +22,9 @@ bool PluginReader::attach(HMODULE, const std::string&, const std::string&) {
   return true;
 }
 
+bool GameFileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace Orlendi::Play

@@ -97,15 +97,6 @@ std::string PluginsFolder(std::string folder) {
   return folder + "Data\\Kelvar\\Plugins\\";
 }
 
-// Where orlendi-play itself lies: the debug file of a shipped DLL may be there.
-std::string ToolFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  const std::size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
 Standin::GameSetup Setup(const PlayOptions& options) {
   Standin::GameSetup setup;
   setup.gameFolder = options.gameFolder;  // its plugin folder already holds the DLL
@@ -135,10 +126,11 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
-    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll", ToolFolder())) {
-      timeline_.notes.push_back("the plugin's own records could not be read (" + reader_.why() +
-                                "), so the timeline shows what it wrote but not why");
-    }
+    // Without its records the timeline says what the plugin wrote, never why.
+    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll",
+                        options_.gameFolder))
+      timeline_.recordsProblem = reader_.why();
+    timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
     previous_ = plugin_;
@@ -830,11 +822,6 @@ class Player {
   std::string manualEndWhy_;   // what ended the last manual setting
 };
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 }  // namespace
 
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
@@ -843,7 +830,7 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   const std::string plugins = PluginsFolder(options.gameFolder);
   result.timeline.gameFolder = options.gameFolder;
   for (const char* file : {"Orlendi.ini", "OrlendiCustom.ini"})
-    if (FileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
+    if (GameFileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
   if (result.timeline.iniFiles.empty())
     result.timeline.notes.push_back("there is no Orlendi.ini or OrlendiCustom.ini in " + plugins +
                                     ", so every setting keeps its built-in default");

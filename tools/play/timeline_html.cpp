@@ -89,7 +89,7 @@ const char* ShapeMarkup(std::string_view shape) {
 // "</script>" ends it early), no control character.
 void AddJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
