@@ -71,9 +71,12 @@ ToolRun RunTool(const std::string& folder, const std::vector<std::string>& argum
   PROCESS_INFORMATION process{};
   ToolRun run;
   const std::wstring directory = Wide(folder);
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
-                     &process)) {
-    WaitForSingleObject(process.hProcess, 60'000);
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      directory.c_str(), &startup, &process) != 0;
+  const DWORD startError = GetLastError();
+  bool ended = false;
+  if (started) {
+    ended = WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0;
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -82,6 +85,9 @@ ToolRun RunTool(const std::string& folder, const std::vector<std::string>& argum
   CloseHandle(err);
   run.out = ReadWhole(outPath);
   run.err = ReadWhole(errPath);
+  // A run that did not come to an end says why, in place of its error stream.
+  if (!started) run.err = "orlendi-play did not start (error " + std::to_string(startError) + ")";
+  if (started && !ended) run.err = "orlendi-play did not end within 60 s";
   return run;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "fixed_strings.h"
@@ -93,6 +94,7 @@ void SaveAsEditor(const std::string& path, std::string_view bytes) {
   KeepWrittenAfter(temporary, path);
   MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
   NotifyFolderChanged();
+  WaitForSettingsReader();
 }
 
 StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
@@ -119,6 +121,12 @@ void StandinGame::writeIni(std::string_view baseName, std::string_view text) con
 
 void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
   SaveAsEditor(pluginFolder() + std::string(baseName) + ".ini", text);
+}
+
+std::optional<std::string> StandinGame::iniBytes(std::string_view baseName) const {
+  std::ifstream file(pluginFolder() + std::string(baseName) + ".ini", std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void StandinGame::removeIni(std::string_view baseName) const {

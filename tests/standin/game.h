@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ struct GameSetup {
 
 // Saves the file at `path` as an editor does: `bytes` written to a temporary
 // file beside it and renamed over it, then the folder's watch told (see
-// NotifyFolderChanged).
+// NotifyFolderChanged). Returns once a watching settings reader has looked.
 void SaveAsEditor(const std::string& path, std::string_view bytes);
 
 class StandinGame {
@@ -67,6 +68,8 @@ class StandinGame {
   // Saves <baseName>.ini as an editor does (SaveAsEditor).
   void saveIniAsEditor(std::string_view baseName, std::string_view text) const;
   void removeIni(std::string_view baseName) const;
+  // The bytes of <baseName>.ini; nothing when there is no such file.
+  std::optional<std::string> iniBytes(std::string_view baseName) const;
   // Copies <distFolder>\Orlendi.ini, the ini file as shipped.
   bool copyShippedIni(const std::string& distFolder) const;
 

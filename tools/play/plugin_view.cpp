@@ -27,6 +27,7 @@ constexpr const char* GlobalSymbol = "_ZN7Orlendi14globalSettingsE";
 constexpr const char* ElementsSymbol = "_ZN7Orlendi15elementSettingsE";
 constexpr const char* FormsSymbol = "_ZN7Orlendi11pluginFormsE";
 constexpr const char* RevealsSymbol = "_ZN7Orlendi12revealMemoryE";
+constexpr const char* FileReloadsSymbol = "_ZN7Orlendi17fileChangeReloadsE";
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
   std::ifstream file(std::filesystem::path(Tools::SystemPath(path)), std::ios::binary);
@@ -246,8 +247,9 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std:
   elements_ = address(ElementsSymbol);
   forms_ = address(FormsSymbol);
   reveals_ = address(RevealsSymbol);
+  fileReloads_ = address(FileReloadsSymbol);
   for (const void* record :
-       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_}) {
+       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_, fileReloads_}) {
     if (record == nullptr) {
       why_ = "the symbols of Orlendi.dll lack some of its records: use the Orlendi.dll.debug of its release";
       return false;

@@ -45,6 +45,7 @@ struct PluginView {
   std::array<ElementSettings, ElementSettingsCount> elements;
   PluginForms forms;
   RevealMemory reveals;
+  FileChangeReloads fileReloads;  // the saved files' settings it adopted
 };
 
 class PluginReader {
@@ -78,6 +79,7 @@ class PluginReader {
   const void* elements_ = nullptr;
   const void* forms_ = nullptr;
   const void* reveals_ = nullptr;
+  const void* fileReloads_ = nullptr;
 };
 
 // Whether the file `path` (UTF-8) is there: in the game folder, as the system

@@ -18,6 +18,7 @@ bool PluginReader::attach(HMODULE, const std::string&, const std::string&) {
   elements_ = &elementSettings;
   forms_ = &pluginForms;
   reveals_ = &revealMemory;
+  fileReloads_ = &fileChangeReloads;
   attached_ = true;
   return true;
 }

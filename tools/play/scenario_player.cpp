@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "config/element_motion.h"
+#include "config/ini_watch.h"
 #include "config/menu_name_table.h"
 #include "fixed_strings.h"
 #include "forms.h"
@@ -18,6 +20,7 @@
 #include "game_state.h"
 #include "game_thread.h"
 #include "hooks/menu_tracking.h"
+#include "ini_edit.h"
 #include "platform.h"
 #include "player.h"
 #include "plugin_view.h"
@@ -148,8 +151,12 @@ class Player {
     while (!timeline_.gameEnded) {
       const std::int64_t eventTime =
           nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : INT64_MAX;
-      const std::int64_t now = std::min({eventTime, nextFrame, nextPoll});
+      // The settings reader's wait for a saved file to be left alone ends on the play's clock too.
+      const std::optional<std::int64_t> readerWakes = Standin::SettingsReaderDeadline();
+      const std::int64_t readerTime = readerWakes ? *readerWakes - start_ : INT64_MAX;
+      const std::int64_t now = std::min({eventTime, nextFrame, nextPoll, readerTime});
       if (now > end) break;
+      // Reaching the reader's time, it reads before this returns, in no game time.
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
         const ScenarioEvent& event = scenario_.events[nextEvent++];
@@ -165,13 +172,14 @@ class Player {
             nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
         PollKeys(now, now + KeyPollInterval >= following);
         nextPoll += KeyPollInterval;
-      } else {
+      } else if (now == nextFrame) {
         Frame(now);
         Observe(now);
         nextFrame += FrameLength();
       }
     }
     Standin::KeepGameAnswers(false);
+    RestoreEditedFiles();
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
   }
 
@@ -299,6 +307,35 @@ class Player {
                               Standin::FirstConditionFormId + static_cast<std::uint32_t>(action.element)),
             action.on);
         break;
+      case ActionKind::EditIni:
+        EditIni(event, now);
+        break;
+    }
+  }
+
+  // The file saved with the key set, as an editor saves it; the plugin sees
+  // the save, or not, by itself. The play puts the file back when it ends.
+  void EditIni(const ScenarioEvent& event, std::int64_t now) {
+    const Action& action = event.action;
+    const std::optional<std::string> bytes = game_.iniBytes(action.iniFile);
+    originals_.try_emplace(action.iniFile, bytes);
+    const std::optional<std::string> edited =
+        SetIniKey(bytes.value_or(std::string()), action.iniSection, action.iniKey, action.iniValue);
+    if (!edited) {
+      timeline_.notes.push_back(action.iniFile +
+                                ".ini is written in UTF-16, which the play does not edit: \"" + event.text +
+                                "\" at " + FormatTime(now) + " changed nothing");
+      return;
+    }
+    game_.saveIniAsEditor(action.iniFile, *edited);
+  }
+
+  void RestoreEditedFiles() {
+    for (const auto& [baseName, bytes] : originals_) {
+      if (bytes)
+        game_.writeIni(baseName, *bytes);
+      else
+        game_.removeIni(baseName);
     }
   }
 
@@ -542,6 +579,25 @@ class Player {
     });
   }
 
+  // The plugin took the settings of a saved file since the last look: the
+  // changes that follow, until the rules decided with them are applied, are
+  // its doing.
+  void NoteFileReload(std::int64_t now) {
+    if (plugin_.fileReloads.adopted == previous_.fileReloads.adopted) return;
+    const std::uint8_t files = plugin_.fileReloads.changedFiles;
+    std::string named;
+    if (files & DefaultIniChanged) named = "Orlendi.ini";
+    if (files & CustomIniChanged) named += named.empty() ? "OrlendiCustom.ini" : " and OrlendiCustom.ini";
+    reloadCause_ = "settings reloaded (" + named + " changed)";
+    reload_ = Reload::Taken;
+    reloadedNow_ = true;
+    timeline_.events.push_back({now, 0, reloadCause_});
+  }
+  // Whether a change of the element's hold or level now is the reload's.
+  bool ReloadDecides(const std::optional<HoldKind>& next) const {
+    return reload_ != Reload::None && (!next || *next == HoldKind::Rules || *next == HoldKind::Nothing);
+  }
+
   // Why the element's hold changes from the one in force to `next`.
   std::string CauseOf(int element, const Hold& next) const {
     const Lane& lane = lanes_[element];
@@ -586,7 +642,7 @@ class Player {
     Lane& lane = lanes_[element];
     if (next.Same(lane.hold)) return;
     FlushPending(element);
-    next.cause = CauseOf(element, next);
+    next.cause = ReloadDecides(next.kind) ? reloadCause_ : CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
       lane.rulesPass = pass_;
       lane.lastRulesEnded = RulesText(next.rules, element, plugin_, pass_, true);
@@ -654,6 +710,7 @@ class Player {
         }
         ChangeHold(element, std::move(next), now);
       }
+      if (reload_ == Reload::Taken) reload_ = Reload::RulesDecided;
       if (options_.keepPasses) KeepPass(now, &*judged);
       return;
     }
@@ -728,7 +785,8 @@ class Player {
         lane.pending.reset();
       } else {
         line.state = lane.hold.state;
-        line.cause = lane.hold.cause;
+        // No new hold: the levels or times changed under it.
+        line.cause = ReloadDecides(std::nullopt) ? reloadCause_ : lane.hold.cause;
         line.byHand = lane.hold.kind == HoldKind::Hand;
       }
       RecordMove(timeline_, element, now, written, target, fade.running ? fade.durationNs : 0,
@@ -742,6 +800,8 @@ class Player {
 
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
+    reloadedNow_ = false;
+    if (reader_.attached()) NoteFileReload(now);
     const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
     void* player = Standin::PlayerObject();
     std::optional<JudgedPass> judged;
@@ -758,8 +818,10 @@ class Player {
       if (decided && plugin_.decisionGeneration != previous_.decisionGeneration)
         NoteDecided(now, judged, answers, player);
       // Nothing waits to be applied: what the last set brought is written.
-      if (!decided)
+      if (!decided) {
         for (int element = 0; element < ElementCount; ++element) FlushPending(element);
+        if (reload_ == Reload::RulesDecided) reload_ = Reload::None;
+      }
     }
     previous_ = plugin_;
 
@@ -772,10 +834,15 @@ class Player {
       if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
     }
     const std::vector<Standin::SoundPlay> sounds = Standin::PlayedSounds();
-    for (; soundsSeen_ < sounds.size(); ++soundsSeen_)
-      timeline_.sounds.push_back(
-          {now, sounds[soundsSeen_].name,
-           reader_.attached() ? SoundReason(sounds[soundsSeen_].name) : std::string()});
+    for (; soundsSeen_ < sounds.size(); ++soundsSeen_) {
+      const std::string& name = sounds[soundsSeen_].name;
+      std::string reason;
+      if (reloadedNow_)
+        reason = reloadCause_ + ": the saved change is taken";
+      else if (reader_.attached())
+        reason = SoundReason(name);
+      timeline_.sounds.push_back({now, name, std::move(reason)});
+    }
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
@@ -820,6 +887,14 @@ class Player {
   std::int64_t hideAllAt_ = -1;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
+  // A saved file's settings, taken: the cause of what changes until the rules
+  // decided with them are applied.
+  enum class Reload { None, Taken, RulesDecided };
+  Reload reload_ = Reload::None;
+  bool reloadedNow_ = false;  // taken since the last look
+  std::string reloadCause_;
+  // The files the scenario edited, as they were before: put back at the end.
+  std::map<std::string, std::optional<std::string>> originals_;
 };
 
 }  // namespace
