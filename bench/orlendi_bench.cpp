@@ -1110,9 +1110,8 @@ int main(int argc, char** argv) {
       "reader has staged the settings for the next pass, against the file calls the reads need, made\n"
       "directly: each file's existence test; the list of its sections and of each section's keys (for one\n"
       "that lists none, whether it holds entries); each key of the table found there read; while the folder\n"
-      "is watched, each file stamped before and after and tried for opening. %zu with the shipped file and "
-      "a\n"
-      "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
+      "is watched, each file stamped before and after and tried for opening. %zu with the shipped file and\n"
+      "a 12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
       boostAddedNs, *std::min_element(boostAdded.begin(), boostAdded.end()),
       *std::max_element(boostAdded.begin(), boostAdded.end()), neededCalls.size(), reloadCalls.size(),
       shippedAloneCalls);

@@ -1,4 +1,5 @@
-# The tools archive holds exactly the two programs with the symbols of the
+# The tools archive holds exactly the two programs (and the workbench's page,
+# when it is built) with the symbols of the
 # shipped DLL beside them, the example scenario, how to run them and the
 # example game folder (the shipped, stripped DLL, the shipped Orlendi.ini and
 # the example's OrlendiCustom.ini in its plugin folder); and with nothing else,
@@ -9,7 +10,7 @@
 # another build are refused in one line at the top, with nothing printed that
 # would need them.
 #   cmake -DZIP=... -DEXPECTED="a;b" -DDLL=... -DSYMBOLS=... -DRELEASE_ZIP=... -DINI=... -DCUSTOM=...
-#         -DWORK=... -DWINE=... -DWINEPREFIX=... -P tools_package_contents.cmake
+#         -DWORK=... -DWINE=... -DWINEPREFIX=... [-DPAGE=...] -P tools_package_contents.cmake
 foreach(variable ZIP EXPECTED DLL SYMBOLS RELEASE_ZIP INI CUSTOM WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "tools_package_contents: ${variable} is not set")
@@ -37,6 +38,14 @@ file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE unpacked)
 if(NOT unpacked EQUAL 0)
   message(FATAL_ERROR "tools_package_contents: cannot unpack ${ZIP}")
+endif()
+# The workbench's page, when built, is the one the build made.
+if(PAGE)
+  file(SHA256 "${WORK}/orlendi-workbench.html" packed)
+  file(SHA256 "${PAGE}" original)
+  if(NOT packed STREQUAL original)
+    message(FATAL_ERROR "tools_package_contents: orlendi-workbench.html differs from ${PAGE}")
+  endif()
 endif()
 foreach(pair "example/Data/Kelvar/Plugins/Orlendi.dll|${DLL}" "example/Data/Kelvar/Plugins/Orlendi.ini|${INI}"
              "example/Data/Kelvar/Plugins/OrlendiCustom.ini|${CUSTOM}" "Orlendi.dll.debug|${SYMBOLS}")

@@ -106,19 +106,17 @@ Standin::GameSetup Setup(const PlayOptions& options) {
   return setup;
 }
 
-class Player {
+}  // namespace
+
+class LivePlay::Player {
  public:
-  Player(const Scenario& scenario, const PlayOptions& options, PlayResult& result)
-      : scenario_(scenario),
-        options_(options),
-        result_(result),
-        timeline_(result.timeline),
-        game_(Setup(options)),
-        random_(scenario.cadence.seed) {
+  Player(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+      : scenario_(scenario), options_(options), game_(Setup(options)), random_(scenario.cadence.seed) {
+    timeline_ = std::move(heading);
     if (scenario.cadence.order == FrameOrder::Mixed) otherThread_.emplace();
   }
 
-  void Run() {
+  void Start() {
     Standin::InstallUi().setDetailedLog(false);
     Standin::SetPlayerQueryLogKept(false);
     if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
@@ -143,52 +141,71 @@ class Player {
     }
     NoteLookups(0);  // the start-up's own lookup
     Observe(0);
+  }
 
-    const std::int64_t end = scenario_.end + PlayTail;
-    std::size_t nextEvent = 0;
-    std::int64_t nextFrame = 0;
-    std::int64_t nextPoll = KeyPollInterval;
+  // Events, frames and key samples in time order, up to `until`.
+  void PlayTo(std::int64_t until) {
+    if (!result_.started) return;
     while (!timeline_.gameEnded) {
       const std::int64_t eventTime =
-          nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : INT64_MAX;
+          nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : INT64_MAX;
       // The settings reader's wait for a saved file to be left alone ends on the play's clock too.
       const std::optional<std::int64_t> readerWakes = Standin::SettingsReaderDeadline();
       const std::int64_t readerTime = readerWakes ? *readerWakes - start_ : INT64_MAX;
-      const std::int64_t now = std::min({eventTime, nextFrame, nextPoll, readerTime});
-      if (now > end) break;
+      const std::int64_t now = std::min({eventTime, nextFrame_, nextPoll_, readerTime});
+      if (now > until) break;
       // Reaching the reader's time, it reads before this returns, in no game time.
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
-        const ScenarioEvent& event = scenario_.events[nextEvent++];
+        const ScenarioEvent& event = scenario_.events[nextEvent_++];
         if (HeldForTheFrame(event)) {
-          held_.push_back(&event);
+          held_.push_back(event);
         } else {
           Apply(event, now);
           eventSincePoll_ = true;
           Observe(now);
         }
-      } else if (now == nextPoll) {
+      } else if (now == nextPoll_) {
         const std::int64_t following =
-            nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
+            nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : until;
         PollKeys(now, now + KeyPollInterval >= following);
-        nextPoll += KeyPollInterval;
-      } else if (now == nextFrame) {
+        nextPoll_ += KeyPollInterval;
+      } else if (now == nextFrame_) {
         Frame(now);
         Observe(now);
-        nextFrame += FrameLength();
+        nextFrame_ += FrameLength();
       }
     }
+    playedTo_ = std::max(playedTo_, until);
+  }
+
+  void Add(ScenarioEvent event) {
+    event.time = std::max(event.time, playedTo_);
+    const auto after = std::upper_bound(
+        scenario_.events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), scenario_.events.end(),
+        event.time, [](std::int64_t time, const ScenarioEvent& other) { return time < other.time; });
+    scenario_.events.insert(after, std::move(event));
+  }
+
+  void Finish(std::int64_t end) {
     Standin::KeepGameAnswers(false);
     RestoreEditedFiles();
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
   }
 
+  PlayResult& result() { return result_; }
+  std::int64_t playedTo() const { return playedTo_; }
+  const PluginView& plugin() const { return plugin_; }
+  const GameState& game() const { return state_; }
+
  private:
   // With the order mixed, the game's own changes (all but the keys, which the
-  // key thread samples) come in the frame, with its menu-tracking call.
+  // key thread samples, and the files a player saves) come in the frame,
+  // with its menu-tracking call.
   bool HeldForTheFrame(const ScenarioEvent& event) const {
-    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
-           event.action.kind != ActionKind::KeyUp;
+    const ActionKind kind = event.action.kind;
+    return scenario_.cadence.order == FrameOrder::Mixed && kind != ActionKind::KeyDown &&
+           kind != ActionKind::KeyUp && kind != ActionKind::EditIni;
   }
 
   std::int64_t FrameLength() {
@@ -387,7 +404,7 @@ class Player {
   // The game's side of a frame: its changes of the moment that wait for the
   // frame (order mixed), its menu-tracking call and its vehicle-boost calls.
   void GameSide(std::int64_t now) {
-    for (const ScenarioEvent* event : std::exchange(held_, {})) Apply(*event, now);
+    for (const ScenarioEvent& event : std::exchange(held_, {})) Apply(event, now);
     game_.menuTrackingCall();
     if (state_.Flag(PlayerFlag::LandVehicle)) {
       game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.Meter(PlayerMeter::VehicleBoost));
@@ -475,6 +492,8 @@ class Player {
     if (!keyThreadRuns_) return;
     const bool anyDown = !state_.keysDown.empty();
     if (!anyDown && !lastPollSawKeys_) return;
+    // A play told its events as they come cannot know the next one: every sample runs.
+    if (options_.everyKeySample) lastBeforeEvent = true;
     const std::vector<std::uint32_t>& weaponKeys = plugin_.global.ePlayerWeaponUsageKeys;
     const bool weaponKeyDown = std::any_of(state_.keysDown.begin(), state_.keysDown.end(), [&](int key) {
       return std::find(weaponKeys.begin(), weaponKeys.end(), static_cast<std::uint32_t>(key)) !=
@@ -856,17 +875,21 @@ class Player {
     HoldKind beforeAllShown = HoldKind::Start;
   };
 
-  const Scenario& scenario_;
-  const PlayOptions& options_;
-  PlayResult& result_;
-  Timeline& timeline_;
+  Scenario scenario_;
+  PlayOptions options_;
+  PlayResult result_;
+  Timeline& timeline_ = result_.timeline;
+  std::size_t nextEvent_ = 0;
+  std::int64_t nextFrame_ = 0;
+  std::int64_t nextPoll_ = KeyPollInterval;
+  std::int64_t playedTo_ = 0;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
   std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
   SeededRandom random_;
   std::optional<Standin::GameThread> otherThread_;
-  std::vector<const ScenarioEvent*> held_;  // the game's changes waiting for the next frame
-  std::vector<std::string> flashes_;        // menus open for the next frame's update only
+  std::vector<ScenarioEvent> held_;   // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;  // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;
@@ -897,7 +920,22 @@ class Player {
   std::map<std::string, std::optional<std::string>> originals_;
 };
 
-}  // namespace
+LivePlay::LivePlay(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+    : player_(std::make_unique<Player>(scenario, options, std::move(heading))) {
+  player_->Start();
+}
+LivePlay::~LivePlay() = default;
+
+const PlayResult& LivePlay::result() const { return player_->result(); }
+void LivePlay::PlayTo(std::int64_t time) { player_->PlayTo(time); }
+void LivePlay::Add(ScenarioEvent event) { player_->Add(std::move(event)); }
+std::int64_t LivePlay::playedTo() const { return player_->playedTo(); }
+const PluginView& LivePlay::plugin() const { return player_->plugin(); }
+const GameState& LivePlay::game() const { return player_->game(); }
+PlayResult LivePlay::Finish(std::int64_t end) {
+  player_->Finish(end);
+  return std::move(player_->result());
+}
 
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   PlayResult result;
@@ -917,8 +955,10 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
     result.timeline.notes.push_back(
         "the scenario never loads, saves or resets the game, and the plugin reads its ini files only then: "
         "every setting kept its built-in default (start the scenario with a line \"load\")");
-  Player(scenario, options, result).Run();
-  return result;
+  LivePlay play(scenario, options, std::move(result.timeline));
+  const std::int64_t end = scenario.end + PlayTail;
+  play.PlayTo(end);
+  return play.Finish(end);
 }
 
 }  // namespace Orlendi::Play

@@ -155,6 +155,12 @@ std::string FadeText(const AlphaChange& change);
 // markup characters escaped, a control character and bytes that are no UTF-8
 // replaced.
 std::string MarkupEscape(std::string_view text);
+// A JSON string that can stand inside a <script> element: no "<" (so no
+// "</script>" ends it early), no control character.
+void AddJsonString(std::string& out, std::string_view text);
+// A change as the pages show it, one JSON object: its time, kind, word,
+// state, cause, note, whether by hand, and a fade's last step.
+void AddChangeJson(std::string& out, const AlphaChange& change);
 // The text with each byte that is no part of a UTF-8 character replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
