@@ -482,9 +482,10 @@ std::string Difference(const CallLog& plugin, const CallLog& bare) {
 // --- a reload's file calls: the plugin's, and the ones its reads need ---
 
 // A file's existence test, the list of its sections or of a section's keys,
-// whether a section holds entries, or the read of one key.
+// whether a section holds entries, the read of one key; and, while the folder
+// is watched, a file's stamp (its size and time) and whether it can be opened.
 struct FileCall {
-  enum Kind { Exists, Sections, Keys, Entries, Read } kind = Exists;
+  enum Kind { Exists, Sections, Keys, Entries, Read, Stamp, Open } kind = Exists;
   std::string path, section, key;
   auto operator<=>(const FileCall&) const = default;
 };
@@ -493,6 +494,8 @@ std::vector<FileCall> recordedFileCalls;
 decltype(&GetPrivateProfileStringA) realProfileReader = nullptr;
 decltype(&GetFileAttributesA) realAttributes = nullptr;
 decltype(&GetPrivateProfileSectionA) realSectionReader = nullptr;
+decltype(&GetFileAttributesExA) realStamp = nullptr;
+decltype(&CreateFileA) realOpen = nullptr;
 
 DWORD WINAPI RecordingProfileReader(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
                                     LPCSTR path) {
@@ -508,6 +511,17 @@ DWORD WINAPI RecordingSectionReader(LPCSTR section, LPSTR buffer, DWORD size, LP
   return realSectionReader(section, buffer, size, path);
 }
 
+BOOL WINAPI RecordingStamp(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+  recordedFileCalls.push_back({FileCall::Stamp, path, "", ""});
+  return realStamp(path, level, data);
+}
+
+HANDLE WINAPI RecordingOpen(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                            DWORD disposition, DWORD flags, HANDLE model) {
+  recordedFileCalls.push_back({FileCall::Open, path, "", ""});
+  return realOpen(path, access, share, security, disposition, flags, model);
+}
+
 DWORD WINAPI RecordingAttributes(LPCSTR path) {
   recordedFileCalls.push_back({FileCall::Exists, path, "", ""});
   return realAttributes(path);
@@ -515,22 +529,30 @@ DWORD WINAPI RecordingAttributes(LPCSTR path) {
 
 // The file calls the plugin makes while `reload` runs, through its imports.
 std::vector<FileCall> PluginFileCalls(HMODULE plugin, const std::function<void()>& reload) {
+  const struct {
+    const char* name;
+    const void* recording;
+    void* real;
+  } imports[] = {
+      {"GetPrivateProfileStringA", reinterpret_cast<const void*>(&RecordingProfileReader),
+       &realProfileReader},
+      {"GetPrivateProfileSectionA", reinterpret_cast<const void*>(&RecordingSectionReader),
+       &realSectionReader},
+      {"GetFileAttributesA", reinterpret_cast<const void*>(&RecordingAttributes), &realAttributes},
+      {"GetFileAttributesExA", reinterpret_cast<const void*>(&RecordingStamp), &realStamp},
+      {"CreateFileA", reinterpret_cast<const void*>(&RecordingOpen), &realOpen},
+  };
   recordedFileCalls.clear();
-  realProfileReader = reinterpret_cast<decltype(realProfileReader)>(
-      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
-                          reinterpret_cast<const void*>(&RecordingProfileReader)));
-  realAttributes = reinterpret_cast<decltype(realAttributes)>(Standin::SwapImport(
-      plugin, "kernel32.dll", "GetFileAttributesA", reinterpret_cast<const void*>(&RecordingAttributes)));
-  realSectionReader = reinterpret_cast<decltype(realSectionReader)>(
-      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
-                          reinterpret_cast<const void*>(&RecordingSectionReader)));
+  for (const auto& import : imports) {
+    const void* real = Standin::SwapImport(plugin, "kernel32.dll", import.name, import.recording);
+    std::memcpy(import.real, &real, sizeof(real));
+  }
   reload();
-  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
-                      reinterpret_cast<const void*>(realSectionReader));
-  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
-                      reinterpret_cast<const void*>(realProfileReader));
-  Standin::SwapImport(plugin, "kernel32.dll", "GetFileAttributesA",
-                      reinterpret_cast<const void*>(realAttributes));
+  for (const auto& import : imports) {
+    const void* real = nullptr;
+    std::memcpy(&real, import.real, sizeof(real));
+    Standin::SwapImport(plugin, "kernel32.dll", import.name, real);
+  }
   return std::exchange(recordedFileCalls, {});
 }
 
@@ -552,10 +574,25 @@ std::vector<std::string> ListedNames(const char* section, const std::string& pat
 // none, whether it holds entries: the reader lists no key when the first has
 // no name), and the read of each key of the settings table found there.
 // Resolved from the files with the profile reader itself, before the rounds.
-std::vector<FileCall> NeededFileCalls() {
+// While the folder is watched, each file is also stamped before and after the
+// reads and tried for opening, so that a file written or locked meanwhile is
+// read again.
+std::string IniPath(std::string_view baseName) {
+  return std::string(Orlendi::PluginIniFolder) + std::string(baseName) + ".ini";
+}
+constexpr std::string_view IniBaseNames[] = {Orlendi::DefaultIniBaseName, Orlendi::CustomIniBaseName};
+
+std::vector<FileCall> NeededFileCalls(bool watched) {
   std::vector<FileCall> calls;
-  for (const std::string_view baseName : {Orlendi::DefaultIniBaseName, Orlendi::CustomIniBaseName}) {
-    const std::string path = std::string(Orlendi::PluginIniFolder) + std::string(baseName) + ".ini";
+  for (const std::string_view baseName : IniBaseNames) {
+    if (watched) {
+      calls.push_back({FileCall::Stamp, IniPath(baseName), "", ""});
+      calls.push_back({FileCall::Stamp, IniPath(baseName), "", ""});
+      calls.push_back({FileCall::Open, IniPath(baseName), "", ""});
+    }
+  }
+  for (const std::string_view baseName : IniBaseNames) {
+    const std::string path = IniPath(baseName);
     calls.push_back({FileCall::Exists, path, "", ""});
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     calls.push_back({FileCall::Sections, path, "", ""});
@@ -598,6 +635,18 @@ void MakeFileCalls(const std::vector<FileCall>& calls) {
         GetPrivateProfileStringA(call.section.c_str(), call.key.c_str(), "", valueBuffer, sizeof(valueBuffer),
                                  call.path.c_str());
         break;
+      case FileCall::Stamp: {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        GetFileAttributesExA(call.path.c_str(), GetFileExInfoStandard, &data);
+        break;
+      }
+      case FileCall::Open: {
+        const HANDLE file = CreateFileA(call.path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        break;
+      }
     }
   }
 }
@@ -608,9 +657,10 @@ std::string FileCallDifference(std::vector<FileCall> plugin, std::vector<FileCal
   std::sort(needed.begin(), needed.end());
   if (plugin == needed) return {};
   std::string text;
-  const char* kinds[] = {"existence tests", "section lists", "key lists", "entry tests", "reads"};
-  for (const FileCall::Kind kind :
-       {FileCall::Exists, FileCall::Sections, FileCall::Keys, FileCall::Entries, FileCall::Read}) {
+  const char* kinds[] = {"existence tests", "section lists", "key lists", "entry tests",
+                         "reads",           "stamps",        "opens"};
+  for (const FileCall::Kind kind : {FileCall::Exists, FileCall::Sections, FileCall::Keys, FileCall::Entries,
+                                    FileCall::Read, FileCall::Stamp, FileCall::Open}) {
     const auto count = [kind](const std::vector<FileCall>& calls) {
       return std::count_if(calls.begin(), calls.end(),
                            [kind](const FileCall& call) { return call.kind == kind; });
@@ -787,11 +837,16 @@ int main(int argc, char** argv) {
     game.saveLoad();
     Standin::WaitForSettingsReader();
   };
+  // A first reload: the reader watches the folder from then on when the
+  // settings say bReloadOnFileChange (the shipped file does).
   game.removeIni("OrlendiCustom");
+  reloadOnce();
   const std::size_t shippedAloneCalls = PluginFileCalls(game.module(), reloadOnce).size();
   game.writeIni("OrlendiCustom", reloadIni);
   const std::vector<FileCall> reloadCalls = PluginFileCalls(game.module(), reloadOnce);
-  const std::vector<FileCall> neededCalls = NeededFileCalls();
+  Orlendi::SettingsRecords reloaded;
+  Orlendi::BuildSettings(reloaded);
+  const std::vector<FileCall> neededCalls = NeededFileCalls(reloaded.global.bReloadOnFileChange);
 
   Line throttled{"throttled player update"};
   Line evaluationOff{"evaluation pass, fades off"};
@@ -803,6 +858,9 @@ int main(int argc, char** argv) {
   Line boost{"vehicle boost call"};
   Line saveLoadReturn{"save/load sink, event to return"};
   Line saveLoadInEffect{"save/load reload, event to in effect"};
+  // Not against the bare game calls: the plugin's update pair with the plugin
+  // folder watched (as shipped) against the same pair with it not watched.
+  Line watchedPair{"update pair, the folder watched"};
   std::vector<std::string> notes;
   if (const std::string difference = FileCallDifference(reloadCalls, neededCalls); !difference.empty())
     notes.push_back(saveLoadInEffect.name +
@@ -858,6 +916,25 @@ int main(int argc, char** argv) {
           });
       Add(evaluationOff, plugin.evaluation, bare.evaluation);
       Add(applyOff, plugin.apply, bare.apply);
+    }
+
+    // The folder watch costs an update nothing: the same pairs, fades off, with
+    // the folder watched and with bReloadOnFileChange=0 in OrlendiCustom.ini.
+    {
+      const auto pairsWatched = [&](bool watched) {
+        settle(watched ? fadesOff : fadesOff + "bReloadOnFileChange=0\n");
+        const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+        if (round == 0 && (watches.empty() || watches.back().open != watched))
+          notes.push_back(watchedPair.name + ": the folder is " + (watched ? "not " : "") +
+                          "watched where it " + (watched ? "should be" : "should not be"));
+        const PhaseFigures figures = TimedPhases(
+            Pairs, [](int) {}, update, update);
+        return SideFigure{figures.evaluation.ns + figures.apply.ns,
+                          std::max(figures.evaluation.allocations, figures.apply.allocations)};
+      };
+      const auto [watched, unwatched] =
+          inTurn([&] { return pairsWatched(true); }, [&] { return pairsWatched(false); });
+      Add(watchedPair, watched, unwatched);
     }
 
     // The throttled update: no time has passed since the last evaluation.
@@ -948,8 +1025,8 @@ int main(int argc, char** argv) {
 
     // Save/load outside the menus, with the shipped file and the small custom
     // file: the sink from the event's arrival to its return (its game calls:
-    // two menu queries and the clock), and to the reload being in effect
-    // against the file calls its reads need, made directly.
+    // two menu queries and the clock), and to the reload being in effect (staged
+    // for the next pass) against the file calls its reads need, made directly.
     game.writeIni("OrlendiCustom", reloadIni);
     check(
         saveLoadReturn.name,
@@ -1014,6 +1091,9 @@ int main(int argc, char** argv) {
   const Line* const lines[] = {&throttled, &evaluationOff, &applyOff, &evaluationFading, &applyFading,
                                &fadeStep,  &tracking,      &boost,    &saveLoadReturn,   &saveLoadInEffect};
   for (const Line* line : lines) PrintLine(*line);
+  std::printf("\n%-40s %11s %11s   %5s %6s %6s   %s\n", "the plugin folder's watch", "watched", "not", "min",
+              "ratio", "max", "allocs");
+  PrintLine(watchedPair);
 
   // What the hook adds to the vehicle boost's game function, per round.
   std::vector<double> boostAdded;
@@ -1027,10 +1107,11 @@ int main(int argc, char** argv) {
       "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader's settings are adopted, against the file calls the reads need, made directly: each file's\n"
-      "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
-      "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
-      "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
+      "reader has staged the settings for the next pass, against the file calls the reads need, made\n"
+      "directly: each file's existence test; the list of its sections and of each section's keys (for one\n"
+      "that lists none, whether it holds entries); each key of the table found there read; while the folder\n"
+      "is watched, each file stamped before and after and tried for opening. %zu with the shipped file and\n"
+      "a 12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
       boostAddedNs, *std::min_element(boostAdded.begin(), boostAdded.end()),
       *std::max_element(boostAdded.begin(), boostAdded.end()), neededCalls.size(), reloadCalls.size(),
       shippedAloneCalls);
@@ -1047,6 +1128,8 @@ int main(int argc, char** argv) {
   for (const Line* line : lines) {
     allocated = std::max(allocated, *std::max_element(line->allocations.begin(), line->allocations.end()));
   }
+  allocated =
+      std::max(allocated, *std::max_element(watchedPair.allocations.begin(), watchedPair.allocations.end()));
   const auto ratioAtMost = [](const Line& line, double limit) { return Median(line.ratio) <= limit; };
   const auto met = [](bool holds) { return holds ? "met" : "NOT met"; };
   constexpr double ThrottledNs = 100.0, BoostAddedNs = 5.0, SinkNs = 1e6, GraceNs = 500e6;
@@ -1060,10 +1143,12 @@ int main(int argc, char** argv) {
       "most %.0f ns: %s;\n"
       "no allocation: %s; the save/load sink under 1 ms: %s; the reload in effect within the 500 ms grace: "
       "%s,\n"
-      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s.\n",
+      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s; an update pair with "
+      "the\n"
+      "folder watched at most 1.05 x one without: %s.\n",
       ThrottledNs, met(Median(throttled.plugin) < ThrottledNs), met(passes), met(ratioAtMost(tracking, 2.0)),
       BoostAddedNs, met(boostAddedNs <= BoostAddedNs), met(allocated == 0.0),
       met(Median(saveLoadReturn.plugin) < SinkNs), met(Median(saveLoadInEffect.plugin) < GraceNs),
-      ReloadCalls, met(reloadCalls.size() < ReloadCalls));
+      ReloadCalls, met(reloadCalls.size() < ReloadCalls), met(ratioAtMost(watchedPair, 1.05)));
   return 0;
 }

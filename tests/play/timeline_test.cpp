@@ -324,12 +324,19 @@ TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
 TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
   Timeline timeline = SmallTimeline();
   timeline.events.push_back({5 * S, 3, "menu <\"A&B\">"});
-  // A control character is no XML 1.0 character: it would make the chart unreadable.
-  timeline.events.push_back({6 * S, 4, "title\x01"});
+  // A control character (DEL too) is no XML character, and bytes that are no UTF-8 (a letter of an
+  // ANSI file, a cut sequence) break a chart that says it is UTF-8: each would make it unreadable.
+  timeline.events.push_back({6 * S, 4, "title\x01\x7F"});
+  timeline.events.push_back({7 * S, 5, "Jos\xE9 \xC3 Jos\xC3\xA9 \xE6\x97 \xED\xA0\x80"});
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(svg.find("<\"A&B\">"), std::string::npos);
   EXPECT_NE(svg.find("menu &lt;&quot;A&amp;B&quot;&gt;"), std::string::npos);
   EXPECT_EQ(svg.find('\x01'), std::string::npos);
+  EXPECT_EQ(svg.find('\x7F'), std::string::npos);
+  EXPECT_NE(svg.find("title\uFFFD\uFFFD"), std::string::npos);
+  EXPECT_NE(svg.find("Jos\uFFFD \uFFFD Jos\u00e9 \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD (line 5)"),
+            std::string::npos)
+      << svg;
   EXPECT_EQ(svg, RenderTimelineSvg(timeline));
 }
 

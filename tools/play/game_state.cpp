@@ -121,6 +121,7 @@ void ApplyAction(GameState& state, const Action& action, std::int64_t now) {
       break;
     case ActionKind::SaveLoad:
     case ActionKind::GameReset:
+    case ActionKind::EditIni:  // the game folder's, not the game's state
       break;
   }
 }

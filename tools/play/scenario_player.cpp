@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "config/element_motion.h"
+#include "config/ini_watch.h"
 #include "config/menu_name_table.h"
 #include "fixed_strings.h"
 #include "forms.h"
@@ -18,6 +20,7 @@
 #include "game_state.h"
 #include "game_thread.h"
 #include "hooks/menu_tracking.h"
+#include "ini_edit.h"
 #include "platform.h"
 #include "player.h"
 #include "plugin_view.h"
@@ -97,34 +100,23 @@ std::string PluginsFolder(std::string folder) {
   return folder + "Data\\Kelvar\\Plugins\\";
 }
 
-// Where orlendi-play itself lies: the debug file of a shipped DLL may be there.
-std::string ToolFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  const std::size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
 Standin::GameSetup Setup(const PlayOptions& options) {
   Standin::GameSetup setup;
   setup.gameFolder = options.gameFolder;  // its plugin folder already holds the DLL
   return setup;
 }
 
-class Player {
+}  // namespace
+
+class LivePlay::Player {
  public:
-  Player(const Scenario& scenario, const PlayOptions& options, PlayResult& result)
-      : scenario_(scenario),
-        options_(options),
-        result_(result),
-        timeline_(result.timeline),
-        game_(Setup(options)),
-        random_(scenario.cadence.seed) {
+  Player(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+      : scenario_(scenario), options_(options), game_(Setup(options)), random_(scenario.cadence.seed) {
+    timeline_ = std::move(heading);
     if (scenario.cadence.order == FrameOrder::Mixed) otherThread_.emplace();
   }
 
-  void Run() {
+  void Start() {
     Standin::InstallUi().setDetailedLog(false);
     Standin::SetPlayerQueryLogKept(false);
     if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
@@ -135,10 +127,11 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
-    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll", ToolFolder())) {
-      timeline_.notes.push_back("the plugin's own records could not be read (" + reader_.why() +
-                                "), so the timeline shows what it wrote but not why");
-    }
+    // Without its records the timeline says what the plugin wrote, never why.
+    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll",
+                        options_.gameFolder))
+      timeline_.recordsProblem = reader_.why();
+    timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
     previous_ = plugin_;
@@ -148,43 +141,65 @@ class Player {
     }
     NoteLookups(0);  // the start-up's own lookup
     Observe(0);
+  }
 
-    const std::int64_t end = scenario_.end + PlayTail;
-    std::size_t nextEvent = 0;
-    std::int64_t nextFrame = 0;
-    std::int64_t nextPoll = KeyPollInterval;
+  // Events, frames and key samples in time order, up to `until`.
+  void PlayTo(std::int64_t until) {
+    if (!result_.started) return;
     while (!timeline_.gameEnded) {
       const std::int64_t eventTime =
-          nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : INT64_MAX;
-      const std::int64_t now = std::min({eventTime, nextFrame, nextPoll});
-      if (now > end) break;
+          nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : INT64_MAX;
+      // The settings reader's wait for a saved file to be left alone ends on the play's clock too.
+      const std::optional<std::int64_t> readerWakes = Standin::SettingsReaderDeadline();
+      const std::int64_t readerTime = readerWakes ? *readerWakes - start_ : INT64_MAX;
+      const std::int64_t now = std::min({eventTime, nextFrame_, nextPoll_, readerTime});
+      if (now > until) break;
+      // Reaching the reader's time, it reads before this returns, in no game time.
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
-        const ScenarioEvent& event = scenario_.events[nextEvent++];
+        const ScenarioEvent& event = scenario_.events[nextEvent_++];
         if (HeldForTheFrame(event)) {
-          held_.push_back(&event);
+          held_.push_back(event);
         } else {
           Apply(event, now);
           eventSincePoll_ = true;
           Observe(now);
         }
-      } else if (now == nextPoll) {
+      } else if (now == nextPoll_) {
         const std::int64_t following =
-            nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
+            nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : until;
         PollKeys(now, now + KeyPollInterval >= following);
-        nextPoll += KeyPollInterval;
-      } else {
+        nextPoll_ += KeyPollInterval;
+      } else if (now == nextFrame_) {
         Frame(now);
         Observe(now);
-        nextFrame += FrameLength();
+        nextFrame_ += FrameLength();
       }
     }
+    playedTo_ = std::max(playedTo_, until);
+  }
+
+  void Add(ScenarioEvent event) {
+    event.time = std::max(event.time, playedTo_);
+    const auto after = std::upper_bound(
+        scenario_.events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), scenario_.events.end(),
+        event.time, [](std::int64_t time, const ScenarioEvent& other) { return time < other.time; });
+    scenario_.events.insert(after, std::move(event));
+  }
+
+  void Finish(std::int64_t end) {
     Standin::KeepGameAnswers(false);
+    RestoreEditedFiles();
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
     result_.clockAtStart = start_;
     result_.global = plugin_.global;
     result_.elements = plugin_.elements;
   }
+
+  PlayResult& result() { return result_; }
+  std::int64_t playedTo() const { return playedTo_; }
+  const PluginView& plugin() const { return plugin_; }
+  const GameState& game() const { return state_; }
 
  private:
   // With the order mixed, what the game's other threads do (its UI's menus,
@@ -325,6 +340,35 @@ class Player {
                               Standin::FirstConditionFormId + static_cast<std::uint32_t>(action.element)),
             action.on);
         break;
+      case ActionKind::EditIni:
+        EditIni(event, now);
+        break;
+    }
+  }
+
+  // The file saved with the key set, as an editor saves it; the plugin sees
+  // the save, or not, by itself. The play puts the file back when it ends.
+  void EditIni(const ScenarioEvent& event, std::int64_t now) {
+    const Action& action = event.action;
+    const std::optional<std::string> bytes = game_.iniBytes(action.iniFile);
+    originals_.try_emplace(action.iniFile, bytes);
+    const std::optional<std::string> edited =
+        SetIniKey(bytes.value_or(std::string()), action.iniSection, action.iniKey, action.iniValue);
+    if (!edited) {
+      timeline_.notes.push_back(action.iniFile +
+                                ".ini is written in UTF-16, which the play does not edit: \"" + event.text +
+                                "\" at " + FormatTime(now) + " changed nothing");
+      return;
+    }
+    game_.saveIniAsEditor(action.iniFile, *edited);
+  }
+
+  void RestoreEditedFiles() {
+    for (const auto& [baseName, bytes] : originals_) {
+      if (bytes)
+        game_.writeIni(baseName, *bytes);
+      else
+        game_.removeIni(baseName);
     }
   }
 
@@ -382,7 +426,7 @@ class Player {
   // The game's side of a frame: its changes of the moment that wait for the
   // frame (order mixed), its menu-tracking call and its vehicle-boost calls.
   void GameSide(std::int64_t now) {
-    for (const ScenarioEvent* event : std::exchange(held_, {})) Apply(*event, now);
+    for (const ScenarioEvent& event : std::exchange(held_, {})) Apply(event, now);
     game_.menuTrackingCall();
     if (state_.Flag(PlayerFlag::LandVehicle)) {
       game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.Meter(PlayerMeter::VehicleBoost));
@@ -479,6 +523,8 @@ class Player {
     if (!keyThreadRuns_) return;
     const bool anyDown = !state_.keysDown.empty();
     if (!anyDown && !lastPollSawKeys_) return;
+    // A play told its events as they come cannot know the next one: every sample runs.
+    if (options_.everyKeySample) lastBeforeEvent = true;
     const std::vector<std::uint32_t>& weaponKeys = plugin_.global.ePlayerWeaponUsageKeys;
     const bool weaponKeyDown = std::any_of(state_.keysDown.begin(), state_.keysDown.end(), [&](int key) {
       return std::find(weaponKeys.begin(), weaponKeys.end(), static_cast<std::uint32_t>(key)) !=
@@ -583,6 +629,25 @@ class Player {
     });
   }
 
+  // The plugin took the settings of a saved file since the last look: the
+  // changes that follow, until the rules decided with them are applied, are
+  // its doing.
+  void NoteFileReload(std::int64_t now) {
+    if (plugin_.fileReloads.adopted == previous_.fileReloads.adopted) return;
+    const std::uint8_t files = plugin_.fileReloads.changedFiles;
+    std::string named;
+    if (files & DefaultIniChanged) named = "Orlendi.ini";
+    if (files & CustomIniChanged) named += named.empty() ? "OrlendiCustom.ini" : " and OrlendiCustom.ini";
+    reloadCause_ = "settings reloaded (" + named + " changed)";
+    reload_ = Reload::Taken;
+    reloadedNow_ = true;
+    timeline_.events.push_back({now, 0, reloadCause_});
+  }
+  // Whether a change of the element's hold or level now is the reload's.
+  bool ReloadDecides(const std::optional<HoldKind>& next) const {
+    return reload_ != Reload::None && (!next || *next == HoldKind::Rules || *next == HoldKind::Nothing);
+  }
+
   // Why the element's hold changes from the one in force to `next`.
   std::string CauseOf(int element, const Hold& next) const {
     const Lane& lane = lanes_[element];
@@ -593,6 +658,8 @@ class Player {
     if (next.kind == HoldKind::AllShown) return AllShownText(next.allShown);
     if (next.kind == HoldKind::Linger)
       return "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + lane.lastRulesEnded;
+    // The first pass that decides, whatever came before it (a menu that hid everything meanwhile).
+    if (!lane.decided) return "the start-up wait is over: the rules apply";
     switch (before.kind) {
       case HoldKind::Start:
         return "the start-up wait is over: the rules apply";
@@ -628,7 +695,7 @@ class Player {
     const bool restate = std::exchange(lane.restate, false);
     if (next.Same(lane.hold) && !restate) return;
     FlushPending(element);
-    next.cause = CauseOf(element, next);
+    next.cause = ReloadDecides(next.kind) ? reloadCause_ : CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
       lane.rulesPass = pass_;
       lane.lastRulesEnded = RulesText(next.rules, element, plugin_, pass_, true);
@@ -642,6 +709,7 @@ class Player {
                            next.kind == HoldKind::Hand,
                            next.WantsShown()};
     lane.hold = std::move(next);
+    lane.decided = true;
   }
 
   // A change that brought no write of its own is a line that writes nothing.
@@ -696,6 +764,7 @@ class Player {
         }
         ChangeHold(element, std::move(next), now);
       }
+      if (reload_ == Reload::Taken) reload_ = Reload::RulesDecided;
       if (options_.keepPasses) KeepPass(now, &*judged);
       return;
     }
@@ -783,7 +852,8 @@ class Player {
         lane.pending.reset();
       } else {
         line.state = lane.hold.state;
-        line.cause = lane.hold.cause;
+        // No new hold: the levels or times changed under it.
+        line.cause = ReloadDecides(std::nullopt) ? reloadCause_ : lane.hold.cause;
         line.byHand = lane.hold.kind == HoldKind::Hand;
       }
       RecordMove(timeline_, element, now, written, target, fade.running ? fade.durationNs : 0,
@@ -795,8 +865,31 @@ class Player {
     }
   }
 
+  // What the page draws beside the plugin's writes: the meters as the game
+  // holds them, and whether each element's menu is open, at each change.
+  void NoteMetersAndMenus(std::int64_t now) {
+    MeterReading reading;
+    reading.time = now;
+    reading.health = state_.Meter(PlayerMeter::Health);
+    reading.oxygen = state_.Meter(PlayerMeter::Oxygen);
+    reading.boostPack = state_.Meter(PlayerMeter::BoostPack);
+    if (state_.Flag(PlayerFlag::LandVehicle) && !state_.vehicleBoostNone)
+      reading.vehicleBoost = state_.Meter(PlayerMeter::VehicleBoost);
+    if (timeline_.meters.empty() || !(timeline_.meters.back() == reading))
+      timeline_.meters.push_back(reading);
+    for (int element = 0; element < ElementCount; ++element) {
+      ElementLane& lane = timeline_.lanes[element];
+      const bool open = game_.ui().isOpen(HudElements[static_cast<std::size_t>(element)].menu);
+      if (now == 0 && lane.menu.empty()) lane.menuOpenAtStart = open;
+      const bool was = lane.menu.empty() ? lane.menuOpenAtStart : lane.menu.back().open;
+      if (open != was) lane.menu.push_back({now, open});
+    }
+  }
+
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
+    reloadedNow_ = false;
+    if (reader_.attached()) NoteFileReload(now);
     const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
     void* player = Standin::PlayerObject();
     std::optional<JudgedPass> judged;
@@ -836,8 +929,10 @@ class Player {
         KeepPass(now, &*judged, false);  // a pass that dropped its set: what it found, it stored nothing
       }
       // Nothing waits to be applied: what the last set brought is written.
-      if (!decided)
+      if (!decided) {
         for (int element = 0; element < ElementCount; ++element) FlushPending(element);
+        if (reload_ == Reload::RulesDecided) reload_ = Reload::None;
+      }
     }
     previous_ = plugin_;
     lastObserve_ = now;
@@ -851,10 +946,16 @@ class Player {
       if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
     }
     const std::vector<Standin::SoundPlay> sounds = Standin::PlayedSounds();
-    for (; soundsSeen_ < sounds.size(); ++soundsSeen_)
-      timeline_.sounds.push_back(
-          {now, sounds[soundsSeen_].name,
-           reader_.attached() ? SoundReason(sounds[soundsSeen_].name) : std::string()});
+    for (; soundsSeen_ < sounds.size(); ++soundsSeen_) {
+      const std::string& name = sounds[soundsSeen_].name;
+      std::string reason;
+      if (reloadedNow_)
+        reason = reloadCause_ + ": the saved change is taken";
+      else if (reader_.attached())
+        reason = SoundReason(name);
+      timeline_.sounds.push_back({now, name, std::move(reason)});
+    }
+    NoteMetersAndMenus(now);
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
@@ -867,19 +968,24 @@ class Player {
     std::string lastRulesEnded;  // those rules' words once they end: what a linger lingers after
     HoldKind beforeAllShown = HoldKind::Start;
     bool restate = false;  // the game wrote its alpha: the next pass says again what decides it
+    bool decided = false;  // a pass of the plugin decided it
   };
 
-  const Scenario& scenario_;
-  const PlayOptions& options_;
-  PlayResult& result_;
-  Timeline& timeline_;
+  Scenario scenario_;
+  PlayOptions options_;
+  PlayResult result_;
+  Timeline& timeline_ = result_.timeline;
+  std::size_t nextEvent_ = 0;
+  std::int64_t nextFrame_ = 0;
+  std::int64_t nextPoll_ = KeyPollInterval;
+  std::int64_t playedTo_ = 0;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
   std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
   SeededRandom random_;
   std::optional<Standin::GameThread> otherThread_;
-  std::vector<const ScenarioEvent*> held_;  // the game's changes waiting for the next frame
-  std::vector<std::string> flashes_;        // menus open for the next frame's update only
+  std::vector<ScenarioEvent> held_;   // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;  // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;
@@ -902,14 +1008,32 @@ class Player {
   std::int64_t lastObserve_ = 0;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
+  // A saved file's settings, taken: the cause of what changes until the rules
+  // decided with them are applied.
+  enum class Reload { None, Taken, RulesDecided };
+  Reload reload_ = Reload::None;
+  bool reloadedNow_ = false;  // taken since the last look
+  std::string reloadCause_;
+  // The files the scenario edited, as they were before: put back at the end.
+  std::map<std::string, std::optional<std::string>> originals_;
 };
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+LivePlay::LivePlay(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+    : player_(std::make_unique<Player>(scenario, options, std::move(heading))) {
+  player_->Start();
 }
+LivePlay::~LivePlay() = default;
 
-}  // namespace
+const PlayResult& LivePlay::result() const { return player_->result(); }
+void LivePlay::PlayTo(std::int64_t time) { player_->PlayTo(time); }
+void LivePlay::Add(ScenarioEvent event) { player_->Add(std::move(event)); }
+std::int64_t LivePlay::playedTo() const { return player_->playedTo(); }
+const PluginView& LivePlay::plugin() const { return player_->plugin(); }
+const GameState& LivePlay::game() const { return player_->game(); }
+PlayResult LivePlay::Finish(std::int64_t end) {
+  player_->Finish(end);
+  return std::move(player_->result());
+}
 
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   PlayResult result;
@@ -917,7 +1041,7 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   const std::string plugins = PluginsFolder(options.gameFolder);
   result.timeline.gameFolder = options.gameFolder;
   for (const char* file : {"Orlendi.ini", "OrlendiCustom.ini"})
-    if (FileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
+    if (GameFileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
   if (result.timeline.iniFiles.empty())
     result.timeline.notes.push_back("there is no Orlendi.ini or OrlendiCustom.ini in " + plugins +
                                     ", so every setting keeps its built-in default");
@@ -929,8 +1053,10 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
     result.timeline.notes.push_back(
         "the scenario never loads, saves or resets the game, and the plugin reads its ini files only then: "
         "every setting kept its built-in default (start the scenario with a line \"load\")");
-  Player(scenario, options, result).Run();
-  return result;
+  LivePlay play(scenario, options, std::move(result.timeline));
+  const std::int64_t end = scenario.end + PlayTail;
+  play.PlayTo(end);
+  return play.Finish(end);
 }
 
 }  // namespace Orlendi::Play

@@ -65,8 +65,17 @@ struct AlphaWrite {
   float alpha = 0.0f;
 };
 
+// Whether the element's menu is open from `time` on: the game shows an
+// element only while its menu is.
+struct MenuOpen {
+  std::int64_t time = 0;
+  bool open = true;
+};
+
 struct ElementLane {
   float initialAlpha = 1.0f;
+  bool menuOpenAtStart = true;
+  std::vector<MenuOpen> menu;   // each change of its menu's state
   ElementLevels initialLevels;  // the levels at the start, as the first line names them
   bool levelsKnown = true;
   std::vector<AlphaChange> changes;
@@ -95,6 +104,20 @@ struct PlayedSound {
   std::string why;  // e.g. "toggle key 0x24 held: the HUD goes back to the rules"
 };
 
+// The player's meters as the game holds them from `time` on, in percent; the
+// vehicle's boost negative when the game gives none, or out of a vehicle.
+struct MeterReading {
+  std::int64_t time = 0;
+  float health = 100.0f;
+  float oxygen = 100.0f;
+  float boostPack = 100.0f;
+  float vehicleBoost = -1.0f;
+  bool operator==(const MeterReading& other) const {
+    return health == other.health && oxygen == other.oxygen && boostPack == other.boostPack &&
+           vehicleBoost == other.vehicleBoost;
+  }
+};
+
 struct GameEnd {
   std::int64_t time = 0;
   unsigned exitCode = 0;
@@ -102,12 +125,15 @@ struct GameEnd {
 
 struct Timeline {
   std::string title;                  // e.g. the scenario's file name
+  std::string plugin;                 // the DLL played, with its version and build
+  std::string recordsProblem;         // why the plugin's records could not be read, and what to do
   std::string gameFolder;             // where the plugin and its ini files came from
   std::vector<std::string> iniFiles;  // the ini files found in its plugin folder
   std::array<ElementLane, ElementCount> lanes;
   std::vector<MarkedEvent> events;  // line 0: something the plugin did, e.g. a lookup of its game objects
   std::vector<ReportBox> boxes;
   std::vector<PlayedSound> sounds;
+  std::vector<MeterReading> meters;  // the first at 0, then each change
   std::optional<GameEnd> gameEnded;  // the plugin ended the game's process
   std::vector<std::string> notes;    // hints for the scenario's author
   std::int64_t end = 0;              // the time the play stopped
@@ -150,8 +176,17 @@ const AlphaChange* LastMove(const ElementLane& lane);
 std::string FadeText(const AlphaChange& change);
 
 // Text for inside an element or an attribute of the page or the chart: the
-// markup characters escaped, a control character replaced.
+// markup characters escaped, a control character and bytes that are no UTF-8
+// replaced.
 std::string MarkupEscape(std::string_view text);
+// A JSON string that can stand inside a <script> element: no "<" (so no
+// "</script>" ends it early), no control character.
+void AddJsonString(std::string& out, std::string_view text);
+// A change as the pages show it, one JSON object: its time, kind, word,
+// state, cause, note, whether by hand, and a fade's last step.
+void AddChangeJson(std::string& out, const AlphaChange& change);
+// The text with each byte that is no part of a UTF-8 character replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
 
 // The word for an element at `alpha`: "shown (0.9)" and "hidden (0.2)" at its
 // shown and resting levels, whatever they are, else "at 0.5".

@@ -2,7 +2,9 @@
 // each element drawn where it stands in the game, at the alpha the DLL last
 // wrote; play, pause, three speeds and a scrubber with the events marked on
 // it; beside the screen the last event and, per element, the rules holding
-// and why it last changed, as the text timeline says them.
+// and why it last changed, as the text timeline says them. The meters show the
+// scenario's values, and an element is drawn only while its menu is open, as
+// in the game.
 //
 // One file with its style, script and data inline, and no address of any kind
 // in it, so it opens from a mail attachment or a bug report as it is. The data
@@ -14,82 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "hud_drawing.h"
 #include "timeline.h"
 
 namespace Orlendi::Play {
-namespace {
 
-// Where an element stands on the game's screen, in percent of the screen's
-// width and height from its top left corner, and the shape that stands for it:
-//   TopCenterGroup           the compass, top centre
-//   EnemyHealthHolder        an enemy's health bar, top, below the compass
-//   CenterGroup              the crosshair, in the middle
-//   HitAndKillIndicator      a ring around the crosshair
-//   FloatingQuestMarkerBase  a quest marker out in the world, right of centre
-//   RolloverWidget           the activate prompt, centre, below the crosshair
-//   SocialCommandIcons       the companion commands, left, above the health
-//   BottomLeftGroup          health and oxygen, bottom left
-//   RightMeters              the ammunition and meters, bottom right
-//   ButtonBackground         the sit-and-wait menu's panel, bottom centre
-//   ButtonBar                that menu's buttons, on its panel
-// Roughly where the game draws them: enough to see which part of the HUD moves.
-// Each is drawn at its alpha alone; in the game the sit-and-wait menu's two
-// are seen only while that menu is open.
-struct Placement {
-  double left, top, width, height;
-  const char* shape;  // the style that draws it
-  const char* where;  // in words, beside its causes
-  bool labelAbove;    // its name above the box; otherwise below
-};
-
-// No default: an element added to the table must be placed here.
-Placement PlacementOf(HudElement element) {
-  switch (element) {
-    case HudElement::TopCenterGroup:
-      return {32, 3, 36, 6, "compass", "top centre: the compass", false};
-    case HudElement::BottomLeftGroup:
-      return {3, 81, 24, 13, "vitals", "bottom left: health and oxygen", true};
-    case HudElement::RightMeters:
-      return {73, 77, 24, 17, "meters", "bottom right: ammunition and meters", true};
-    case HudElement::CenterGroup:
-      return {48, 46.5, 4, 7, "crosshair", "centre: the crosshair", false};
-    case HudElement::HitAndKillIndicator:
-      return {44, 39, 12, 22, "ring", "around the crosshair: hits and kills", true};
-    case HudElement::RolloverWidget:
-      return {41, 65, 18, 7, "prompt", "centre, low: the activate prompt", false};
-    case HudElement::EnemyHealthHolder:
-      return {38, 17, 24, 4, "enemy", "top: an enemy's health", false};
-    case HudElement::FloatingQuestMarkerBase:
-      return {67, 31, 4, 7, "marker", "in the world: a quest marker", false};
-    case HudElement::SocialCommandIcons:
-      return {3, 62, 15, 8, "icons", "left: companion commands", false};
-    case HudElement::ButtonBar:
-      return {34, 87, 32, 5.5, "buttons", "bottom centre: the sit-and-wait menu's buttons", false};
-    case HudElement::ButtonBackground:
-      return {30, 84.5, 40, 11.5, "panel", "bottom centre: under the sit-and-wait menu's buttons", true};
-  }
-  return {0, 0, 10, 10, "panel", "", false};
-}
-
-// What each shape holds inside, so that it reads as that part of the HUD.
-const char* ShapeMarkup(std::string_view shape) {
-  if (shape == "compass") return "<i>W</i><i>NW</i><b>N</b><i>NE</i><i>E</i>";
-  if (shape == "vitals") return "<span class=\"meter health\"></span><span class=\"meter oxygen\"></span>";
-  if (shape == "meters")
-    return "<span class=\"ammo\">30 | 120</span><span class=\"meter fuel\"></span>"
-           "<span class=\"meter heat\"></span>";
-  if (shape == "prompt") return "<kbd>E</kbd> Activate";
-  if (shape == "enemy") return "<span class=\"meter foe\"></span>";
-  if (shape == "icons") return "<span></span><span></span><span></span>";
-  if (shape == "buttons") return "<span>Wait 1 h</span><span>Wait 24 h</span><span>Back</span>";
-  return "";
-}
-
-// A JSON string that can stand inside a <script> element: no "<" (so no
-// "</script>" ends it early), no control character.
 void AddJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -106,6 +40,8 @@ void AddJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 // An alpha as the float the DLL wrote, to its last digit; NaN and the
 // infinities have no JSON number and are written null.
@@ -141,7 +77,9 @@ const char* KindName(ChangeKind kind) {
   return "set";
 }
 
-void AddChange(std::string& out, const AlphaChange& change) {
+}  // namespace
+
+void AddChangeJson(std::string& out, const AlphaChange& change) {
   out += '{';
   AddKey(out, "time");
   AddTime(out, change.time);
@@ -171,6 +109,8 @@ void AddChange(std::string& out, const AlphaChange& change) {
   out += '}';
 }
 
+namespace {
+
 std::string PlayData(const Timeline& timeline) {
   std::string out = "{";
   AddKey(out, "title");
@@ -192,7 +132,21 @@ std::string PlayData(const Timeline& timeline) {
     out += ',';
     AddKey(out, "initialWord");
     AddJsonString(out, InitialWord(lane));
-    out += ",\n";
+    out += ',';
+    AddKey(out, "menuName");
+    AddJsonString(out, HudElements[element].menu);
+    out += ',';
+    AddKey(out, "menuOpen");
+    out += lane.menuOpenAtStart ? "true" : "false";
+    out += ',';
+    AddKey(out, "menu");
+    out += '[';
+    for (std::size_t at = 0; at < lane.menu.size(); ++at) {
+      out += at == 0 ? "[" : ",[";
+      AddTime(out, lane.menu[at].time);
+      out += lane.menu[at].open ? ",true]" : ",false]";
+    }
+    out += "],\n";
     AddKey(out, "writes");
     out += '[';
     for (std::size_t at = 0; at < lane.writes.size(); ++at) {
@@ -207,7 +161,7 @@ std::string PlayData(const Timeline& timeline) {
     out += '[';
     for (std::size_t at = 0; at < lane.changes.size(); ++at) {
       if (at > 0) out += ",\n";
-      AddChange(out, lane.changes[at]);
+      AddChangeJson(out, lane.changes[at]);
     }
     out += "]}";
   }
@@ -265,6 +219,19 @@ std::string PlayData(const Timeline& timeline) {
     out += '}';
   }
   out += "],\n";
+  AddKey(out, "meters");
+  out += '[';
+  for (std::size_t at = 0; at < timeline.meters.size(); ++at) {
+    const MeterReading& reading = timeline.meters[at];
+    out += at == 0 ? "[" : ",[";
+    AddTime(out, reading.time);
+    for (const float value : {reading.health, reading.oxygen, reading.boostPack, reading.vehicleBoost}) {
+      out += ',';
+      AddAlpha(out, value);
+    }
+    out += ']';
+  }
+  out += "],\n";
   AddKey(out, "gameEnded");
   if (timeline.gameEnded) {
     out += '{';
@@ -287,40 +254,7 @@ html,body{margin:0;height:100%}
 body{background:#16181c;color:#e9e9e6;font:14px/1.35 system-ui,"Segoe UI",Roboto,"DejaVu Sans",sans-serif}
 main{display:grid;grid-template-columns:minmax(0,1fr) minmax(20rem,36rem);gap:14px;padding:10px 12px;height:100%}
 .stage{display:flex;flex-direction:column;gap:8px;min-width:0}
-.screen{position:relative;width:min(100%,calc((100vh - 150px)*16/9));aspect-ratio:16/9;overflow:hidden;
-  border-radius:6px;border:1px solid #3b3f47;
-  background:linear-gradient(#32475e 0,#6f8ba3 46%,#8c8a6c 50%,#5a5640 64%,#35321f 100%)}
-.slot{position:absolute;border:1px dashed rgba(255,255,255,.28);border-radius:4px}
-.slot>.label{position:absolute;left:-40px;right:-40px;text-align:center;font-size:11px;line-height:14px;
-  color:#f4f4f0;text-shadow:0 0 3px #000,0 0 2px #000;white-space:nowrap;pointer-events:none}
-.slot>.label.below{top:100%}
-.slot>.label.above{bottom:100%}
-.shape{position:absolute;inset:0;display:flex;align-items:center;justify-content:center;gap:6%;
-  color:#fff;font-weight:600;text-shadow:0 0 2px #000}
-.compass{border-bottom:2px solid #fff;background:repeating-linear-gradient(90deg,rgba(255,255,255,.9) 0 2px,
-  transparent 2px 8%);background-size:100% 30%;background-repeat:no-repeat;background-position:bottom;
-  justify-content:space-around;font-size:12px}
-.compass b{color:#ffcf4a}
-.vitals,.meters{flex-direction:column;align-items:stretch;justify-content:flex-end;padding:6%}
-.meter{display:block;height:18%;border:1px solid rgba(0,0,0,.6);border-radius:3px}
-.health{background:linear-gradient(90deg,#d8413a 72%,rgba(0,0,0,.35) 72%)}
-.oxygen{background:linear-gradient(90deg,#47a7e6 88%,rgba(0,0,0,.35) 88%)}
-.fuel{background:linear-gradient(90deg,#e8b03a 60%,rgba(0,0,0,.35) 60%)}
-.heat{background:linear-gradient(90deg,#e0e0e0 35%,rgba(0,0,0,.35) 35%)}
-.foe{height:60%;width:100%;background:linear-gradient(90deg,#c0262d 55%,rgba(0,0,0,.45) 55%)}
-.ammo{text-align:right;font-size:18px}
-.crosshair::before,.crosshair::after{content:"";position:absolute;background:#fff;box-shadow:0 0 2px #000}
-.crosshair::before{left:calc(50% - 1px);top:0;bottom:0;width:2px}
-.crosshair::after{top:calc(50% - 1px);left:0;right:0;height:2px}
-.ring{border:3px dashed #ff6b57;border-radius:50%}
-.prompt{background:rgba(10,12,16,.75);border:1px solid #d9d9d9;border-radius:4px;font-size:13px}
-.prompt kbd{border:1px solid #fff;border-radius:3px;padding:0 4px;margin-right:6px}
-.marker{background:#ffcf4a;transform:rotate(45deg) scale(.7);border:2px solid #6b4b00}
-.icons{gap:8%}
-.icons span{width:22%;aspect-ratio:1;border-radius:50%;background:#7fd1b9;border:2px solid #134}
-.buttons{gap:3%;font-size:12px;font-weight:500}
-.buttons span{background:#e9e9e6;color:#111;text-shadow:none;border-radius:3px;padding:2px 8px}
-.panel{background:rgba(8,10,14,.78);border-radius:4px}
+.screen{width:min(100%,calc((100vh - 150px)*16/9))}
 .controls{display:flex;align-items:center;gap:10px;flex-wrap:wrap}
 button{font:inherit;color:#e9e9e6;background:#2a2e35;border:1px solid #4a505a;border-radius:4px;padding:4px 10px;
   cursor:pointer}
@@ -328,34 +262,25 @@ button[aria-pressed=true]{background:#3e6fb0;border-color:#7aa7e0}
 button:focus-visible,input:focus-visible{outline:2px solid #ffcf4a;outline-offset:2px}
 #play{min-width:6.5em}
 .speeds{display:flex;gap:4px}
-.clock{font-variant-numeric:tabular-nums;font-size:15px;min-width:10.5em}
+.clock{font-variant-numeric:tabular-nums;font-size:15px;white-space:nowrap}
 .scrub{position:relative;flex:1 1 18rem;min-width:12rem;padding-top:12px}
 #scrubber{width:100%;margin:0;height:18px;-webkit-appearance:none;appearance:none;background:transparent}
 #scrubber::-webkit-slider-runnable-track{height:6px;background:#3b3f47;border-radius:3px}
 #scrubber::-webkit-slider-thumb{-webkit-appearance:none;width:14px;height:18px;margin-top:-6px;border-radius:3px;
   background:#e9e9e6;border:1px solid #111}
 .marks{position:absolute;left:7px;right:7px;top:0;height:12px}
-.mark{position:absolute;top:0;width:2px;height:10px;margin-left:-1px;background:#7aa7e0;cursor:pointer}
+.mark{position:absolute;top:0;width:3px;height:10px;margin-left:-1px;padding:0;border:0;border-radius:0;
+  background:#7aa7e0;cursor:pointer}
 .mark.sound{background:#c59be0;top:2px;height:8px}
 .mark.box{background:#e0664d}
+.mark:focus-visible{outline:2px solid #ffcf4a;outline-offset:1px}
 .keys,.title,.notes{margin:0;color:#a9aca8;font-size:12px;overflow-wrap:anywhere}
 .title b{color:#e9e9e6}
 .notes{color:#f0b44a}
 aside{display:flex;flex-direction:column;gap:6px;min-height:0;overflow:auto}
-.last{margin:0;padding:5px 8px;background:#1f2227;border-radius:4px}
+.last{margin:0;padding:5px 8px;background:#1f2227;border-radius:4px;white-space:nowrap;overflow:hidden;
+  text-overflow:ellipsis}
 .last .time{color:#a9aca8;font-variant-numeric:tabular-nums}
-#causes{margin:0;padding:0;list-style:none;font-size:12.5px;line-height:1.25}
-.row{display:grid;grid-template-columns:15.5em 3em 1fr;column-gap:6px;padding:2px 4px;border-top:1px solid #2c3036}
-.name{font-weight:600;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
-.alpha{font-variant-numeric:tabular-nums;text-align:right}
-.bar{display:block;height:3px;background:#2e8b57;margin-top:2px;border-radius:2px}
-.word{font-weight:600}
-.why{grid-column:1/-1}
-.cause{color:#d6d29a}
-.since,.note{color:#a9aca8;font-variant-numeric:tabular-nums}
-.note:not(:empty)::before{content:"\00b7  "}
-.row.moving .word::after{content:" (on its way)";font-weight:400;color:#a9aca8}
-.row.hand .word{color:#f0b44a}
 @media (max-width:1000px){main{grid-template-columns:1fr;height:auto}.screen{width:100%}}
 )css";
 
@@ -365,10 +290,14 @@ constexpr const char* Script = R"js(
   const data = JSON.parse(document.getElementById('play-data').textContent);
   const byId = (id) => document.getElementById(id);
   const shapes = data.elements.map((e) => document.querySelector('.shape[data-element="' + e.name + '"]'));
+  const slots = shapes.map((shape) => shape.parentElement);
+  const screen = byId('screen');
   const rows = data.elements.map((e) => document.querySelector('.row[data-element="' + e.name + '"]'));
   const scrubber = byId('scrubber'), clock = byId('clock'), playButton = byId('play');
   const lastEvent = byId('last-event'), lastOther = byId('last-other');
   const NsPerMs = 1e6;
+  // A sound or a box stays in the last-event panel this long after it came.
+  const SoundShownNs = 3000 * NsPerMs, BoxShownNs = 10000 * NsPerMs;
 
   // The index of the last entry whose time is at or before t, or -1.
   function lastAtOrBefore(count, timeOf, t) {
@@ -384,15 +313,24 @@ constexpr const char* Script = R"js(
     const i = lastAtOrBefore(element.writes.length, (k) => element.writes[k][0], t);
     return i < 0 ? element.initial : element.writes[i][1];
   }
-  // As the timeline writes a time: milliseconds, never rounded up.
-  function formatTime(ns) {
-    const ms = Math.floor(ns / NsPerMs);
-    return Math.floor(ms / 1000) + '.' + String(ms % 1000).padStart(3, '0') + 's';
+  function menuOpenAt(element, t) {
+    const i = lastAtOrBefore(element.menu.length, (k) => element.menu[k][0], t);
+    return i < 0 ? element.menuOpen : element.menu[i][1];
   }
-  function alphaText(alpha) { return alpha === null ? 'not a number' : String(Number(alpha.toPrecision(3))); }
+  const formatTime = HudDrawing.formatTime;
 
-  // The scenario's events, one stop per time, for the arrow keys.
-  const stops = [...new Set(data.events.map((e) => e.time))].sort((a, b) => a - b);
+  // Each element's changes that write, for the fade under way whatever line is in force.
+  const moves = data.elements.map((e) => e.changes.map((c, i) => i).filter((i) => e.changes[i].kind === 'fade' ||
+                                                                               e.changes[i].kind === 'set'));
+
+  // Every mark of the scrubber, in time order: the events, the sounds, the boxes.
+  const markList = [
+    ...data.events.map((e) => ({time: e.time, kind: 'event', text: (e.line > 0 ? 'line ' + e.line + ': ' : '') + e.text})),
+    ...data.sounds.map((s) => ({time: s.time, kind: 'sound', text: 'sound ' + s.name})),
+    ...data.boxes.map((b) => ({time: b.time, kind: 'box', text: 'report box "' + b.caption + '"'})),
+  ].sort((a, b) => a.time - b.time);
+  // One stop per time, for the arrow keys.
+  const stops = [...new Set(markList.map((m) => m.time))];
 
   let now = 0, playing = false, speed = 1, lastStamp = null;
   const shownChange = data.elements.map(() => -2);
@@ -408,47 +346,45 @@ constexpr const char* Script = R"js(
 
   function renderElement(index) {
     const element = data.elements[index], row = rows[index];
-    const alpha = writtenAt(element, now);
-    shapes[index].style.opacity = alpha === null ? '0' : String(Math.min(1, Math.max(0, alpha)));
-    row.querySelector('.alpha').firstChild.nodeValue = alphaText(alpha);
-    row.querySelector('.bar').style.width = (alpha === null ? 0 : Math.min(1, Math.max(0, alpha)) * 100) + '%';
+    HudDrawing.showAlpha(shapes[index], row, writtenAt(element, now));
+    HudDrawing.showMenu(slots[index], row, menuOpenAt(element, now));
     const c = lastAtOrBefore(element.changes.length, (k) => element.changes[k].time, now);
-    const change = c < 0 ? null : element.changes[c];
-    row.classList.toggle('moving', change !== null && change.kind === 'fade' && now < change.lastStep);
+    // The fade under way is the last change that writes, whatever line came since.
+    const m = lastAtOrBefore(moves[index].length, (k) => element.changes[moves[index][k]].time, now);
+    HudDrawing.showMoving(row, m < 0 ? null : element.changes[moves[index][m]], now);
     if (c === shownChange[index]) return;
     shownChange[index] = c;
-    const set = (name, text) => { row.querySelector('.' + name).textContent = text; };
-    set('word', change ? change.word : element.initialWord);
-    set('state', change ? change.state : 'at the start');
-    set('cause', change && change.cause ? '(' + change.cause + ')' : '');
-    set('note', change ? change.note : '');
-    set('since', change ? 'since ' + formatTime(change.time) : '');
-    row.classList.toggle('hand', change !== null && change.byHand);
+    HudDrawing.showChange(row, c < 0 ? null : element.changes[c], element.initialWord);
   }
 
   function render() {
     data.elements.forEach((_, i) => renderElement(i));
+    const meters = lastAtOrBefore(data.meters.length, (k) => data.meters[k][0], now);
+    if (meters >= 0) HudDrawing.showMeters(screen, ...data.meters[meters].slice(1));
     clock.firstChild.nodeValue = formatTime(now);
     scrubber.value = String(Math.floor(now / NsPerMs));
     scrubber.setAttribute('aria-valuetext', formatTime(now));
     const event = describeEvents(now);
     lastEvent.querySelector('.time').textContent = event ? formatTime(event.time) : '';
     lastEvent.querySelector('.text').textContent = event ? event.text : 'none yet';
+    // A sound and a box for a while after they came; the game's end from then on.
     const others = [];
     const sound = lastAtOrBefore(data.sounds.length, (k) => data.sounds[k].time, now);
-    if (sound >= 0) {
+    if (sound >= 0 && now - data.sounds[sound].time < SoundShownNs) {
       const s = data.sounds[sound];
       others.push(formatTime(s.time) + ' sound ' + s.name + (s.why ? ' (' + s.why + ')' : ''));
     }
     const box = lastAtOrBefore(data.boxes.length, (k) => data.boxes[k].time, now);
-    if (box >= 0) {
+    if (box >= 0 && now - data.boxes[box].time < BoxShownNs) {
       const b = data.boxes[box];
-      others.push(formatTime(b.time) + ' report box "' + b.caption + '", ' + b.answer + ': ' + b.text);
+      const text = b.text.split('\n').map((line) => line.trim()).filter((line) => line).join(' ');
+      others.push(formatTime(b.time) + ' report box "' + b.caption + '", ' + b.answer + ': ' + text);
     }
     if (data.gameEnded && now >= data.gameEnded.time)
       others.push(formatTime(data.gameEnded.time) + ' the plugin ended the game (exit code ' +
                   data.gameEnded.exitCode + ')');
-    lastOther.textContent = others.join('\n');
+    lastOther.textContent = others.join(' \u00b7 ');
+    lastOther.title = lastOther.textContent;
     lastOther.hidden = others.length === 0;
   }
 
@@ -495,8 +431,8 @@ constexpr const char* Script = R"js(
   scrubber.addEventListener('input', () => seek(Number(scrubber.value) * NsPerMs));
 
   // Space plays and pauses, wherever the focus is (it never presses the
-  // focused button as well); the arrows step from event to event, Home and
-  // End go to the ends.
+  // focused button as well); the arrows step from mark to mark, Home and End
+  // go to the ends.
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === ' ') { if (!e.repeat) setPlaying(!playing); }
@@ -509,20 +445,38 @@ constexpr const char* Script = R"js(
   });
   document.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
 
-  // The events on the scrubber, each where its time lies on the track.
+  // The marks on the scrubber, each a button where its time lies on the
+  // track; marks that would share a pixel are one, its title listing them.
   const marks = byId('marks');
-  const addMark = (time, kind, title) => {
-    const mark = document.createElement('span');
-    mark.className = 'mark ' + kind;
-    mark.style.left = (data.end > 0 ? time / data.end * 100 : 0) + '%';
-    mark.title = formatTime(time) + '  ' + title;
-    mark.addEventListener('click', () => seek(time));
-    marks.appendChild(mark);
-  };
-  data.events.forEach((e) => addMark(e.time, 'event', (e.line > 0 ? 'line ' + e.line + ': ' : '') + e.text));
-  data.sounds.forEach((s) => addMark(s.time, 'sound', 'sound ' + s.name));
-  data.boxes.forEach((b) => addMark(b.time, 'box', 'report box "' + b.caption + '"'));
+  const MostListed = 12;
+  const rank = {event: 0, sound: 1, box: 2};
+  function placeMarks() {
+    const width = marks.clientWidth;
+    const groups = [];
+    for (const mark of markList) {
+      const x = data.end > 0 ? mark.time / data.end * width : 0;
+      const last = groups[groups.length - 1];
+      if (last && x - last.x < 1) last.marks.push(mark); else groups.push({x, marks: [mark]});
+    }
+    marks.replaceChildren(...groups.map((group) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      const kind = group.marks.reduce((k, m) => (rank[m.kind] > rank[k] ? m.kind : k), 'event');
+      button.className = 'mark ' + kind;
+      button.style.left = (width > 0 ? group.x / width * 100 : 0) + '%';
+      const lines = group.marks.slice(0, MostListed).map((m) => formatTime(m.time) + '  ' + m.text);
+      if (group.marks.length > MostListed) lines.push('and ' + (group.marks.length - MostListed) + ' more');
+      button.title = lines.join('\n');
+      button.setAttribute('aria-label', lines.join('; '));
+      button.addEventListener('click', () => seek(group.marks[0].time));
+      return button;
+    }));
+  }
+  placeMarks();
+  new ResizeObserver(placeMarks).observe(marks);
   byId('end').textContent = formatTime(data.end);
+  // The clock as wide as its longest time, so the track beside it never moves.
+  clock.parentElement.style.width = (2 * formatTime(data.end).length + 3) + 'ch';
   seek(0);
 })();
 )js";
@@ -535,29 +489,14 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>Orlendi preview: " + MarkupEscape(timeline.title) + "</title>\n";
   out += "<style>";
+  out += HudDrawingStyle;
   out += Style;
   out += "</style>\n</head>\n<body>\n<main>\n<section class=\"stage\" aria-label=\"The game's screen\">\n";
-  out += "<div class=\"screen\" id=\"screen\">\n";
-  // In the table's order from its end, so that the buttons' panel lies under the buttons.
-  for (int element = ElementCount - 1; element >= 0; --element) {
-    const HudElementInfo& info = HudElements[element];
-    const Placement place = PlacementOf(static_cast<HudElement>(element));
-    char box[160];
-    std::snprintf(box, sizeof(box), "left:%g%%;top:%g%%;width:%g%%;height:%g%%", place.left, place.top,
-                  place.width, place.height);
-    char opacity[32];
-    std::snprintf(opacity, sizeof(opacity), "%g",
-                  std::isfinite(timeline.lanes[element].initialAlpha)
-                      ? std::fmin(1.0, std::fmax(0.0, timeline.lanes[element].initialAlpha))
-                      : 0.0);
-    out += "<div class=\"slot\" style=\"" + std::string(box) + "\" title=\"" + MarkupEscape(info.name) +
-           ", " + MarkupEscape(place.where) + "\">";
-    out += "<div class=\"shape " + std::string(place.shape) + "\" data-element=\"" + MarkupEscape(info.name) +
-           "\" style=\"opacity:" + opacity + "\">" + ShapeMarkup(place.shape) + "</div>";
-    out += "<span class=\"label " + std::string(place.labelAbove ? "above" : "below") + "\">" +
-           MarkupEscape(info.name) + "</span></div>\n";
-  }
-  out += "</div>\n<div class=\"controls\">\n";
+  std::array<float, ElementCount> initial{};
+  for (int element = 0; element < ElementCount; ++element)
+    initial[element] = timeline.lanes[element].initialAlpha;
+  out += HudScreenMarkup(initial);
+  out += "<div class=\"controls\">\n";
   out += "<button id=\"play\" type=\"button\" aria-pressed=\"false\">&#9654; Play</button>\n";
   out += "<div class=\"speeds\" role=\"group\" aria-label=\"Speed\">";
   out += "<button type=\"button\" data-speed=\"0.25\" aria-pressed=\"false\">&frac14;&times;</button>";
@@ -566,16 +505,17 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   out +=
       "<div class=\"clock\" aria-live=\"off\"><span id=\"clock\">0.000s</span> / <span "
       "id=\"end\"></span></div>\n";
-  out += "<div class=\"scrub\"><div class=\"marks\" id=\"marks\"></div>";
+  // The marks after the track: Tab goes from the track to its marks.
   out +=
-      "<input id=\"scrubber\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" aria-label=\"Time of "
-      "play\"></div>\n";
+      "<div class=\"scrub\"><input id=\"scrubber\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" "
+      "aria-label=\"Time of play\"><div class=\"marks\" id=\"marks\" role=\"group\" aria-label=\"Marks\"></div></div>\n";
   out +=
-      "</div>\n<p class=\"keys\">Space plays and pauses; &larr; and &rarr; step from event to event; Home "
-      "and "
-      "End go to the start and the end. Marks: blue the scenario's events, violet sounds, red report boxes. "
-      "Each element's opacity is the alpha the plugin last wrote.</p>\n";
+      "</div>\n<p class=\"keys\">Space plays and pauses; &larr; and &rarr; step from mark to mark; Home and "
+      "End go to the start and the end; Tab reaches each mark, Enter goes there. Marks: blue the scenario's "
+      "events, violet sounds, red report boxes. Each element's opacity is the alpha the plugin last wrote, "
+      "drawn while its menu is open; its line in orange: set by hand with the toggle key.</p>\n";
   out += "<p class=\"title\"><b>Orlendi preview</b> of " + MarkupEscape(timeline.title);
+  if (!timeline.plugin.empty()) out += " with " + MarkupEscape(timeline.plugin);
   if (!timeline.gameFolder.empty()) {
     std::string files;
     for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;
@@ -583,31 +523,22 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
            " (settings: " + MarkupEscape(files.empty() ? "none, the built-in defaults" : files) + ")";
   }
   out += "</p>\n";
+  if (!timeline.recordsProblem.empty())
+    out += "<p class=\"notes\">Causes not shown: " + MarkupEscape(timeline.recordsProblem) + ".</p>\n";
   for (const std::string& note : timeline.notes)
     out += "<p class=\"notes\">Note: " + MarkupEscape(note) + "</p>\n";
   out += "</section>\n<aside aria-label=\"What happened\">\n";
   out +=
       "<p class=\"last\" id=\"last-event\">Last event: <span class=\"time\"></span> <span "
       "class=\"text\"></span></p>\n";
-  out += "<p class=\"last\" id=\"last-other\" hidden style=\"white-space:pre-line\"></p>\n";
-  out += "<ul id=\"causes\">\n";
-  for (int element = 0; element < ElementCount; ++element) {
-    const HudElementInfo& info = HudElements[element];
-    const Placement place = PlacementOf(static_cast<HudElement>(element));
-    out += "<li class=\"row\" data-element=\"" + MarkupEscape(info.name) + "\" title=\"" +
-           MarkupEscape(info.name) + ", " + MarkupEscape(place.where) + "\"><span class=\"name\">" +
-           MarkupEscape(info.name) + "</span>";
-    out += "<span class=\"alpha\"> <span class=\"bar\"></span></span>";
-    out += "<span><span class=\"word\"></span> <span class=\"state\"></span></span>";
-    out +=
-        "<span class=\"why\"><span class=\"cause\"></span> <span class=\"since\"></span> <span "
-        "class=\"note\"></span></span></li>\n";
-  }
-  out += "</ul>\n";
+  out += "<p class=\"last\" id=\"last-other\" hidden></p>\n";
+  out += ElementRowsMarkup();
+
   out += "</aside>\n</main>\n";
   out += "<script type=\"application/json\" id=\"play-data\">";
   out += PlayData(timeline);
   out += "</script>\n<script>";
+  out += HudDrawingScript;
   out += Script;
   out += "</script>\n</body>\n</html>\n";
   return out;

@@ -1,0 +1,263 @@
+#include "controls.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "config/menu_name_table.h"
+#include "config/settings_table.h"
+#include "hud_drawing.h"
+#include "key_names.h"
+#include "scenario.h"
+#include "state/hud_element.h"
+#include "timeline.h"
+
+namespace Orlendi::Play {
+namespace {
+
+void Key(std::string& out, const char* key) {
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+void Number(std::string& out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.9g", value);
+  out += text;
+}
+
+// The values of the game the rules read, as a scenario sets them. The one
+// place that says which they are and where the game's state keeps each.
+enum class ValueKind { Flag, Percent, Number };
+struct Value {
+  std::string word;  // the scenario's word, also the control's label
+  ValueKind kind;
+  const char* onWord = "on";
+  const char* offWord = "off";
+  const char* noneWord = nullptr;  // a number the game may not give: the word for none
+  float start = 0.0f;
+  double (*read)(const GameState&, int) = nullptr;
+  int index = 0;  // the flag or meter it is
+};
+
+std::vector<Value> Values() {
+  std::vector<Value> values;
+  for (int flag = 0; flag < PlayerFlagCount; ++flag) {
+    Value value{std::string(FlagWord(static_cast<PlayerFlag>(flag))), ValueKind::Flag};
+    if (static_cast<PlayerFlag>(flag) == PlayerFlag::WeaponDrawn) {
+      value.onWord = "drawn";
+      value.offWord = "sheathed";
+    }
+    value.start = InitialGameState().flags[static_cast<std::size_t>(flag)] ? 1.0f : 0.0f;
+    value.read = [](const GameState& game, int at) {
+      return game.flags[static_cast<std::size_t>(at)] ? 1.0 : 0.0;
+    };
+    value.index = flag;
+    values.push_back(value);
+  }
+  for (int meter = 0; meter < PlayerMeterCount; ++meter) {
+    Value value{std::string(MeterWord(static_cast<PlayerMeter>(meter))), ValueKind::Percent};
+    if (static_cast<PlayerMeter>(meter) == PlayerMeter::VehicleBoost) value.noneWord = "none";
+    value.start = InitialGameState().meters[static_cast<std::size_t>(meter)];
+    value.read = [](const GameState& game, int at) {
+      if (static_cast<PlayerMeter>(at) == PlayerMeter::VehicleBoost && game.vehicleBoostNone) return -1.0;
+      return static_cast<double>(game.meters[static_cast<std::size_t>(at)]);
+    };
+    value.index = meter;
+    values.push_back(value);
+  }
+  Value gun{"gunstate", ValueKind::Number};
+  gun.read = [](const GameState& game, int) { return static_cast<double>(game.gunState); };
+  values.push_back(gun);
+  return values;
+}
+
+const char* KindName(ValueKind kind) {
+  return kind == ValueKind::Flag ? "flag" : kind == ValueKind::Percent ? "percent" : "number";
+}
+
+void Words(std::string& out, std::initializer_list<std::string_view> words) {
+  out += '[';
+  bool first = true;
+  for (std::string_view word : words) {
+    if (!first) out += ',';
+    first = false;
+    AddJsonString(out, word);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+void AddControlTables(std::string& out) {
+  Key(out, "elements");
+  out += '[';
+  for (std::size_t element = 0; element < HudElementCount; ++element) {
+    const HudElementInfo& info = HudElements[element];
+    if (element > 0) out += ',';
+    out += "{\"name\":";
+    AddJsonString(out, info.name);
+    out += ",\"shows\":";
+    AddJsonString(out, info.shows);
+    out += ",\"where\":";
+    AddJsonString(out, WhereOnScreen(static_cast<HudElement>(element)));
+    out += ",\"condition\":";
+    out += element < HudMenuElementCount ? "true" : "false";
+    out += '}';
+  }
+  out += "],";
+  Key(out, "values");
+  out += '[';
+  bool first = true;
+  for (const Value& value : Values()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"word\":";
+    AddJsonString(out, value.word);
+    out += ",\"kind\":";
+    AddJsonString(out, KindName(value.kind));
+    out += ",\"on\":";
+    AddJsonString(out, value.onWord);
+    out += ",\"off\":";
+    AddJsonString(out, value.offWord);
+    out += ",\"none\":";
+    if (value.noneWord != nullptr) {
+      AddJsonString(out, value.noneWord);
+    } else {
+      out += "null";
+    }
+    out += ",\"start\":";
+    Number(out, value.start);
+    out += '}';
+  }
+  out += "],";
+  // The keys the player presses: every key code and key list of [Global].
+  Key(out, "keys");
+  out += '[';
+  first = true;
+  for (const SettingKey* row : ListedSettingKeys(SettingScope::Global)) {
+    if (row->kind != SettingKind::KeyCode && row->kind != SettingKind::KeyCodeList) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"key\":";
+    AddJsonString(out, row->key);
+    out += ",\"meaning\":";
+    AddJsonString(out, row->meaning);
+    out += '}';
+  }
+  out += "],";
+  // The keys' names, as the check names them.
+  Key(out, "keyNames");
+  out += '{';
+  first = true;
+  for (std::uint32_t code = 1; code <= 255; ++code) {
+    const std::string name = Check::VirtualKeyName(code);
+    if (name.empty()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += '"' + std::to_string(code) + "\":";
+    AddJsonString(out, name);
+  }
+  out += "},";
+  Key(out, "menus");
+  out += '[';
+  first = true;
+  for (const auto& [name, index] : MenuNameTable) {
+    if (name.empty()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AddJsonString(out, name);
+    out += ",\"hidesAll\":";
+    out += HidesAllOnOpen(index) ? "true" : "false";
+    out += ",\"hidesAllOnClose\":";
+    out += HidesAllOnClose(index) ? "true" : "false";
+    out += '}';
+  }
+  out += "],";
+  Key(out, "hud");
+  Words(out, {HudFlagWord(HudFlag::Blocked), HudFlagWord(HudFlag::Suspended), HudFlagWord(HudFlag::Ready)});
+  out += ',';
+  Key(out, "forms");
+  out += '[';
+  for (int object = 0; object < GameObjectCount; ++object) {
+    if (object > 0) out += ',';
+    AddJsonString(out, ObjectWord(static_cast<GameObject>(object)));
+  }
+  out += ']';
+}
+
+void AddControlValues(std::string& out, const GameState& game) {
+  out += "{\"values\":{";
+  bool first = true;
+  for (const Value& value : Values()) {
+    if (!first) out += ',';
+    first = false;
+    AddJsonString(out, value.word);
+    out += ':';
+    Number(out, value.read(game, value.index));
+  }
+  out += "},\"menus\":[";
+  for (std::size_t at = 0; at < game.openMenus.size(); ++at) {
+    if (at > 0) out += ',';
+    AddJsonString(out, game.openMenus[at]);
+  }
+  out += "],\"keysDown\":[";
+  for (std::size_t at = 0; at < game.keysDown.size(); ++at) {
+    if (at > 0) out += ',';
+    out += std::to_string(game.keysDown[at]);
+  }
+  out += "],\"hud\":{";
+  const std::pair<HudFlag, bool> hud[] = {{HudFlag::Blocked, game.hudBlocked},
+                                          {HudFlag::Suspended, game.hudSuspended},
+                                          {HudFlag::Ready, game.hudReady}};
+  for (std::size_t at = 0; at < std::size(hud); ++at) {
+    if (at > 0) out += ',';
+    AddJsonString(out, HudFlagWord(hud[at].first));
+    out += hud[at].second ? ":true" : ":false";
+  }
+  out += "},\"forms\":{";
+  for (int object = 0; object < GameObjectCount; ++object) {
+    if (object > 0) out += ',';
+    AddJsonString(out, ObjectWord(static_cast<GameObject>(object)));
+    out += game.objectMissing[static_cast<std::size_t>(object)] ? ":false" : ":true";
+  }
+  out += "},\"conditions\":{";
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element) {
+    if (element > 0) out += ',';
+    AddJsonString(out, HudElements[element].name);
+    out += game.conditionHolds[element] ? ":true" : ":false";
+  }
+  out += "},\"state\":";
+  AddJsonString(out, DescribeState(game));
+  out += '}';
+}
+
+void AddKeySettings(std::string& out, const GlobalSettings& global) {
+  out += '[';
+  bool first = true;
+  for (const SettingKey* row : ListedSettingKeys(SettingScope::Global)) {
+    std::vector<std::uint32_t> codes;
+    if (row->kind == SettingKind::KeyCode && row->globalNumber != nullptr) {
+      if (global.*row->globalNumber != 0)
+        codes.push_back(static_cast<std::uint32_t>(global.*row->globalNumber));
+    } else if (row->kind == SettingKind::KeyCodeList && row->globalKeyList != nullptr) {
+      codes = global.*row->globalKeyList;
+    } else {
+      continue;
+    }
+    if (!first) out += ',';
+    first = false;
+    out += "{\"key\":";
+    AddJsonString(out, row->key);
+    out += ",\"codes\":[";
+    for (std::size_t at = 0; at < codes.size(); ++at) {
+      if (at > 0) out += ',';
+      out += std::to_string(codes[at]);
+    }
+    out += "]}";
+  }
+  out += ']';
+}
+
+}  // namespace Orlendi::Play
