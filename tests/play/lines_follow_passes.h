@@ -39,8 +39,11 @@ inline std::string RulesNamed(const std::string& words) {
 }
 
 struct MisstatedLine {
+  enum class Kind { NoLine, NoCause, Rules, Linger, Way };
   std::int64_t time = 0;  // the pass's
   int element = 0;
+  Kind kind = Kind::Rules;
+  bool shown = false;  // the pass decided the element shown
   std::string text;
 };
 
@@ -58,28 +61,38 @@ inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(
     while (next < passes.size() && !passes[next].stored) ++next;
     const std::int64_t before = next < passes.size() ? passes[next].time - 1 : result.timeline.end;
     for (int element = 0; element < ElementCount; ++element) {
-      const auto add = [&](std::string text) { found.push_back({pass.time, element, std::move(text)}); };
+      const bool shown = pass.decisions[element] == VisibilityState::Show;
+      const auto add = [&](MisstatedLine::Kind kind, std::string text) {
+        found.push_back({pass.time, element, kind, shown, std::move(text)});
+      };
       const ElementLane& lane = result.timeline.lanes[element];
       const AlphaChange* line = LineAt(lane, before);
+      // A write of this pass's set in the very frame the next set was decided in (a hide at once,
+      // come after the update) is this pass's, once the writes no pass brings can be told apart.
+      if (broughtByNoPass && next < passes.size())
+        for (const AlphaChange& change : lane.changes)
+          if (change.time == passes[next].time && change.kind != ChangeKind::Still &&
+              change.kind != ChangeKind::Linger && !broughtByNoPass(element, change))
+            line = &change;
       while (line != nullptr && line->time > pass.time && broughtByNoPass && broughtByNoPass(element, *line))
         line = LineAt(lane, line->time - 1);
       if (line == nullptr) {
-        add("no line");
+        add(MisstatedLine::Kind::NoLine, "no line");
         continue;
       }
-      if (line->cause.empty()) add("a line without its cause");
-      const bool shown = pass.decisions[element] == VisibilityState::Show;
+      if (line->cause.empty()) add(MisstatedLine::Kind::NoCause, "a line without its cause");
       std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
       if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
-      if (RulesNamed(line->state) != RulesNamed(expected)) add("the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
+      if (RulesNamed(line->state) != RulesNamed(expected))
+        add(MisstatedLine::Kind::Rules, "the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
       // A line that writes nothing says whether it lingers; a move the linger brings (back from a
       // value the game set) is a move.
       const bool unmoved = line->kind == ChangeKind::Linger || line->kind == ChangeKind::Still;
       if (unmoved && (line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
-        add(line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
+        add(MisstatedLine::Kind::Linger, line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
                                              : "the pass keeps it shown with no rule, and the line says no linger");
       if (line->towardsShown != shown)
-        add(shown ? "the line takes it towards hidden where the pass shows it"
+        add(MisstatedLine::Kind::Way, shown ? "the line takes it towards hidden where the pass shows it"
                   : "the line takes it towards shown where the pass hides it");
     }
   }

@@ -387,6 +387,43 @@ TEST(PlayUntidyGame, NumbersTheGameMovesAreReadAsTheyMove) {
   EXPECT_EQ(timeline.end, 21 * S + PlayTail) << "the play lasts until the oxygen has run out";
 }
 
+// A value that drifts slower than the reveal's points per reveal time never
+// reveals the health bar, however far it goes in all: health regenerating a
+// quarter point a second under the shipped file (1 point, 2500 ms), and steps
+// of 2 points every 2 s against 5 points in 1500 ms. The drop before it does.
+struct DriftCase {
+  const char* name;
+  const char* custom;
+  const char* scenario;
+};
+
+class PlaySlowDrift : public testing::TestWithParam<DriftCase> {};
+
+TEST_P(PlaySlowDrift, ShowsNoPulse) {
+  const DriftCase& row = GetParam();
+  const PlayResult result = Play(row.scenario, BoxAnswer::No, row.custom);
+  const Timeline& timeline = result.timeline;
+  const AlphaChange* drop = ChangeAfter(timeline, BottomLeftGroup, 11 * S);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->alpha, 1.0f) << "the drop at 11 s reveals it";
+  for (const AlphaChange& change : timeline.lanes[BottomLeftGroup].changes) {
+    if (change.time <= 16 * S) continue;
+    EXPECT_FALSE(change.towardsShown) << "shown again at " << FormatTime(change.time) << " (" << change.cause
+                                      << ")\n"
+                                      << RenderTimelineText(timeline);
+  }
+  EXPECT_EQ(AlphaAt(timeline, BottomLeftGroup, 40 * S), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayUntidyGame, PlaySlowDrift,
+    testing::Values(DriftCase{"Regeneration", "", "load\nat 11s health 60\nat 16s health +0.25/s\nat 60s health 71\n"},
+                    DriftCase{"Steps", "[BottomLeftGroup]\nfRevealChangePercent=5\ntRevealTime=1500\n",
+                              "load\nat 11s health 70\nat 16s health 68\nat 18s health 66\nat 20s health 64\n"
+                              "at 22s health 62\nat 24s health 60\nat 26s health 58\nat 28s health 56\n"
+                              "at 30s health 54\nat 40s health 54\n"}),
+    [](const testing::TestParamInfo<DriftCase>& info) { return std::string(info.param.name); });
+
 // Frames of 8 to 50 ms: a fade steps at each accepted update, 25 ms or more
 // apart, so at uneven times no further apart than a frame after those 25 ms.
 TEST(PlayUntidyGame, FramesOfUnevenLengthStepAFadeUnevenly) {

@@ -115,8 +115,14 @@ class Judge {
       const bool moved = line.kind != Play::ChangeKind::Still && line.kind != Play::ChangeKind::Linger;
       return moved && (hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0);
     };
-    for (const Play::MisstatedLine& line : Play::LinesThatMisstateTheirPass(result_, broughtByNoPass))
-      Add(Invariant::LinesSayWhatHolds, line.time, line.element, line.text);
+    // At every shown stretch, while its menu lets the lines follow the writes: its line names the
+    // rule that holds (which way a line goes and whether it lingers is the timeline's own test).
+    for (const Play::MisstatedLine& line : Play::LinesThatMisstateTheirPass(result_, broughtByNoPass)) {
+      const bool stretch = line.shown && line.kind != Play::MisstatedLine::Kind::Linger &&
+                           line.kind != Play::MisstatedLine::Kind::Way;
+      if (stretch && unwritable_.count({line.time, line.element}) == 0)
+        Add(Invariant::LinesSayWhatHolds, line.time, line.element, line.text);
+    }
     std::stable_sort(violations_.begin(), violations_.end(), [](const Violation& a, const Violation& b) {
       return a.invariant != b.invariant ? a.invariant < b.invariant : a.time < b.time;
     });
@@ -129,7 +135,8 @@ class Judge {
     bool active = false;
     std::string reason;
     std::int64_t since = 0;
-    std::set<std::string> menus;  // the open hide-all menus it is for (none: leaving photo mode)
+    std::set<std::string> menus;  // the hide-all menus it is for, while one is open
+    bool photo = false;           // and leaving photo mode
     std::int64_t batchCall = -1;  // the game's call the writes came in
     std::set<int> written;
   };
@@ -157,9 +164,9 @@ class Judge {
   bool AtRest(int element) const {
     return values_[element] == -1.0 || static_cast<float>(values_[element]) == terms_[element].motion.restingAlpha;
   }
-  // Whether the plugin was last told that a menu that hides everything is open.
+  // Whether the menu tracking, which asks each of them, last saw a menu that hides everything open.
   bool AnyHideAllMenuOpen() const {
-    for (const std::string& menu : anySaw_)
+    for (const std::string& menu : trackingSaw_)
       for (const auto& [name, index] : MenuNameTable)
         if (Lower(name) == menu && HidesAllOnOpen(index)) return true;
     return false;
@@ -249,19 +256,25 @@ class Judge {
     }
     open ? (void)anySaw_.insert(name) : (void)anySaw_.erase(name);
     if (HidesAllOnOpen(index)) {
-      if (open && entry.inTracking && !wasOpenToTracking) StartHide(entry.menu + " opened", name, time);
-      // Every such menu closed again before the hide was written: its reason is gone, the hide is spent.
-      if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen())
-        hide_ = HideAtOnce{};
+      if (open && entry.inTracking && !wasOpenToTracking) StartHide(entry.menu + " opened", name, false, time);
+      // Every such menu closed again before the hide was written: that reason is gone, the hide
+      // spent unless another holds.
+      if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen()) {
+        hide_.menus.clear();
+        if (!hide_.photo) hide_ = HideAtOnce{};
+      }
     }
     if (HidesAllOnClose(index)) {
       // Left once the tracking has seen it open: a menu that only flashed past an update is not left.
-      if (!open && wasOpenToAny && wasOpenToTracking) StartHide("leaving " + entry.menu, "", time);
-      if (open && hide_.active && hide_.batchCall < 0 && hide_.reason == "leaving " + entry.menu) hide_ = HideAtOnce{};
+      if (!open && wasOpenToAny && wasOpenToTracking) StartHide("leaving " + entry.menu, "", true, time);
+      if (open && hide_.active && hide_.batchCall < 0 && hide_.photo) {
+        hide_.photo = false;
+        if (hide_.menus.empty()) hide_ = HideAtOnce{};
+      }
     }
   }
 
-  void StartHide(const std::string& reason, const std::string& menu, std::int64_t time) {
+  void StartHide(const std::string& reason, const std::string& menu, bool photo, std::int64_t time) {
     if (hide_.active && hide_.batchCall >= 0) FinishHide(time);
     if (!hide_.active) {
       hide_.active = true;
@@ -269,6 +282,7 @@ class Judge {
       hide_.since = time;
     }
     if (!menu.empty()) hide_.menus.insert(menu);
+    hide_.photo = hide_.photo || photo;
     for (Linger& linger : lingers_) linger.voidedBy = reason;
   }
 
@@ -413,11 +427,12 @@ class Judge {
     const auto& samples = samples_[slot];
     const auto from = [&samples](std::int64_t time) {
       return std::lower_bound(samples.begin(), samples.end(), time,
-                              [](const std::pair<std::int64_t, float>& sample, std::int64_t t) { return sample.first < t; });
+                              [](const Sample& sample, std::int64_t t) { return sample.time < t; });
     };
-    for (auto c = from(at - window); c != samples.end() && c->first <= at; ++c) {
-      for (auto b = from(c->first - window); b != c; ++b) {
-        const float change = c->second - b->second;
+    for (auto c = from(at - window); c != samples.end() && c->time <= at; ++c) {
+      for (auto b = from(c->time - window); b != c; ++b) {
+        if (b->segment != c->segment) continue;
+        const float change = c->value - b->value;
         if (terms.dropOnly ? -change >= terms.revealPoints - 1e-4f : std::fabs(change) >= terms.revealPoints - 1e-4f)
           return true;
       }
@@ -446,9 +461,9 @@ class Judge {
     for (std::size_t slot = 0; slot < RevealCount; ++slot) {
       float reading = 0.0f;
       if (WatchedReading(pass.snapshot, slot, reading)) {
-        samples_[slot].push_back({pass.time, reading});
+        samples_[slot].push_back({pass.time, reading, segments_[slot]});
       } else {
-        samples_[slot].clear();
+        ++segments_[slot];  // a value that comes back after none starts the count again
       }
     }
     const bool everythingShown = pass.allShown != AllShownReason::None || !pass.inWorld;
@@ -460,6 +475,7 @@ class Judge {
         continue;
       }
       if (pass.stored) Rests(element, pass);
+      if (!MenuOpen(element) || open_.count("hudmenu") == 0) unwritable_.insert({pass.time, element});
       if (pass.holding[index] != 0) {
         linger = Linger{pass.time, {}, -1};
         continue;
@@ -520,8 +536,16 @@ class Judge {
   std::array<int, ElementCount> restingPasses_{};
   std::array<Linger, ElementCount> lingers_{};
   std::array<std::set<std::int64_t>, ElementCount> hideWrites_, gameWrites_;  // when
-  // Per reveal: what the rules passes read of its value since the last load.
-  std::array<std::vector<std::pair<std::int64_t, float>>, RevealCount> samples_;
+  std::set<std::pair<std::int64_t, int>> unwritable_;  // a pass's elements whose menu was closed
+  // Per reveal: what the rules passes read of its value since the last load, in stretches of passes
+  // that each read it.
+  struct Sample {
+    std::int64_t time;
+    float value;
+    int segment;
+  };
+  std::array<std::vector<Sample>, RevealCount> samples_;
+  std::array<int, RevealCount> segments_{};
 };
 
 }  // namespace
@@ -543,7 +567,7 @@ std::string InvariantName(Invariant invariant) {
     case Invariant::NoWaitInAGameCall:
       return "no wait on a game thread";
     case Invariant::LinesSayWhatHolds:
-      return "the timeline names what holds";
+      return "the timeline names the rule that holds at every shown stretch";
   }
   return "?";
 }

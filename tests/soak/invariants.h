@@ -21,7 +21,7 @@ enum class Invariant {
                            // a reveal holds only after a real change of its value
   LingerAsItSays,          // a linger only after the rules' own end, never after the peek, the toggle or a hide
   NoWaitInAGameCall,       // the plugin never waits on a thread of the game's
-  LinesSayWhatHolds,       // the desk player's timeline names what the last pass found
+  LinesSayWhatHolds,       // the desk player's timeline names the rule that holds at every shown stretch
 };
 
 struct Violation {

@@ -485,11 +485,15 @@ class LivePlay::Player {
     const std::vector<std::string> flashes = std::exchange(flashes_, {});
     for (const std::string& menu : flashes) {
       // Only a tracking call during the update sees it open: a menu that hides everything does then.
-      if (at == TrackingAt::DuringUpdate) {
+      if (at == TrackingAt::DuringUpdate && HidesAllOnOpen(MenuIndexOf(menu))) {
         Action opens;
         opens.kind = ActionKind::OpenMenu;
         opens.menu = menu;
         NoteEvent(opens, now);
+        // It hides in this frame, or never: kept for a HUD that cannot be written, it is spent,
+        // the menu closed by then.
+        hideAllWaits_ = false;
+        if (!HudWritable()) hideAll_.clear();
       }
       game_.ui().setOpen(menu, true);
     }
@@ -833,10 +837,13 @@ class LivePlay::Player {
       const bool fading =
           fade.running || (previous_.fades[element].running && previous_.fades[element].to == written);
       const float target = fading ? fade.to : written;
-      const bool towardsShown =
-          std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
-          std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
+      bool towardsShown = std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
+                          std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
       Lane& lane = lanes_[element];
+      // A step between the levels with no fade running (the hide of a menu stopped it in this
+      // very frame) goes the way of what decided it.
+      if (!fading && written != motion.shownAlpha && written != motion.restingAlpha)
+        towardsShown = lane.pending ? lane.pending->towardsShown : lane.hold.WantsShown();
       Pending line;
       if (!fading && written == motion.restingAlpha && !hideAll_.empty() &&
           now - hideAllAt_ <= HideAllReach) {
