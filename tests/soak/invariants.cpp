@@ -357,10 +357,12 @@ class Judge {
     } else if (direction != lastDirection_[element] || AtALevel(element, previous)) {
       gameMove_[element] = false;
     }
-    const bool judged = !inHide && !fromGame_[element] && std::isfinite(previous) && WithinLevels(element, previous);
+    // A move from a value the game left within the levels turns as the decided set says; its
+    // steps are the fade's own only from the plugin's last write (the game may have set one mid-way).
+    const bool judged = !inHide && std::isfinite(previous) && WithinLevels(element, previous);
     if (judged) {
-      if (!gameMove_[element]) Steps(element, time, previous, value, direction);
-      if (direction != lastDirection_[element]) Turn(element, time, direction);
+      if (!fromGame_[element] && !gameMove_[element]) Steps(element, time, previous, value, direction);
+      if (direction != lastDirection_[element] || fromGame_[element]) Turn(element, time, direction);
     }
     values_[element] = value;
     fromGame_[element] = false;
