@@ -84,16 +84,19 @@ inline std::vector<MisstatedLine> LinesThatMisstateTheirPass(
       std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
       if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
       if (RulesNamed(line->state) != RulesNamed(expected))
-        add(MisstatedLine::Kind::Rules, "the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
+        add(MisstatedLine::Kind::Rules,
+            "the line says \"" + line->state + "\" where the pass found \"" + expected + "\"");
       // A line that writes nothing says whether it lingers; a move the linger brings (back from a
       // value the game set) is a move.
       const bool unmoved = line->kind == ChangeKind::Linger || line->kind == ChangeKind::Still;
       if (unmoved && (line->kind == ChangeKind::Linger) != (shown && pass.holding[element] == 0))
-        add(MisstatedLine::Kind::Linger, line->kind == ChangeKind::Linger ? "the line says it lingers, which the pass does not"
-                                             : "the pass keeps it shown with no rule, and the line says no linger");
+        add(MisstatedLine::Kind::Linger,
+            line->kind == ChangeKind::Linger
+                ? "the line says it lingers, which the pass does not"
+                : "the pass keeps it shown with no rule, and the line says no linger");
       if (line->towardsShown != shown)
         add(MisstatedLine::Kind::Way, shown ? "the line takes it towards hidden where the pass shows it"
-                  : "the line takes it towards shown where the pass hides it");
+                                            : "the line takes it towards shown where the pass hides it");
     }
   }
   return found;

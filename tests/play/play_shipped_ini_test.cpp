@@ -408,16 +408,17 @@ TEST_P(PlaySlowDrift, ShowsNoPulse) {
   EXPECT_EQ(drop->alpha, 1.0f) << "the drop at 11 s reveals it";
   for (const AlphaChange& change : timeline.lanes[BottomLeftGroup].changes) {
     if (change.time <= 16 * S) continue;
-    EXPECT_FALSE(change.towardsShown) << "shown again at " << FormatTime(change.time) << " (" << change.cause
-                                      << ")\n"
-                                      << RenderTimelineText(timeline);
+    EXPECT_FALSE(change.towardsShown)
+        << "shown again at " << FormatTime(change.time) << " (" << change.cause << ")\n"
+        << RenderTimelineText(timeline);
   }
   EXPECT_EQ(AlphaAt(timeline, BottomLeftGroup, 40 * S), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlayUntidyGame, PlaySlowDrift,
-    testing::Values(DriftCase{"Regeneration", "", "load\nat 11s health 60\nat 16s health +0.25/s\nat 60s health 71\n"},
+    testing::Values(DriftCase{"Regeneration", "",
+                              "load\nat 11s health 60\nat 16s health +0.25/s\nat 60s health 71\n"},
                     DriftCase{"Steps", "[BottomLeftGroup]\nfRevealChangePercent=5\ntRevealTime=1500\n",
                               "load\nat 11s health 70\nat 16s health 68\nat 18s health 66\nat 20s health 64\n"
                               "at 22s health 62\nat 24s health 60\nat 26s health 58\nat 28s health 56\n"

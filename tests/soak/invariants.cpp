@@ -65,7 +65,7 @@ ElementTerms TermsOf(const Play::PlayResult& result, int element) {
   ElementTerms terms;
   terms.motion = MotionOf(own, result.global);
   terms.revealPoints = own.fRevealChangePercent == UseGlobalPercent ? result.global.fRevealChangePercent
-                                                                     : own.fRevealChangePercent;
+                                                                    : own.fRevealChangePercent;
   terms.revealMs = own.tRevealTime == UseGlobalTime ? result.global.tRevealTime : own.tRevealTime;
   terms.dropOnly = own.bRevealOnDropOnly;
   return terms;
@@ -97,6 +97,7 @@ class Judge {
   Judge(const Play::PlayResult& result, std::size_t limit) : result_(result), limit_(limit) {
     for (int element = 0; element < ElementCount; ++element) terms_[element] = TermsOf(result, element);
     values_.fill(1.0);  // the HUD's movies start shown
+    lastOwn_.fill(std::numeric_limits<double>::quiet_NaN());
     gameValue_.fill(std::numeric_limits<double>::quiet_NaN());
     fromGame_.fill(true);
   }
@@ -113,7 +114,8 @@ class Judge {
     // The writes of a hide at once and the game's own: moves at their very times.
     const auto broughtByNoPass = [this](int element, const Play::AlphaChange& line) {
       const bool moved = line.kind != Play::ChangeKind::Still && line.kind != Play::ChangeKind::Linger;
-      return moved && (hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0);
+      return moved &&
+             (hideWrites_[element].count(line.time) != 0 || gameWrites_[element].count(line.time) != 0);
     };
     // At every shown stretch, while its menu lets the lines follow the writes: its line names the
     // rule that holds (which way a line goes and whether it lingers is the timeline's own test).
@@ -141,7 +143,8 @@ class Judge {
     std::set<int> written;
   };
 
-  void Add(Invariant invariant, std::int64_t time, int element, const std::string& text, std::int64_t since = -1) {
+  void Add(Invariant invariant, std::int64_t time, int element, const std::string& text,
+           std::int64_t since = -1) {
     if (counts_[static_cast<std::size_t>(invariant)]++ >= limit_) return;
     violations_.push_back(
         {invariant, time,
@@ -162,7 +165,8 @@ class Judge {
            value <= std::max(m.shownAlpha, m.restingAlpha) + 1e-6;
   }
   bool AtRest(int element) const {
-    return values_[element] == -1.0 || static_cast<float>(values_[element]) == terms_[element].motion.restingAlpha;
+    return values_[element] == -1.0 ||
+           static_cast<float>(values_[element]) == terms_[element].motion.restingAlpha;
   }
   // Whether the menu tracking, which asks each of them, last saw a menu that hides everything open.
   bool AnyHideAllMenuOpen() const {
@@ -202,7 +206,8 @@ class Judge {
         const std::int64_t call = CurrentCall(entry.thread);
         if (hide_.active && hide_.batchCall == call) FinishHide(time);
         // A hide with nothing to write is served by the update that finds everything at rest.
-        if (hide_.active && hide_.batchCall < 0 && entry.call == Standin::GameCall::PlayerUpdate && AllAtRest())
+        if (hide_.active && hide_.batchCall < 0 && entry.call == Standin::GameCall::PlayerUpdate &&
+            AllAtRest())
           hide_ = HideAtOnce{};
         if (!calls_[entry.thread].empty()) calls_[entry.thread].pop_back();
         break;
@@ -256,7 +261,8 @@ class Judge {
     }
     open ? (void)anySaw_.insert(name) : (void)anySaw_.erase(name);
     if (HidesAllOnOpen(index)) {
-      if (open && entry.inTracking && !wasOpenToTracking) StartHide(entry.menu + " opened", name, false, time);
+      if (open && entry.inTracking && !wasOpenToTracking)
+        StartHide(entry.menu + " opened", name, false, time);
       // Every such menu closed again before the hide was written: that reason is gone, the hide
       // spent unless another holds.
       if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen()) {
@@ -292,7 +298,8 @@ class Judge {
       if (!MenuOpen(element) || !open_.count("hudmenu") || hide_.written.count(element) != 0) continue;
       if (!AtRest(element))
         Add(Invariant::HideAtOnceFirst, time, element,
-            "the hide at once (" + hide_.reason + ") left it at " + Number(values_[element]), hide_.since - 50 * Ms);
+            "the hide at once (" + hide_.reason + ") left it at " + Number(values_[element]),
+            hide_.since - 50 * Ms);
     }
     hide_ = HideAtOnce{};
   }
@@ -316,7 +323,8 @@ class Judge {
     // A write before the hide: only right when the hide had nothing to write.
     if (!AllAtRest())
       Add(Invariant::HideAtOnceFirst, time, element,
-          Number(entry.value) + " written before the hide at once (" + hide_.reason + ")", hide_.since - 50 * Ms);
+          Number(entry.value) + " written before the hide at once (" + hide_.reason + ")",
+          hide_.since - 50 * Ms);
     hide_ = HideAtOnce{};
     return false;
   }
@@ -337,19 +345,25 @@ class Judge {
     const ElementMotion& levels = terms_[element].motion;
     const double top = std::max(levels.shownAlpha, levels.restingAlpha);
     const double bottom = std::min(levels.shownAlpha, levels.restingAlpha);
-    const bool fromTheGamesValue = std::isfinite(game) && !WithinLevels(element, game) &&
-                                   (game > top ? value <= game && value >= bottom : value >= game && value <= top);
+    const bool fromTheGamesValue =
+        std::isfinite(game) && !WithinLevels(element, game) &&
+        (game > top ? value <= game && value >= bottom : value >= game && value <= top);
     if (!std::isfinite(value) || (!WithinLevels(element, value) && !fromTheGamesValue))
       Add(Invariant::AlphaWithinLevels, time, element,
-          Number(value) + " written, outside its levels " + Number(terms_[element].motion.restingAlpha) + " to " +
-              Number(terms_[element].motion.shownAlpha));
+          Number(value) + " written, outside its levels " + Number(terms_[element].motion.restingAlpha) +
+              " to " + Number(terms_[element].motion.shownAlpha));
     if (WithinLevels(element, value)) gameValue_[element] = std::numeric_limits<double>::quiet_NaN();
     if (previous == -1.0)
       Add(Invariant::AlphaWithinLevels, time, element, "written over the -1 the game left there");
 
     const bool inHide = HideWrite(entry, time);
     if (inHide) hideWrites_[element].insert(time);
-    const int direction = value > previous ? 1 : value < previous ? -1 : 0;
+    // A fade under way when the game set a value of its own steps on along its way: its direction
+    // is from the plugin's last write.
+    const bool fadeOnward =
+        fromGame_[element] && lastDirection_[element] != 0 && std::isfinite(lastOwn_[element]);
+    const double from = fadeOnward ? lastOwn_[element] : previous;
+    const int direction = value > from ? 1 : value < from ? -1 : 0;
     // A move that began at a value of the game's goes its own way to the level: from outside the
     // levels, in no longer than the fade's time.
     if (fromGame_[element]) {
@@ -362,9 +376,11 @@ class Judge {
     const bool judged = !inHide && std::isfinite(previous) && WithinLevels(element, previous);
     if (judged) {
       if (!fromGame_[element] && !gameMove_[element]) Steps(element, time, previous, value, direction);
-      if (direction != lastDirection_[element] || fromGame_[element]) Turn(element, time, direction);
+      if (direction != lastDirection_[element] || (fromGame_[element] && !fadeOnward))
+        Turn(element, time, direction);
     }
     values_[element] = value;
+    lastOwn_[element] = value;
     fromGame_[element] = false;
     lastDirection_[element] = inHide ? 0 : direction;
     lastWrite_[element] = time;
@@ -379,7 +395,8 @@ class Judge {
     const double way = std::fabs(static_cast<double>(motion.shownAlpha) - motion.restingAlpha);
     const std::int64_t since = time - lastWrite_[element];
     if (fadeMs > 0) {
-      const double allowed = way * static_cast<double>(since + FadeStepNs + Ms) / (fadeMs * static_cast<double>(Ms));
+      const double allowed =
+          way * static_cast<double>(since + FadeStepNs + Ms) / (fadeMs * static_cast<double>(Ms));
       if (std::fabs(value - previous) > allowed + 1e-4)
         Add(Invariant::FadesStepAndArrive, time, element,
             "jumped from " + Number(previous) + " to " + Number(value) + " in " + Number(since / 1e6) +
@@ -435,7 +452,8 @@ class Judge {
       for (auto b = from(c->time - window); b != c; ++b) {
         if (b->segment != c->segment) continue;
         const float change = c->value - b->value;
-        if (terms.dropOnly ? -change >= terms.revealPoints - 1e-4f : std::fabs(change) >= terms.revealPoints - 1e-4f)
+        if (terms.dropOnly ? -change >= terms.revealPoints - 1e-4f
+                           : std::fabs(change) >= terms.revealPoints - 1e-4f)
           return true;
       }
     }
@@ -445,18 +463,21 @@ class Judge {
   // What a linger may be: after the rules' own end, within its time, with no
   // peek, toggle or at-once hide since.
   struct Linger {
-    std::int64_t lastHeld = -1;          // the last rules pass whose rules held it
-    std::string voidedBy;                // since then: what forbids a linger
-    std::int64_t uncertainSince = -1;    // since then: a load, a reset, everything shown
+    std::int64_t lastHeld = -1;        // the last rules pass whose rules held it
+    std::string voidedBy;              // since then: what forbids a linger
+    std::int64_t uncertainSince = -1;  // since then: a load, a reset, everything shown
   };
 
   void Pass(const DecidedPass& pass) {
     if (pass.stored) lastPass_ = &pass;
     if (!pass.rulesRead) {
       for (Linger& linger : lingers_) {
-        if (pass.peekKeyDown) linger.voidedBy = "the peek key";
-        else if (pass.manualOverride) linger.voidedBy = "the toggle key";
-        else linger.uncertainSince = pass.time;
+        if (pass.peekKeyDown)
+          linger.voidedBy = "the peek key";
+        else if (pass.manualOverride)
+          linger.voidedBy = "the toggle key";
+        else
+          linger.uncertainSince = pass.time;
       }
       return;
     }
@@ -488,15 +509,18 @@ class Judge {
       if (linger.lastHeld < 0 || linger.uncertainSince >= linger.lastHeld) continue;
       const bool within = pass.time - linger.lastHeld < static_cast<std::int64_t>(lingerMs) * Ms;
       const bool may = within && linger.voidedBy.empty();
-      const std::string since = std::to_string((pass.time - linger.lastHeld) / Ms) + " ms after its rules last held";
+      const std::string since =
+          std::to_string((pass.time - linger.lastHeld) / Ms) + " ms after its rules last held";
       if (lingers && !may)
         Add(Invariant::LingerAsItSays, pass.time, element,
-            "lingers " + since + (linger.voidedBy.empty() ? ", past its " + std::to_string(lingerMs) + " ms"
-                                                          : ", though " + linger.voidedBy + " came between"),
+            "lingers " + since +
+                (linger.voidedBy.empty() ? ", past its " + std::to_string(lingerMs) + " ms"
+                                         : ", though " + linger.voidedBy + " came between"),
             linger.lastHeld - 50 * Ms);
       if (!lingers && may)
         Add(Invariant::LingerAsItSays, pass.time, element,
-            "hidden " + since + ", within its linger of " + std::to_string(lingerMs) + " ms", linger.lastHeld - 50 * Ms);
+            "hidden " + since + ", within its linger of " + std::to_string(lingerMs) + " ms",
+            linger.lastHeld - 50 * Ms);
     }
   }
 
@@ -529,7 +553,9 @@ class Judge {
   HideAtOnce hide_;
   // Per element.
   std::array<double, ElementCount> values_{};
-  std::array<double, ElementCount> gameValue_{};  // a value the game left outside the levels, until the plugin is back within
+  std::array<double, ElementCount> lastOwn_{};  // the plugin's last write
+  std::array<double, ElementCount>
+      gameValue_{};  // a value the game left outside the levels, until the plugin is back within
   std::array<bool, ElementCount> fromGame_{};
   std::array<bool, ElementCount> gameMove_{};  // its move began at a value of the game's outside its levels
   std::array<int, ElementCount> lastDirection_{};
@@ -578,7 +604,8 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
                             std::int64_t from, std::int64_t to, int only, std::size_t limit) {
   std::vector<std::pair<std::int64_t, std::string>> lines;
   const auto element = [](std::int32_t index) {
-    return index >= 0 ? std::string(HudElements[static_cast<std::size_t>(index)].name) : std::string("another variable");
+    return index >= 0 ? std::string(HudElements[static_cast<std::size_t>(index)].name)
+                      : std::string("another variable");
   };
   for (const HistoryEntry& entry : history) {
     const std::int64_t time = entry.time - result.clockAtStart;
@@ -625,20 +652,24 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
   }
   for (const DecidedPass& pass : result.passes) {
     if (pass.time < from || pass.time > to) continue;
-    std::string text = std::string("  after the frame: a set decided") + (pass.rulesRead ? " by the rules" : "") +
-                       (pass.peekKeyDown ? ", peek key down" : "") +
-                       (pass.manualOverride ? (pass.manualShow ? ", shown by hand" : ", hidden by hand") : "") +
-                       ":";
+    std::string text =
+        std::string("  after the frame: a set decided") + (pass.rulesRead ? " by the rules" : "") +
+        (pass.peekKeyDown ? ", peek key down" : "") +
+        (pass.manualOverride ? (pass.manualShow ? ", shown by hand" : ", hidden by hand") : "") + ":";
     if (!pass.stored) text = "  after the frame: a pass of the rules that stored nothing:";
     for (int index = 0; index < ElementCount; ++index) {
       if (only >= 0 && index != only) continue;
       const VisibilityState decided = pass.decisions[index];
-      text += std::string(" ") + (decided == VisibilityState::Show ? "shown" : decided == VisibilityState::Hide ? "hidden" : "-");
-      if (only >= 0 && pass.rulesRead) text += " (" + (pass.rules[index].empty() ? std::string("no rule") : pass.rules[index]) + ")";
+      text += std::string(" ") + (decided == VisibilityState::Show   ? "shown"
+                                  : decided == VisibilityState::Hide ? "hidden"
+                                                                     : "-");
+      if (only >= 0 && pass.rulesRead)
+        text += " (" + (pass.rules[index].empty() ? std::string("no rule") : pass.rules[index]) + ")";
     }
     lines.push_back({pass.time, text});
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string text;
   std::size_t shown = 0;
   for (const auto& [time, line] : lines) {
@@ -651,8 +682,8 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
   return text;
 }
 
-std::vector<Violation> JudgePlay(const Play::PlayResult& result, const std::vector<Standin::HistoryEntry>& history,
-                                 std::size_t limit) {
+std::vector<Violation> JudgePlay(const Play::PlayResult& result,
+                                 const std::vector<Standin::HistoryEntry>& history, std::size_t limit) {
   return Judge(result, limit).Run(history);
 }
 

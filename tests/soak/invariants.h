@@ -19,9 +19,9 @@ enum class Invariant {
   FadesStepAndArrive,      // a fade never jumps more than a step, never stops on the way, never stalls
   NoPulse,                 // each move towards shown or hidden is what the last decided set says, and
                            // a reveal holds only after a real change of its value
-  LingerAsItSays,          // a linger only after the rules' own end, never after the peek, the toggle or a hide
-  NoWaitInAGameCall,       // the plugin never waits on a thread of the game's
-  LinesSayWhatHolds,       // the desk player's timeline names the rule that holds at every shown stretch
+  LingerAsItSays,     // a linger only after the rules' own end, never after the peek, the toggle or a hide
+  NoWaitInAGameCall,  // the plugin never waits on a thread of the game's
+  LinesSayWhatHolds,  // the desk player's timeline names the rule that holds at every shown stretch
 };
 
 struct Violation {
@@ -41,7 +41,7 @@ std::string DescribeStretch(const Play::PlayResult& result, const std::vector<St
                             std::int64_t from, std::int64_t to, int element = -1, std::size_t limit = 80);
 
 // Every violation, in time order per invariant; at most `limit` of each kind.
-std::vector<Violation> JudgePlay(const Play::PlayResult& result, const std::vector<Standin::HistoryEntry>& history,
-                                 std::size_t limit = 10);
+std::vector<Violation> JudgePlay(const Play::PlayResult& result,
+                                 const std::vector<Standin::HistoryEntry>& history, std::size_t limit = 10);
 
 }  // namespace Orlendi::Soak

@@ -15,19 +15,19 @@ using Play::SeededRandom;
 
 constexpr const char* ToggleKey = "0x24";  // the shipped iHUDToggle
 constexpr const char* PeekKey = "0x2E";    // set by every play's ini
-constexpr std::array<const char*, 8> HideAllMenus = {"InventoryMenu", "PauseMenu",     "DataMenu",
-                                                     "GalaxyStarMapMenu", "PowersMenu", "SkillsMenu",
-                                                     "ShipCrewMenu",   "BSMissionMenu"};
+constexpr std::array<const char*, 8> HideAllMenus = {"InventoryMenu",     "PauseMenu",    "DataMenu",
+                                                     "GalaxyStarMapMenu", "PowersMenu",   "SkillsMenu",
+                                                     "ShipCrewMenu",      "BSMissionMenu"};
 constexpr std::array<const char*, 3> SuspendingMenus = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu"};
 // Menus the shipped rules show elements for, and one the plugin ignores.
 constexpr std::array<const char*, 4> RuleMenus = {"ScopeMenu", "FavoritesMenu", "MonocleMenu", "CursorMenu"};
-constexpr std::array<const char*, 8> OnOffFlags = {"combat",  "sneaking", "jumping", "overencumbered",
+constexpr std::array<const char*, 8> OnOffFlags = {"combat",   "sneaking", "jumping",  "overencumbered",
                                                    "hostiles", "damage",   "hudwatch", "activate"};
 constexpr std::array<const char*, 3> Meters = {"health", "oxygen", "boostpack"};
 constexpr std::array<const char*, 11> Elements = {
-    "TopCenterGroup",     "BottomLeftGroup",         "RightMeters",        "CenterGroup",
-    "HitAndKillIndicator", "RolloverWidget",         "EnemyHealthHolder",  "FloatingQuestMarkerBase",
-    "SocialCommandIcons", "ButtonBar",              "ButtonBackground"};
+    "TopCenterGroup",      "BottomLeftGroup", "RightMeters",       "CenterGroup",
+    "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
+    "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
 constexpr std::array<const char*, 6> OddAlphas = {"-1", "nan", "inf", "-inf", "2", "0.5"};
 
 struct Line {
@@ -67,7 +67,7 @@ class Writer {
 
 std::string Rate(SeededRandom& random, bool slow) {
   char text[32];
-  const double rate = slow ? 0.05 + static_cast<double>(random.Below(46)) / 100.0   // 0.05 to 0.5 a second
+  const double rate = slow ? 0.05 + static_cast<double>(random.Below(46)) / 100.0  // 0.05 to 0.5 a second
                            : 1.0 + static_cast<double>(random.Below(200)) / 10.0;  // 1 to 21 a second
   std::snprintf(text, sizeof text, "%s%.2f/s", random.OneIn(2) ? "+" : "-", rate);
   return text;

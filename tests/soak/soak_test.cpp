@@ -81,12 +81,14 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
     char* end = nullptr;
     const std::int64_t from = std::strtoll(stretch, &end, 10);
     const std::int64_t to = *end == '-' ? std::strtoll(end + 1, nullptr, 10) : from + 500;
-    std::printf("%s", DescribeStretch(result, history, from * Play::NsPerMs, to * Play::NsPerMs, -1, 100000).c_str());
+    std::printf(
+        "%s", DescribeStretch(result, history, from * Play::NsPerMs, to * Play::NsPerMs, -1, 100000).c_str());
     std::printf("%s", Play::RenderTimelineText(result.timeline).c_str());
   }
   if (violations.empty()) return;
 
-  std::string report = name + ": " + std::to_string(violations.size()) + " violation(s) (at most 10 of a kind)\n";
+  std::string report =
+      name + ": " + std::to_string(violations.size()) + " violation(s) (at most 10 of a kind)\n";
   Invariant last = violations.front().invariant;
   report += "  " + InvariantName(last) + ":\n";
   bool first = true;
@@ -106,8 +108,8 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
   WriteWhole("soak-failures\\" + name + ".ini", customIni);
   report += "\nTo play it again, save the two files below as tests/soak/fixtures/" + name +
             ".scenario and .ini (also written to soak-failures\\ in the test's folder).\n" + "----- " + name +
-            ".ini (OrlendiCustom.ini) -----\n" + customIni + "----- " + name + ".scenario -----\n" + scenarioText +
-            "----- end -----\n";
+            ".ini (OrlendiCustom.ini) -----\n" + customIni + "----- " + name + ".scenario -----\n" +
+            scenarioText + "----- end -----\n";
   ADD_FAILURE() << report;
 }
 
@@ -172,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SoakFixture, testing::ValuesIn(Fixtures()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name;
                            for (const char c : info.param)
-                             if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+                             if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                               name += c;
                            return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SoakFixture);

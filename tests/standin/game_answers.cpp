@@ -1,10 +1,10 @@
 #include "game_answers.h"
 
-#include "history.h"
-
 #include <atomic>
 #include <mutex>
 #include <utility>
+
+#include "history.h"
 
 namespace Standin {
 namespace {

@@ -128,9 +128,15 @@ void StandinGame::advancePastGrace() { AdvanceClockMs(500); }
 std::int64_t StandinGame::now() const { return VirtualNow(); }
 
 PlayerState& StandinGame::player() { return Player(); }
-void StandinGame::setHealthPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Health), percent); }
-void StandinGame::setOxygenPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent); }
-void StandinGame::setBoostPackPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent); }
+void StandinGame::setHealthPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::Health), percent);
+}
+void StandinGame::setOxygenPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent);
+}
+void StandinGame::setBoostPackPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent);
+}
 void StandinGame::setHudWatchEffect(bool shown) {
   SetActorValue(GameForm(Orlendi::HostFormId::HudWatch), shown ? 1.0f : 0.0f);
 }

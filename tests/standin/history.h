@@ -33,7 +33,7 @@ struct HistoryEntry {
   HudFlagKind flag = HudFlagKind::Blocked;
   std::int32_t element = -1;  // the writes: in the plugin's element order; -1 for another variable
   double value = 0.0;
-  std::int64_t time = 0;  // the virtual clock
+  std::int64_t time = 0;     // the virtual clock
   std::uint32_t thread = 0;  // by number, in the order threads first note something
   std::string menu;
   // PluginWrite: the HUD as the write found it. MenuAnswer: asked inside a menu-tracking call.

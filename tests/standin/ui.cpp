@@ -555,8 +555,8 @@ Menu* Ui::findMenu(const std::string& name) {
 
 void Ui::setOpen(const std::string& menuName, bool open) {
   std::lock_guard guard(uiLock);
-  const bool changed = open ? ui->openNames.insert(Lowered(menuName)).second
-                            : ui->openNames.erase(Lowered(menuName)) != 0;
+  const bool changed =
+      open ? ui->openNames.insert(Lowered(menuName)).second : ui->openNames.erase(Lowered(menuName)) != 0;
   if (changed && HistoryKept()) {
     HistoryEntry entry;
     entry.kind = HistoryKind::MenuState;

@@ -909,9 +909,10 @@ class LivePlay::Player {
     if (hideAllWaits_ && HudWritable()) {
       hideAllWaits_ = false;
       // Kept for a menu that hides everything, which has closed again meanwhile: it is spent.
-      const bool spent = hideAll_.rfind("leaving ", 0) != 0 &&
-                         std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
-                                      [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
+      const bool spent =
+          hideAll_.rfind("leaving ", 0) != 0 &&
+          std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
+                       [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
       if (spent) {
         hideAll_.clear();
       } else {
@@ -926,8 +927,9 @@ class LivePlay::Player {
       // A menu that hides everything, come since the last look and seen in this frame (during the
       // pass, or after it), set all hidden over whatever the pass found: the set is the menu's.
       const bool hideAllOverThePass =
-          judged && hideAllAt_ >= lastObserve_ && std::all_of(plugin_.decisions.begin(), plugin_.decisions.end(),
-                                                     [](VisibilityState d) { return d == VisibilityState::Hide; });
+          judged && hideAllAt_ >= lastObserve_ &&
+          std::all_of(plugin_.decisions.begin(), plugin_.decisions.end(),
+                      [](VisibilityState d) { return d == VisibilityState::Hide; });
       if (hideAllOverThePass && options_.keepPasses) KeepPass(now, &*judged, false);
       if (hideAllOverThePass) judged.reset();
       if (decided && plugin_.decisionGeneration != previous_.decisionGeneration) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "scenario.h"
 #include "config/element_settings.h"
 #include "config/global_settings.h"
+#include "scenario.h"
 #include "timeline.h"
 #include "visibility/rules.h"
 
@@ -41,7 +41,7 @@ struct PlayOptions {
 // each element. For whoever checks the timeline against the plugin's own
 // judging.
 struct DecidedPass {
-  std::int64_t time = 0;   // as the timeline counts it
+  std::int64_t time = 0;  // as the timeline counts it
   // The set was stored. A pass of the rules that a save/load or a hide-all
   // menu came during drops its set: it is kept too, for what it found.
   bool stored = true;
@@ -50,7 +50,7 @@ struct DecidedPass {
   std::array<RuleSet, HudElementCount> holding{};
   std::array<VisibilityState, HudElementCount> decisions{};
   std::array<std::string, HudElementCount> rules;  // the holding rules' words, as a line names them
-  RuleSnapshot snapshot;  // a pass of the rules: what it read from the game
+  RuleSnapshot snapshot;                           // a pass of the rules: what it read from the game
   // The plugin's own records as the set was stored: its keys and its lingers.
   bool peekKeyDown = false;
   bool inWorld = true;  // the player's world field, as the pass found it
