@@ -5,6 +5,7 @@
 
 #include "config/menu_name_table.h"
 #include "config/settings_table.h"
+#include "host/game_values.h"
 #include "hud_drawing.h"
 #include "key_names.h"
 #include "scenario.h"
@@ -26,50 +27,23 @@ void Number(std::string& out, double value) {
   out += text;
 }
 
-// The values of the game the rules read, as a scenario sets them. The one
-// place that says which they are and where the game's state keeps each.
-enum class ValueKind { Flag, Percent, Number };
-struct Value {
-  std::string word;  // the scenario's word, also the control's label
-  ValueKind kind;
-  const char* onWord = "on";
-  const char* offWord = "off";
-  const char* noneWord = nullptr;  // a number the game may not give: the word for none
-  float start = 0.0f;
-  double (*read)(const GameState&, int) = nullptr;
-  int index = 0;  // the flag or meter it is
-};
-
-std::vector<Value> Values() {
-  std::vector<Value> values;
-  for (int flag = 0; flag < PlayerFlagCount; ++flag) {
-    Value value{std::string(FlagWord(static_cast<PlayerFlag>(flag))), ValueKind::Flag};
-    if (static_cast<PlayerFlag>(flag) == PlayerFlag::WeaponDrawn) {
-      value.onWord = "drawn";
-      value.offWord = "sheathed";
-    }
-    value.start = InitialGameState().flags[static_cast<std::size_t>(flag)] ? 1.0f : 0.0f;
-    value.read = [](const GameState& game, int at) {
-      return game.flags[static_cast<std::size_t>(at)] ? 1.0 : 0.0;
-    };
-    value.index = flag;
-    values.push_back(value);
-  }
+// A value of the game the rules read (host/game_values.h), as the game's
+// state the desk player keeps holds it: a flag 1 or 0, a number as it is, no
+// vehicle boost from the game -1. The one place that joins the declaration
+// to that state, by the scenario's words both go by.
+double ValueInState(const GameValueInfo& value, const GameState& game) {
+  const std::string_view word = value.word;
+  for (int flag = 0; flag < PlayerFlagCount; ++flag)
+    if (FlagWord(static_cast<PlayerFlag>(flag)) == word)
+      return game.flags[static_cast<std::size_t>(flag)] ? 1.0 : 0.0;
   for (int meter = 0; meter < PlayerMeterCount; ++meter) {
-    Value value{std::string(MeterWord(static_cast<PlayerMeter>(meter))), ValueKind::Percent};
-    if (static_cast<PlayerMeter>(meter) == PlayerMeter::VehicleBoost) value.noneWord = "none";
-    value.start = InitialGameState().meters[static_cast<std::size_t>(meter)];
-    value.read = [](const GameState& game, int at) {
-      if (static_cast<PlayerMeter>(at) == PlayerMeter::VehicleBoost && game.vehicleBoostNone) return -1.0;
-      return static_cast<double>(game.meters[static_cast<std::size_t>(at)]);
-    };
-    value.index = meter;
-    values.push_back(value);
+    if (MeterWord(static_cast<PlayerMeter>(meter)) != word) continue;
+    if (value.noneWord != nullptr && static_cast<PlayerMeter>(meter) == PlayerMeter::VehicleBoost &&
+        game.vehicleBoostNone)
+      return -1.0;
+    return game.meters[static_cast<std::size_t>(meter)];
   }
-  Value gun{"gunstate", ValueKind::Number};
-  gun.read = [](const GameState& game, int) { return static_cast<double>(game.gunState); };
-  values.push_back(gun);
-  return values;
+  return game.gunState;
 }
 
 const char* KindName(ValueKind kind) {
@@ -108,10 +82,9 @@ void AddControlTables(std::string& out) {
   out += "],";
   Key(out, "values");
   out += '[';
-  bool first = true;
-  for (const Value& value : Values()) {
-    if (!first) out += ',';
-    first = false;
+  for (std::size_t at = 0; at < GameValueCount; ++at) {
+    const GameValueInfo& value = GameValues[at];
+    if (at > 0) out += ',';
     out += "{\"word\":";
     AddJsonString(out, value.word);
     out += ",\"kind\":";
@@ -134,7 +107,7 @@ void AddControlTables(std::string& out) {
   // The keys the player presses: every key code and key list of [Global].
   Key(out, "keys");
   out += '[';
-  first = true;
+  bool first = true;
   for (const SettingKey* row : ListedSettingKeys(SettingScope::Global)) {
     if (row->kind != SettingKind::KeyCode && row->kind != SettingKind::KeyCodeList) continue;
     if (!first) out += ',';
@@ -189,13 +162,11 @@ void AddControlTables(std::string& out) {
 
 void AddControlValues(std::string& out, const GameState& game) {
   out += "{\"values\":{";
-  bool first = true;
-  for (const Value& value : Values()) {
-    if (!first) out += ',';
-    first = false;
-    AddJsonString(out, value.word);
+  for (std::size_t at = 0; at < GameValueCount; ++at) {
+    if (at > 0) out += ',';
+    AddJsonString(out, GameValues[at].word);
     out += ':';
-    Number(out, value.read(game, value.index));
+    Number(out, ValueInState(GameValues[at], game));
   }
   out += "},\"menus\":[";
   for (std::size_t at = 0; at < game.openMenus.size(); ++at) {
