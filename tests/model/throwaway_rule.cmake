@@ -2,8 +2,10 @@
 # rules with its words and its judging line: nothing in tools/. This builds a
 # copy of the sources with a throwaway rule added that way (shown while
 # sneaking in combat), then asks the copy's orlendi-check and orlendi-play
-# about it: the check must know the key, the player must name the rule.
-#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... -P throwaway_rule.cmake
+# about it: the check must know the key, the player must name the rule; and,
+# with the workbench built, the page's check and player the same.
+#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DWORKBENCH_TARGET=orlendi_workbench
+#         -DNODE=...] -P throwaway_rule.cmake
 foreach(variable SOURCE WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "throwaway_rule: ${variable} is not set")
@@ -62,7 +64,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --preset mingw WORKING_DIRECTORY "${tre
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy does not configure")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi-check orlendi-play
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi-check orlendi-play ${WORKBENCH_TARGET}
                 RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy with the rule does not build\n${out}\n${err}")
@@ -91,4 +93,24 @@ if(NOT play MATCHES "shown \\(1\\) +sneaking in combat\n"
    OR NOT play MATCHES "\\(no longer sneaking in combat\\)")
   message(FATAL_ERROR "throwaway_rule: orlendi-play does not name the new rule:\n${play}${playErr}")
 endif()
-message(STATUS "throwaway_rule: the check and the player know a rule added in four files of src/")
+
+# The workbench's page, built from the copy: its check knows the key, its
+# player names the rule.
+if(WORKBENCH_TARGET)
+  set(page "${build}/workbench/tools/workbench")
+  execute_process(COMMAND "${NODE}" "${SOURCE}/tests/model/workbench_check.js" "${page}"
+                          "${game}/Data/Kelvar/Plugins/Orlendi.ini"
+                  OUTPUT_VARIABLE pageCheck ERROR_VARIABLE pageCheckErr)
+  if(NOT pageCheck MATCHES "\"key\": \"bShowWhileSneakingInCombat\", \"value\": \"1 \\(on\\)\""
+     OR pageCheck MATCHES "unknown-key")
+    message(FATAL_ERROR "throwaway_rule: the workbench's check does not know the new key:\n${pageCheck}${pageCheckErr}")
+  endif()
+  execute_process(COMMAND "${NODE}" "${page}/play.js" --ini "${game}/Data/Kelvar/Plugins/Orlendi.ini"
+                          "${WORK}/sneak.scenario"
+                  OUTPUT_VARIABLE pagePlay ERROR_VARIABLE pagePlayErr)
+  if(NOT pagePlay MATCHES "shown \\(1\\) +sneaking in combat\n"
+     OR NOT pagePlay MATCHES "\\(no longer sneaking in combat\\)")
+    message(FATAL_ERROR "throwaway_rule: the workbench does not name the new rule:\n${pagePlay}${pagePlayErr}")
+  endif()
+endif()
+message(STATUS "throwaway_rule: the check, the player and the workbench know a rule added in four files of src/")
