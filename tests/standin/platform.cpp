@@ -16,6 +16,13 @@ namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
+struct IdleLook {
+  int sleeps = -1;
+  int wakes = 0;
+  std::uint64_t notifies = 0;
+  bool operator==(const IdleLook&) const = default;
+};
+
 // Everything the fakes of the threads touch. The plugin's key thread is
 // detached and runs until the process ends, so it may call a fake while main's
 // static destructors run: this record is made once and never destroyed.
@@ -58,6 +65,10 @@ struct PlatformState {
   // move loads.
   std::vector<HANDLE> readerHandles;
   int readerPeeked = -1;
+  // NotifyFolderChanged's calls, and what the last look that found the reader
+  // idle in a watch wait saw: which sleep, how many wakes and changes.
+  std::uint64_t folderNotifies = 0;
+  IdleLook lastIdleLook;
   std::atomic<std::int64_t> readerDeadline{INT64_MAX};
   HANDLE clockReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
@@ -113,7 +124,12 @@ bool SettingsReaderIdle(PlatformState& state) {
   if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
   if (!state.readerAsleep) return false;
   if (!state.readerHandles.empty()) {
-    if (state.readerPeeked >= 0) return false;
+    if (state.readerPeeked >= 0 || VirtualNow() >= state.readerDeadline.load()) return false;
+    // Found idle in this same wait, and no request woke it nor the folder
+    // changed since: still idle, without asking the system again (a play asks
+    // after every update, and each question is a round trip).
+    const IdleLook look{state.readerSleeps, state.readerWakes, state.folderNotifies};
+    if (look == state.lastIdleLook) return true;
     for (std::size_t index = 0; index < state.readerHandles.size(); ++index) {
       if (WaitForSingleObject(state.readerHandles[index], 0) == WAIT_OBJECT_0) {
         state.readerPeeked = static_cast<int>(index);
@@ -121,7 +137,8 @@ bool SettingsReaderIdle(PlatformState& state) {
         return false;
       }
     }
-    return VirtualNow() < state.readerDeadline.load();
+    state.lastIdleLook = look;
+    return true;
   }
   std::uint64_t now = 0;
   std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
@@ -207,28 +224,43 @@ HANDLE WINAPI FakeCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSiz
   return nullptr;
 }
 
-BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
-  PlatformState& state = State();
-  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+// The settings reader goes to sleep in one of its two waits, `where` noting
+// which under readerLock; and wakes from it, `clear` undoing that.
+template <class Where>
+void ReaderSleeps(PlatformState& state, Where where) {
   {
     std::lock_guard lock(state.readerLock);
-    state.readerWord = address;
-    state.readerSeen = 0;
-    std::memcpy(&state.readerSeen, compare, size);
-    state.readerWordSize = size;
+    where();
     state.readerAsleep = true;
     state.readerEverSlept = true;
     ++state.readerSleeps;
   }
   state.readerChanged.notify_all();
-  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+}
+
+template <class Clear>
+void ReaderWakes(PlatformState& state, Clear clear) {
   {
     std::lock_guard lock(state.readerLock);
+    clear();
     state.readerAsleep = false;
   }
   state.readerChanged.notify_all();
   // Once main has returned the reader sleeps until the process ends.
   while (state.exiting.load()) systemSleep(INFINITE);
+}
+
+BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
+  PlatformState& state = State();
+  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderSleeps(state, [&] {
+    state.readerWord = address;
+    state.readerSeen = 0;
+    std::memcpy(&state.readerSeen, compare, size);
+    state.readerWordSize = size;
+  });
+  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderWakes(state, [] {});
   return woken;
 }
 
@@ -277,8 +309,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
   const bool onWatch = std::any_of(handles, handles + count, [&](HANDLE h) { return IsWatch(state, h); });
   if (!onWatch || waitAll || count + 1 > MAXIMUM_WAIT_OBJECTS)
     return systemWaitForMultipleObjects(count, handles, waitAll, milliseconds);
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderSleeps(state, [&] {
     state.readerHandles.assign(handles, handles + count);
     state.readerPeeked = -1;
     ResetEvent(state.clockReached);
@@ -286,11 +317,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
         milliseconds == INFINITE ? INT64_MAX : VirtualNow() + std::int64_t{milliseconds} * 1'000'000;
     state.readerDeadline.store(deadline);
     if (VirtualNow() >= deadline) SetEvent(state.clockReached);
-    state.readerAsleep = true;
-    state.readerEverSlept = true;
-    ++state.readerSleeps;
-  }
-  state.readerChanged.notify_all();
+  });
   HANDLE waited[MAXIMUM_WAIT_OBJECTS];
   std::copy(handles, handles + count, waited);
   waited[count] = state.clockReached;
@@ -312,16 +339,11 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
       break;
     }
   }
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderWakes(state, [&] {
     state.readerHandles.clear();
     state.readerPeeked = -1;
     state.readerDeadline.store(INT64_MAX);
-    state.readerAsleep = false;
-  }
-  state.readerChanged.notify_all();
-  // Once main has returned the reader sleeps until the process ends.
-  while (state.exiting.load()) systemSleep(INFINITE);
+  });
   return result;
 }
 
@@ -502,6 +524,7 @@ std::vector<FolderWatchRecord> FolderWatches() {
 void NotifyFolderChanged() {
   PlatformState& state = State();
   std::lock_guard lock(state.readerLock);
+  ++state.folderNotifies;
   for (const auto& [handle, record] : state.watches) {
     if (record.open) SetEvent(handle);
   }
