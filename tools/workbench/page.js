@@ -103,8 +103,9 @@
   const shapeOf = {}, rowOf = {};
   shapes.forEach((shape) => { shapeOf[shape.dataset.element] = shape; });
   rows.forEach((row) => { rowOf[row.dataset.element] = row; });
-  const shownChanges = {};
-  let shownLog = '';
+  // What each part shows now: a frame writes to the page only what changed.
+  const shownChanges = {}, shownAlphas = {}, shownMoving = {};
+  let shownLog = '', shownGame = '', shownState = '';
 
   function refresh() {
     view = module.json('workbench_live_view');
@@ -113,8 +114,14 @@
     view.elements.forEach((element, index) => {
       const name = tables.elements[index].name;
       const row = rowOf[name];
-      HudDrawing.showAlpha(shapeOf[name], row, element.alpha);
-      row.classList.toggle('moving', element.moving);
+      if (shownAlphas[name] !== element.alpha) {
+        shownAlphas[name] = element.alpha;
+        HudDrawing.showAlpha(shapeOf[name], row, element.alpha);
+      }
+      if (shownMoving[name] !== element.moving) {
+        shownMoving[name] = element.moving;
+        row.classList.toggle('moving', element.moving);
+      }
       const change = element.movingNote ? Object.assign({}, element.change, {note: element.movingNote})
                                         : element.change;
       const shown = JSON.stringify(change);
@@ -122,13 +129,21 @@
       shownChanges[name] = shown;
       HudDrawing.showChange(row, change, element.initialWord);
     });
-    byId('game-state').textContent = view.game.state + (view.ended ? '; the plugin ended the game (exit code ' +
-                                                        view.ended.exitCode + ')' : '');
+    const state = view.game.state + (view.ended ? '; the plugin ended the game (exit code ' +
+                                      view.ended.exitCode + ')' : '');
+    if (state !== shownState) byId('game-state').textContent = shownState = state;
     showLog();
-    showGame();
+    const game = JSON.stringify(view.game) + JSON.stringify(view.keys) + pendingNumbers.size;
+    if (game !== shownGame) {
+      shownGame = game;
+      showGame();
+    }
   }
 
   function showLog() {
+    const key = view.eventCount + ' ' + view.soundCount + ' ' + view.boxCount;
+    if (key === shownLog) return;
+    shownLog = key;
     const entries = [];
     view.events.forEach((e) => entries.push({time: e.time, kind: 'event', text: e.text}));
     view.sounds.forEach((s) => entries.push({time: s.time, kind: 'sound',
@@ -137,9 +152,6 @@
       (b.yesNo ? 'asked whether to exit, answered ' + (b.answeredYes ? 'yes' : 'no') : 'closed with OK') + ':\n' +
       b.text}));
     entries.sort((a, b) => a.time - b.time);
-    const key = JSON.stringify(entries);
-    if (key === shownLog) return;
-    shownLog = key;
     const log = byId('log');
     log.replaceChildren(...entries.slice(-10).map((entry) => {
       const item = document.createElement('li');
