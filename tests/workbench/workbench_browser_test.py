@@ -20,7 +20,6 @@ its controls and every element's row are in view on a laptop's 1366x768.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -268,16 +267,8 @@ def main():
                     assert box["bottom"] <= height, (selector, box, height)
 
         def nothing_outside_the_page():
-            assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message.get("method") != "Network.requestWillBeSent":
-                    continue
-                request = message["params"]["request"]["url"]
-                assert request == url or request.startswith(("blob:", "data:", "chrome:", "about:")), request
-            for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img",
-                         "<iframe", "fetch(", "XMLHttpRequest", "WebSocket"):
-                assert word not in html, word
+            # The downloads are the page's own files (blob:, data:).
+            preview.assert_nothing_outside(driver, url, html, also_made=("blob:", "data:"))
 
         def nothing_on_the_console():
             logged = driver.get_log("browser")
