@@ -29,11 +29,15 @@
   let keyCodes = [];  // the key settings' codes as the plugin holds them
   const held = new Set();  // keys held down by the page
 
+  // The editor holds lines ended by line feeds; a file written with carriage
+  // returns before them (Notepad's) is saved so again.
   function decodeFile(file) {
     const decoded = module.json('workbench_decode', module.raw(file.bytes));
     file.encoding = decoded.encoding;
     file.text = decoded.text;
+    file.lineEnd = decoded.text.includes('\r\n') ? '\r\n' : '\n';
   }
+  const editorText = (file) => file.text.replace(/\r\n/g, '\n');
   function writeFiles() {
     for (const [baseName, file] of Object.entries(files)) {
       if (file.present) module.call('workbench_write_ini', baseName, module.raw(file.bytes));
@@ -393,7 +397,7 @@
 
   function showSettings() {
     const file = files[shownFile];
-    if (textArea.value !== file.text) textArea.value = file.text;
+    if (textArea.value !== editorText(file)) textArea.value = editorText(file);
     check();
   }
 
@@ -461,7 +465,7 @@
   let checkTimer = null;
   textArea.addEventListener('input', () => {
     const file = files[shownFile];
-    file.text = textArea.value;
+    file.text = textArea.value.replace(/\n/g, file.lineEnd || '\n');
     file.present = true;
     const length = module.call('workbench_encode', module.utf8(file.text), file.encoding || 'ascii');
     file.bytes = module.bytesAt(module.call('workbench_encoded'), length);
