@@ -90,8 +90,12 @@
     pendingNumbers.clear();
   }
 
+  // A page the browser stopped drawing (hidden, in the background) holds the
+  // game still meanwhile, rather than play the whole while at once.
+  const LongestStepMs = 250;
   function frame(stamp) {
-    if (lastStamp !== null && !paused && !(view && view.ended)) playedMs += Math.round((stamp - lastStamp) * speed);
+    if (lastStamp !== null && !paused && !(view && view.ended))
+      playedMs += Math.round(Math.min(stamp - lastStamp, LongestStepMs) * speed);
     lastStamp = stamp;
     if (module) {
       sendPending();
