@@ -1,10 +1,14 @@
+// The game's side of the stand-in, in both builds: its modules, its events,
+// calls, menus, keys, clock, player and HUD. Where the game folder and the
+// plugin come from is each build's own (game.cpp, game_wasm.cpp).
+#include "game.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "fixed_strings.h"
 #include "forms.h"
-#include "game.h"
 #include "game_calls.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
@@ -13,9 +17,6 @@
 #include "platform.h"
 #include "sounds.h"
 
-// The game's side of the stand-in, in both builds: its modules, its events,
-// calls, menus, keys, clock, player and HUD. Where the game folder and the
-// plugin come from is each build's own (game.cpp, game_wasm.cpp).
 namespace Standin {
 void StandinGame::installGame() {
   InstallHostImage();
