@@ -1,14 +1,13 @@
 // The game's side of the stand-in, in both builds: its modules, its events,
 // calls, menus, keys, clock, player and HUD. Where the game folder and the
 // plugin come from is each build's own (game.cpp, game_wasm.cpp).
-#include "game.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "fixed_strings.h"
 #include "forms.h"
+#include "game.h"
 #include "game_calls.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
@@ -116,9 +115,15 @@ void StandinGame::advancePastGrace() { AdvanceClockMs(500); }
 std::int64_t StandinGame::now() const { return VirtualNow(); }
 
 PlayerState& StandinGame::player() { return Player(); }
-void StandinGame::setHealthPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Health), percent); }
-void StandinGame::setOxygenPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent); }
-void StandinGame::setBoostPackPercent(float percent) { SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent); }
+void StandinGame::setHealthPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::Health), percent);
+}
+void StandinGame::setOxygenPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent);
+}
+void StandinGame::setBoostPackPercent(float percent) {
+  SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent);
+}
 void StandinGame::setHudWatchEffect(bool shown) {
   SetActorValue(GameForm(Orlendi::HostFormId::HudWatch), shown ? 1.0f : 0.0f);
 }
