@@ -803,6 +803,9 @@ int main(int argc, char** argv) {
   Line boost{"vehicle boost call"};
   Line saveLoadReturn{"save/load sink, event to return"};
   Line saveLoadInEffect{"save/load reload, event to in effect"};
+  // Not against the bare game calls: the plugin's update pair with the plugin
+  // folder watched (as shipped) against the same pair with it not watched.
+  Line watchedPair{"update pair, the folder watched"};
   std::vector<std::string> notes;
   if (const std::string difference = FileCallDifference(reloadCalls, neededCalls); !difference.empty())
     notes.push_back(saveLoadInEffect.name +
@@ -858,6 +861,25 @@ int main(int argc, char** argv) {
           });
       Add(evaluationOff, plugin.evaluation, bare.evaluation);
       Add(applyOff, plugin.apply, bare.apply);
+    }
+
+    // The folder watch costs an update nothing: the same pairs, fades off, with
+    // the folder watched and with bReloadOnFileChange=0 in OrlendiCustom.ini.
+    {
+      const auto pairsWatched = [&](bool watched) {
+        settle(watched ? fadesOff : fadesOff + "bReloadOnFileChange=0\n");
+        const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+        if (round == 0 && (watches.empty() || watches.back().open != watched))
+          notes.push_back(watchedPair.name + ": the folder is " + (watched ? "not " : "") +
+                          "watched where it " + (watched ? "should be" : "should not be"));
+        const PhaseFigures figures = TimedPhases(
+            Pairs, [](int) {}, update, update);
+        return SideFigure{figures.evaluation.ns + figures.apply.ns,
+                          std::max(figures.evaluation.allocations, figures.apply.allocations)};
+      };
+      const auto [watched, unwatched] =
+          inTurn([&] { return pairsWatched(true); }, [&] { return pairsWatched(false); });
+      Add(watchedPair, watched, unwatched);
     }
 
     // The throttled update: no time has passed since the last evaluation.
@@ -948,8 +970,8 @@ int main(int argc, char** argv) {
 
     // Save/load outside the menus, with the shipped file and the small custom
     // file: the sink from the event's arrival to its return (its game calls:
-    // two menu queries and the clock), and to the reload being in effect
-    // against the file calls its reads need, made directly.
+    // two menu queries and the clock), and to the reload being in effect (staged
+    // for the next pass) against the file calls its reads need, made directly.
     game.writeIni("OrlendiCustom", reloadIni);
     check(
         saveLoadReturn.name,
@@ -1014,6 +1036,9 @@ int main(int argc, char** argv) {
   const Line* const lines[] = {&throttled, &evaluationOff, &applyOff, &evaluationFading, &applyFading,
                                &fadeStep,  &tracking,      &boost,    &saveLoadReturn,   &saveLoadInEffect};
   for (const Line* line : lines) PrintLine(*line);
+  std::printf("\n%-40s %11s %11s   %5s %6s %6s   %s\n", "the plugin folder's watch", "watched", "not", "min",
+              "ratio", "max", "allocs");
+  PrintLine(watchedPair);
 
   // What the hook adds to the vehicle boost's game function, per round.
   std::vector<double> boostAdded;
@@ -1027,7 +1052,7 @@ int main(int argc, char** argv) {
       "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader's settings are adopted, against the file calls the reads need, made directly: each file's\n"
+      "reader has staged the settings for the next pass, against the file calls the reads need, made directly: each file's\n"
       "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
       "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
       "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
@@ -1047,6 +1072,8 @@ int main(int argc, char** argv) {
   for (const Line* line : lines) {
     allocated = std::max(allocated, *std::max_element(line->allocations.begin(), line->allocations.end()));
   }
+  allocated =
+      std::max(allocated, *std::max_element(watchedPair.allocations.begin(), watchedPair.allocations.end()));
   const auto ratioAtMost = [](const Line& line, double limit) { return Median(line.ratio) <= limit; };
   const auto met = [](bool holds) { return holds ? "met" : "NOT met"; };
   constexpr double ThrottledNs = 100.0, BoostAddedNs = 5.0, SinkNs = 1e6, GraceNs = 500e6;
@@ -1060,10 +1087,12 @@ int main(int argc, char** argv) {
       "most %.0f ns: %s;\n"
       "no allocation: %s; the save/load sink under 1 ms: %s; the reload in effect within the 500 ms grace: "
       "%s,\n"
-      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s.\n",
+      "in under %zu file calls with the shipped file and a 12-key OrlendiCustom.ini: %s; an update pair with "
+      "the\n"
+      "folder watched at most 1.05 x one without: %s.\n",
       ThrottledNs, met(Median(throttled.plugin) < ThrottledNs), met(passes), met(ratioAtMost(tracking, 2.0)),
       BoostAddedNs, met(boostAddedNs <= BoostAddedNs), met(allocated == 0.0),
       met(Median(saveLoadReturn.plugin) < SinkNs), met(Median(saveLoadInEffect.plugin) < GraceNs),
-      ReloadCalls, met(reloadCalls.size() < ReloadCalls));
+      ReloadCalls, met(reloadCalls.size() < ReloadCalls), met(ratioAtMost(watchedPair, 1.05)));
   return 0;
 }

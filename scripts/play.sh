@@ -3,7 +3,8 @@
 # plugin, on a fresh machine too. Without arguments it plays the bundled example
 # (tools/play/example/example.scenario against the shipped Orlendi.ini) and
 # writes its chart to build/mingw/example-timeline.svg and its preview page,
-# which plays the HUD back in a browser, to build/mingw/example-preview.html.
+# which plays the HUD back in a browser, to build/mingw/example-preview.html,
+# and the workbench's page beside them, build/mingw/orlendi-workbench.html.
 #   bash scripts/play.sh                                  # the example
 #   bash scripts/play.sh [--game DIR] [--svg FILE] [--html FILE] [--answer yes|no] SCENARIO
 # Paths are Linux paths, relative ones taken from the folder the script is
@@ -45,4 +46,11 @@ if [ $# -eq 0 ]; then
 fi
 status=0
 wine "$tool" "$@" || status=$?
+# The workbench's page beside the example's preview: the plugin's own code in
+# the browser, the game's side played by hand.
+if [ "$status" -eq 0 ] && [ ${#args[@]} -eq 0 ]; then
+  cmake --build "$build" --target orlendi_workbench >/dev/null
+  cp "$build/workbench/tools/workbench/orlendi-workbench.html" "$build/orlendi-workbench.html"
+  echo "Workbench page written to $build/orlendi-workbench.html"
+fi
 exit "$status"

@@ -5,8 +5,12 @@ set -euo pipefail
 
 # The browser test of orlendi-play's preview page runs Debian's chromium through
 # its driver with Debian's python3-selenium. The workbench's page is built with
-# Debian's emscripten and its headless player runs under node.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+# Debian's emscripten and its headless player runs under node. wine64-preloader
+# (only suggested by wine64) reserves the address ranges Windows programs need
+# before the system's loader maps anything: without it a Wine process now and
+# then cannot place its shared user data page ("failed to map the shared user
+# data") and dies as it starts.
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 wine64-preloader googletest
           clang lld libclang-rt-dev chromium chromium-driver python3-selenium emscripten nodejs)
 missing=()
 for package in "${packages[@]}"; do

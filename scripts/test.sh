@@ -13,7 +13,8 @@ trap wine_session_stop EXIT
 
 cmake --build --preset mingw -j "$jobs"
 
-# Every test runs once. Wine very rarely fails to start a process: that test
+# Every test runs once. Should Wine fail to start a process (without its
+# preloader it does now and then; scripts/setup.sh installs it), that test
 # fails within milliseconds without a line of output (a test program always
 # writes one first). Only such failures run a second time, and each one that
 # passes then is named, so a flaky test shows; any other failure fails the run.

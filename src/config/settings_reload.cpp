@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "config/element_settings.h"
 #include "config/ini_watch.h"
 #include "host/clock.h"
+#include "host/thread_start.h"
 #include "state/evaluation_state.h"
 #include "state/locks.h"
 
@@ -47,7 +47,9 @@ static_assert(sizeof(requestSignal) == sizeof(std::uint32_t) &&
 std::atomic<void*> requestEvent{nullptr};
 std::atomic<bool> watching{false};
 
-enum class ReaderState { NotStarted, Running, Unavailable };
+// Starting: the thread is being made. A request made meanwhile is signalled;
+// the thread serves it once it runs, or the starter, when none can be made.
+enum class ReaderState { NotStarted, Starting, Running, Unavailable };
 std::atomic<ReaderState> readerState{ReaderState::NotStarted};
 
 // The reader thread's own record of the folder watch; nothing else touches it.
@@ -128,8 +130,10 @@ void NoteRead(FolderWatch* watch, const SettingsRead& read, std::int64_t now) {
   }
 }
 
-// Reads until every request made so far is served. The reads hold no lock;
-// StateLock is held only to take a request and to stage its records.
+// Reads until every request made so far is served, and stages the records for
+// the next pass to adopt: the reader never takes PassLock, so it can never
+// keep a pass from running. The reads hold no lock; StateLock is held only to
+// take a request and to stage its records.
 void ServeRequests(FolderWatch* watch) {
   for (;;) {
     std::uint64_t target = 0;
@@ -156,8 +160,7 @@ void ServeRequests(FolderWatch* watch) {
     // A save/load's or a reset's reload is taken as it was read, whole or not.
     if (!askedAgain) NoteRead(watch, read, MonotonicNow());
     read.records.reset();  // a read dropped, or an older set nobody adopted: freed with no lock held
-    if (askedAgain) continue;
-    if (const TryLockGuard pass(PassLock); pass) AdoptStagedSettings();
+    if (!askedAgain) return;
   }
 }
 
@@ -282,13 +285,18 @@ void SettingsReaderThread() {
 
 void StartSettingsReader() {
   ReaderState expected = ReaderState::NotStarted;
-  // Running before the thread exists: a request made meanwhile is signalled,
-  // and the thread serves it when it starts.
-  if (!readerState.compare_exchange_strong(expected, ReaderState::Running)) return;
+  if (!readerState.compare_exchange_strong(expected, ReaderState::Starting)) return;
+  if (StartDetachedThread(&SettingsReaderThread)) {
+    readerState.store(ReaderState::Running);
+    return;
+  }
+  // No thread: every request is read on the thread that makes it from now on,
+  // and one made while the thread was being made is read here.
+  readerState.store(ReaderState::Unavailable);
   try {
-    std::thread(SettingsReaderThread).detach();
+    ServeRequests(nullptr);
   } catch (...) {
-    readerState.store(ReaderState::Unavailable);
+    // Only a lock can throw; the next request reads them all.
   }
 }
 
@@ -298,15 +306,15 @@ void RequestSettingsReload(bool restartsGrace) {
     ++requests.asked;
     requests.restartsGrace = requests.restartsGrace || restartsGrace;
   });
-  if (readerState.load() == ReaderState::Running) {
-    requestSignal.fetch_add(1);
-    WakeByAddressSingle(&requestSignal);
-    // A watching reader sleeps on the event instead.
-    if (watching.load()) SetReaderWake(requestEvent.load());
-  } else {
-    // No thread to watch the folder: each reload is read here, as LoadSettings reads.
-    ServeRequests(nullptr);
-  }
+  // Read after the request is counted: a starter that finds no thread stores
+  // Unavailable before it serves, so either it sees this request or this sees
+  // Unavailable and serves it here, as LoadSettings reads (no thread to watch
+  // the folder either).
+  if (readerState.load() == ReaderState::Unavailable) return ServeRequests(nullptr);
+  requestSignal.fetch_add(1);
+  WakeByAddressSingle(&requestSignal);
+  // A watching reader sleeps on the event instead.
+  if (watching.load()) SetReaderWake(requestEvent.load());
 }
 
 bool SettingsReloadOutstanding() { return requests.served != requests.asked || SettingsStaged(); }

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <thread>
-
 #include "config/global_settings.h"
 #include "host/clock.h"
+#include "host/thread_start.h"
 
 namespace Orlendi {
 namespace {
@@ -44,9 +43,6 @@ void KeyPollThread() {
   }
 }
 
-// std::thread raises std::system_error (EAGAIN) when no thread can be made and
-// detach raises it (EINVAL) when the thread cannot be detached; start-up
-// decides what to do with either.
-void StartKeyPollThread() { std::thread(KeyPollThread).detach(); }
+bool StartKeyPollThread() { return StartDetachedThread(&KeyPollThread); }
 
 }  // namespace Orlendi

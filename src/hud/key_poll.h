@@ -10,6 +10,7 @@ inline constexpr unsigned KeyPollIntervalMs = 15;
 
 void KeyPollCycle();  // one sample: try-lock, read the keys, publish
 void KeyPollThread();
-void StartKeyPollThread();
+// False when the system makes no thread: the keys then stay as they are, up.
+bool StartKeyPollThread();
 
 }  // namespace Orlendi

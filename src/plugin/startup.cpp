@@ -91,10 +91,10 @@ void HandleOnPostDataLoad(LoaderMessage* message) {
     // now, left staged for the next pass to adopt before it reads anything.
     // Their box, if any, is answered before the polling thread starts.
     LoadStaticVariables();
-    StartKeyPollThread();
+    // Without a thread of its own the plugin runs without keys.
+    (void)StartKeyPollThread();
   } catch (...) {
-    // Nothing may unwind into the loader. The one expected case is a key thread
-    // that could not be started: the plugin then runs without keys.
+    // Nothing may unwind into the loader.
   }
   // The reader of the settings reloads, after the key thread. Without a thread
   // of its own, each reload is read on the game thread that asks for it.

@@ -15,11 +15,10 @@
 //   across a read), only tried by the evaluation.
 // PassLock (try-only) guards the records a pass reads: globalSettings,
 //   elementSettings, pluginForms, manualToggleState, the adopted motions. The
-//   evaluation holds it for its whole pass; a reload that finds it free adopts
-//   its records under it, one that finds it busy leaves them staged for the
-//   next pass to adopt. The settings reader (the plugin's own thread, which
-//   never calls into the game and which no game thread waits for) only tries
-//   it, after its reads.
+//   evaluation holds it for its whole pass and adopts every staged reload
+//   first; a forms lookup on a game thread that finds it free adopts its forms
+//   under it. The settings reader (the plugin's own thread) never takes it: it
+//   only stages, so it can never keep a pass from running.
 // ApplyLock (try-only, a HandOffLock) guards the fades (hud/element_fade) and
 //   serialises every write of the alphas. A writer that finds it busy leaves a
 //   request on it instead of waiting; the holder takes each request before it

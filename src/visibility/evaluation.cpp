@@ -199,7 +199,12 @@ void RunPass(std::int64_t now, void* player, FormsLookup& report, HudGate& gate,
   // shows everything over whatever it decided (a menu that hides everything
   // wins over it), and changes none of its state.
   const ToggleOutcome toggled = ApplyManualToggle(keys.toggleKeyDown, now);
-  if (keys.peekKeyDown && !HideAllMenuOpen()) return EndAll(start, VisibilityState::Show);
+  if (keys.peekKeyDown && !HideAllMenuOpen()) {
+    // Once the key is let go each element is as its rules say then: nothing
+    // lingers from before the peek or from a rule that ended during it.
+    EndLingers();
+    return EndAll(start, VisibilityState::Show);
+  }
   switch (toggled) {
     case ToggleOutcome::EndUndecided:
       return EndAll(start, VisibilityState::Undecided);

@@ -16,6 +16,7 @@
 #include "config_check.h"
 #include "ini_encoding.h"
 #include "key_reference.h"
+#include "orlendi_build.h"
 
 namespace {
 
@@ -384,8 +385,8 @@ TEST(Program, OddFilesGiveCleanTextWithLineNumbers) {
       << run.output;
 }
 
-// The heading names the program's version and the plugin the game would load
-// from this folder, with the version its resource carries.
+// The heading names the program's version and build and the plugin the game
+// would load from this folder, with the version and build its resource carries.
 TEST(Program, HeadingNamesTheVersionsOfTheCheckAndThePlugin) {
   const OrlendiTest::CheckFolder folder;
   folder.WriteIni("Orlendi", ShippedDefaults());
@@ -397,13 +398,14 @@ TEST(Program, HeadingNamesTheVersionsOfTheCheckAndThePlugin) {
   };
   const std::vector<Row> rows = {
       {"NoPlugin", "", "  Orlendi.dll        not there: the game loads no Orlendi from this folder\n",
-       "\"pluginDll\": {\"found\": false, \"version\": null}"},
-      {"TheBuiltPlugin", ReadBytes(ORLENDI_DLL_PATH), "  Orlendi.dll        found, version 6.2.0.0\n",
-       "\"pluginDll\": {\"found\": true, \"version\": \"6.2.0.0\"}"},
+       "\"pluginDll\": {\"found\": false, \"version\": null, \"build\": null}"},
+      {"TheBuiltPlugin", ReadBytes(ORLENDI_DLL_PATH),
+       "  Orlendi.dll        found, version 6.2.0.0, " ORLENDI_BUILD_TEXT "\n",
+       "\"pluginDll\": {\"found\": true, \"version\": \"6.2.0.0\", \"build\": \"" ORLENDI_BUILD_TEXT "\"}"},
       {"NoVersionResource", "MZ not a plugin",
        "  Orlendi.dll        found, but it has no version resource: it is no build of Orlendi, or a damaged "
        "one\n",
-       "\"pluginDll\": {\"found\": true, \"version\": null}"},
+       "\"pluginDll\": {\"found\": true, \"version\": null, \"build\": null}"},
   };
   for (const Row& row : rows) {
     if (row.dll.empty()) {
@@ -412,12 +414,15 @@ TEST(Program, HeadingNamesTheVersionsOfTheCheckAndThePlugin) {
       std::ofstream(plugins, std::ios::binary | std::ios::trunc) << row.dll;
     }
     const ToolRun run = RunTool("\"" + folder.Path() + "\"");
-    EXPECT_EQ(run.output.rfind("orlendi-check 6.2.0\nOrlendi settings in ", 0), 0u) << row.name << "\n"
-                                                                                    << run.output;
+    EXPECT_EQ(run.output.rfind("orlendi-check 6.2.0, " ORLENDI_BUILD_TEXT "\nOrlendi settings in ", 0), 0u)
+        << row.name << "\n"
+        << run.output;
     EXPECT_NE(run.output.find(row.line), std::string::npos) << row.name << "\n" << run.output;
     const ToolRun json = RunTool("--json \"" + folder.Path() + "\"");
     EXPECT_NE(json.output.find(row.json), std::string::npos) << row.name << "\n" << json.output;
-    EXPECT_NE(json.output.find("\"checkVersion\": \"6.2.0\""), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"checkVersion\": \"6.2.0\",\n  \"checkBuild\": \"" ORLENDI_BUILD_TEXT "\""),
+              std::string::npos)
+        << json.output;
   }
 }
 
@@ -431,15 +436,17 @@ TEST(Program, PluginOfAnotherVersionIsSaidSo) {
   ASSERT_TRUE(CopyFileA((std::string(system) + "\\version.dll").c_str(),
                         (folder.Path() + "\\Data\\Kelvar\\Plugins\\Orlendi.dll").c_str(), FALSE));
   const ToolRun run = RunTool("\"" + folder.Path() + "\"");
-  EXPECT_NE(run.output.find("; this check is of version 6.2.0 and judges its settings by that version\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(", no build named; this check is of version 6.2.0 and judges its settings by that "
+                      "version\n"),
+      std::string::npos)
       << run.output;
 }
 
 TEST(Program, VersionOption) {
   const ToolRun run = RunTool("--version");
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.output, "orlendi-check 6.2.0\n");
+  EXPECT_EQ(run.output, "orlendi-check 6.2.0, " ORLENDI_BUILD_TEXT "\n");
 }
 
 // The table of every key, as the README holds it, whatever else is given.

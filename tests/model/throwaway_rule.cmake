@@ -49,7 +49,7 @@ endfunction()
 # The value of the game, its key, its field, the rule with its judging line
 # and its words, its documentation and its test.
 add_after(src/host/game_values.h "  InWorld," "  Swimming,")
-add_after(src/host/game_values.h "    {GameValue::InWorld, GameRead::ByHand, \"\", 0, 0, ValueKind::Flag, \"world\", 1.0f},"
+add_after(src/host/game_values.h "    {GameValue::InWorld, GameRead::ByHand, \"\", 0, 0, ValueKind::Flag, \"world\", \"not in the world\", 1.0f},"
           "    {GameValue::Swimming, GameRead::PlayerFlag, \"IsSwimming\", 0x1877000, 0, ValueKind::Flag, \"swimming\"},")
 add_after(src/config/element_settings.h "  bool bShowIfHUDWatchShowsEnvironmentEffect = false;"
           "  bool bShowWhileSwimming = false;")

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -484,6 +486,47 @@ TEST(PlayUntidyGame, InAMixedOrderTheMenusStillHideAtOnce) {
   const std::vector<AlphaWrite> back = WritesBetween(result.timeline, TopCenterGroup, 12100 * Ms, 13 * S);
   ASSERT_FALSE(back.empty());
   EXPECT_EQ(back[0].alpha, 1.0f);
+}
+
+// A change saved to OrlendiCustom.ini during the play is taken with no save
+// or load, on the play's clock: the timeline names it as the cause of what it
+// changes and of its sound, and the file is put back when the play ends.
+TEST(PlayShippedIni, AFileSavedDuringThePlayIsTakenAndNamed) {
+  const std::string custom = "[Global]\r\n; my own\r\n";
+  const std::string scenario =
+      "load\n"
+      "at 12s edit OrlendiCustom.ini [TopCenterGroup] bShowAlways=1\n"
+      "at 14s edit OrlendiCustom.ini [TopCenterGroup] bShowAlways=0\n"
+      "wait 3s\n";
+  const std::string reloaded = "settings reloaded (OrlendiCustom.ini changed)";
+  PlayResult result = Play(scenario, BoxAnswer::No, custom);
+  const Timeline& timeline = result.timeline;
+
+  // Taken once the file was left alone for 250 ms, by the next pass.
+  std::vector<std::int64_t> reloads;
+  for (const MarkedEvent& event : timeline.events)
+    if (event.line == 0 && event.text == reloaded) reloads.push_back(event.time);
+  // Read at 12.250 s and 14.250 s; taken by the pass of the next frame that
+  // evaluates, always the same one: the 16 ms frames at 12.256 s and 14.272 s.
+  EXPECT_EQ(reloads, (std::vector<std::int64_t>{12256 * Ms, 14272 * Ms}));
+  const AlphaChange* shown = ChangeAfter(timeline, TopCenterGroup, 12 * S);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LT(shown->time, 13 * S);
+  EXPECT_EQ(shown->alpha, 1.0f);
+  EXPECT_EQ(shown->cause, reloaded);
+  EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 13 * S), 1.0f);
+  // Taken out again: it lingers as after any rule, then goes.
+  EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 17 * S), 0.0f);
+  ASSERT_EQ(timeline.sounds.size(), 2u);
+  for (const PlayedSound& sound : timeline.sounds) {
+    EXPECT_EQ(sound.name, "UIMenuGeneralOK");
+    EXPECT_EQ(sound.why, reloaded + ": the saved change is taken");
+  }
+  // As it was, and no editor's temporary file left beside it.
+  const std::string plugins = timeline.gameFolder + "\\Data\\Kelvar\\Plugins\\";
+  std::ifstream file(plugins + "OrlendiCustom.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), custom);
+  EXPECT_EQ(GetFileAttributesA((plugins + "OrlendiCustom.ini.saving").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {

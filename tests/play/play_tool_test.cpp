@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "orlendi_build.h"
 
 namespace {
 
@@ -15,8 +18,22 @@ struct ToolRun {
   std::string out, err;
 };
 
+// Paths and arguments are UTF-8 here and wide for the system: a folder's name
+// may hold any character, and a path may be longer than 260 of them.
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::wstring SystemPath(const std::string& utf8) {
+  std::wstring wide = Wide(utf8);
+  return wide.size() >= MAX_PATH ? L"\\\\?\\" + wide : wide;
+}
+
 std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::path(SystemPath(path)), std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
@@ -32,20 +49,20 @@ std::string TempFolder() {
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(std::filesystem::path(SystemPath(path)), std::ios::binary | std::ios::trunc);
   file << text;
 }
 
 ToolRun RunTool(const std::string& folder, const std::vector<std::string>& arguments) {
-  std::string command = std::string("\"") + ORLENDI_PLAY_EXE + "\"";
-  for (const std::string& argument : arguments) command += " \"" + argument + "\"";
+  std::wstring command = L"\"" + Wide(ORLENDI_PLAY_EXE) + L"\"";
+  for (const std::string& argument : arguments) command += L" \"" + Wide(argument) + L"\"";
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   const std::string outPath = folder + "\\stdout.txt", errPath = folder + "\\stderr.txt";
-  HANDLE out =
-      CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err =
-      CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA startup{};
+  HANDLE out = CreateFileW(SystemPath(outPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  HANDLE err = CreateFileW(SystemPath(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -53,11 +70,13 @@ ToolRun RunTool(const std::string& folder, const std::vector<std::string>& argum
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   ToolRun run;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                     &process)) {
-    WaitForSingleObject(process.hProcess, 60'000);
+  const std::wstring directory = Wide(folder);
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      directory.c_str(), &startup, &process) != 0;
+  const DWORD startError = GetLastError();
+  bool ended = false;
+  if (started) {
+    ended = WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0;
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -66,6 +85,9 @@ ToolRun RunTool(const std::string& folder, const std::vector<std::string>& argum
   CloseHandle(err);
   run.out = ReadWhole(outPath);
   run.err = ReadWhole(errPath);
+  // A run that did not come to an end says why, in place of its error stream.
+  if (!started) run.err = "orlendi-play did not start (error " + std::to_string(startError) + ")";
+  if (started && !ended) run.err = "orlendi-play did not end within 60 s";
   return run;
 }
 
@@ -152,7 +174,7 @@ TEST(PlayTool, BadCommandLinesShowTheUsage) {
   EXPECT_EQ(help.out.rfind("usage: orlendi-play", 0), 0u) << help.out;
   const ToolRun version = RunTool(folder, {"--version"});
   EXPECT_EQ(version.exitCode, 0u);
-  EXPECT_EQ(version.out, "orlendi-play 6.2.0\n");
+  EXPECT_EQ(version.out, "orlendi-play 6.2.0, " ORLENDI_BUILD_TEXT "\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -206,6 +228,87 @@ TEST(PlayTool, AGameEndedByThePluginIsShownNotACrash) {
   EXPECT_EQ(declined.exitCode, 0u) << declined.err;
   EXPECT_NE(declined.out.find("asked whether to exit, answered no\n"), std::string::npos) << declined.out;
   EXPECT_EQ(declined.out.find("ended the game"), std::string::npos);
+}
+
+// Folders whose names a code page cannot hold, and paths longer than the
+// 260 characters of old: the arguments come in as UTF-16, and everything
+// that names them comes out in UTF-8, whole: the timeline, a chart a browser
+// reads as XML, and the page.
+TEST(PlayTool, AnyPathIsPlayedAndNamedAsItIs) {
+  const std::string temp = TempFolder();
+  // The game folder (with the built DLL, its symbols in it, and the shipped ini) and the scenario in it.
+  const auto makeGame = [](const std::string& folder) {
+    std::wstring path = SystemPath(folder);
+    for (const wchar_t* part : {L"", L"\\Data", L"\\Kelvar", L"\\Plugins"}) {
+      path += part;
+      CreateDirectoryW(path.c_str(), nullptr);
+    }
+    EXPECT_TRUE(CopyFileW(Wide(ORLENDI_PLAY_EXAMPLE "/Data/Kelvar/Plugins/Orlendi.dll").c_str(),
+                          (path + L"\\Orlendi.dll").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(Wide(ORLENDI_PLAY_EXAMPLE "/Data/Kelvar/Plugins/Orlendi.ini").c_str(),
+                          (path + L"\\Orlendi.ini").c_str(), FALSE));
+  };
+  std::string deep = temp;
+  while (deep.size() < 1000) {
+    deep += "\\a folder with a long name, one of many to make the path long";
+    CreateDirectoryW(SystemPath(deep).c_str(), nullptr);
+  }
+  struct Row {
+    const char* name;
+    std::string folder;  // the scenario's and the outputs'
+    std::string game;    // a game runs from a folder of at most 258 characters
+  };
+  const std::string accents = temp + "\\Jos\u00e9 Zo\u00eb \u0141\u00f3d\u017a \u65e5\u672c";
+  const std::vector<Row> rows = {
+      {"accents and other scripts", accents, accents + "\\Tavorin \u00e9t\u00e9"},
+      {"a path of 1000 characters", deep, temp + "\\Tavorin \u00e9t\u00e9"},
+  };
+  for (const Row& row : rows) {
+    CreateDirectoryW(SystemPath(row.folder).c_str(), nullptr);
+    const std::string& game = row.game;
+    makeGame(game);
+    WriteFile(row.folder + "\\fight \u00e0 l'\u00e9p\u00e9e.scenario", "load\nat 11s combat on\nwait 1s\n");
+    const std::string scenario = row.folder + "\\fight \u00e0 l'\u00e9p\u00e9e.scenario";
+    const std::string chart = row.folder + "\\chart \u00e9.svg", page = row.folder + "\\page \u00e9.html";
+    const ToolRun run = RunTool(temp, {"--game", game, "--svg", chart, "--html", page, scenario});
+    EXPECT_EQ(run.exitCode, 0u) << row.name << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << row.name;
+    EXPECT_EQ(run.out.rfind("Orlendi play: " + scenario + ", 0.000s to 13.000s, ", 0), 0u) << row.name << "\n"
+                                                                                           << run.out;
+    EXPECT_NE(run.out.find("\nGame folder: " + game + " (settings: Orlendi.ini)\n"), std::string::npos)
+        << row.name << "\n"
+        << run.out;
+    EXPECT_NE(run.out.find("shown (1)    combat"), std::string::npos) << row.name << "\n" << run.out;
+    EXPECT_NE(run.out.find("\nChart written to " + chart + "\nPreview page written to " + page + "\n"),
+              std::string::npos)
+        << row.name;
+    const std::string svg = ReadWhole(chart);
+    ASSERT_FALSE(svg.empty()) << row.name;
+    // Valid UTF-8 throughout, as the chart declares, and each line of text whole.
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, svg.data(), static_cast<int>(svg.size()),
+                                  nullptr, 0),
+              0)
+        << row.name;
+    EXPECT_NE(svg.find(">Orlendi play: " + scenario + "</text>\n"), std::string::npos) << row.name;
+    for (std::size_t at = svg.find("\n<text"); at != std::string::npos; at = svg.find("\n<text", at + 1)) {
+      const std::size_t end = svg.find('\n', at + 1);
+      EXPECT_EQ(svg.compare(end - 7, 7, "</text>"), 0)
+          << row.name << ": " << svg.substr(at + 1, end - at - 1);
+    }
+    const std::string html = ReadWhole(page);
+    EXPECT_NE(html.find("<title>Orlendi preview: " + scenario + "</title>"), std::string::npos) << row.name;
+    EXPECT_NE(html.find(", played in " + game + " (settings: Orlendi.ini)"), std::string::npos) << row.name;
+  }
+  // A game folder too long to run a game from is said so, not played with no settings read.
+  makeGame(deep + "\\Tavorin");
+  const ToolRun tooLong =
+      RunTool(temp, {"--game", deep + "\\Tavorin", deep + "\\fight \u00e0 l'\u00e9p\u00e9e.scenario"});
+  EXPECT_EQ(tooLong.exitCode, 1u);
+  EXPECT_NE(
+      tooLong.err.find(" characters long, and a game runs from a folder of at most 258: move it nearer the "
+                       "drive's root\n"),
+      std::string::npos)
+      << tooLong.err;
 }
 
 }  // namespace

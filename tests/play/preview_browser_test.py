@@ -8,7 +8,11 @@ causes, its events) and against every write the page carries, as a step at
 each write. Also: no request beyond the page itself, nothing on the console,
 everything in view on a laptop's 1366x768, and a screenshot of one moment.
 
-  preview_browser_test.py --page PAGE.html --timeline TIMELINE.txt [--screenshot PNG]
+  preview_browser_test.py --page PAGE.html --timeline TIMELINE.txt [--screenshot PNG] [--named-folder DIR]
+
+DIR: a folder whose name holds letters beyond ASCII, where orlendi-play played
+"José's fight.scenario" in the game folder Tavorin into chart.svg and page.html:
+the chart must parse as XML and the page must show both names as they are.
 
 Chromium and its driver are found on PATH or through ORLENDI_CHROMIUM and
 ORLENDI_CHROMEDRIVER (scripts/setup.sh installs Debian's chromium,
@@ -24,6 +28,7 @@ import sys
 import tempfile
 import time
 import traceback
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 try:
@@ -70,7 +75,7 @@ def parse_timeline(text):
     section, current = None, None
     end = None
     for line in text.splitlines():
-        heading = re.match(r"^Orlendi play: .*, 0\.000s to (\d+)\.(\d{3})s$", line)
+        heading = re.match(r"^Orlendi play: .*, 0\.000s to (\d+)\.(\d{3})s(?:, Orlendi\.dll .*)?$", line)
         if heading:
             end = ns(*heading.groups())
         if line.startswith("HUD elements"):
@@ -242,6 +247,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--timeline", required=True)
     parser.add_argument("--screenshot")
+    parser.add_argument("--named-folder")
     args = parser.parse_args()
 
     html, data = page_data(args.page)
@@ -462,6 +468,22 @@ def main():
             logged = driver.get_log("browser")
             assert not logged, logged
 
+        def names_beyond_ascii_are_shown_as_they_are():
+            folder = Path(args.named_folder)
+            scenario = "Jos\u00e9's fight.scenario"
+            chart = ElementTree.parse(folder / "chart.svg").getroot()
+            texts = ["".join(text.itertext()) for text in chart.iter("{http://www.w3.org/2000/svg}text")]
+            assert "Orlendi play: " + scenario in texts, texts[:3]
+            driver.get((folder / "page.html").resolve().as_uri())
+            try:
+                assert driver.title == "Orlendi preview: " + scenario, driver.title
+                title = driver.find_element(By.CSS_SELECTOR, ".title").text
+                assert scenario in title and "\\" + folder.name + "\\Tavorin (settings:" in title, title
+                logged = driver.get_log("browser")
+                assert not logged, logged
+            finally:
+                driver.get(url)
+
         checks.run("the page shows the timeline's elements", the_elements_are_the_timelines)
         checks.run("it fits a laptop's screen", it_fits_a_laptop_screen)
         checks.run("each element's settled opacity is the timeline's", settled_levels_are_the_timelines)
@@ -471,6 +493,8 @@ def main():
         checks.run("space plays and pauses at each speed", space_plays_and_pauses_at_each_speed)
         checks.run("it asks for nothing outside the page", nothing_outside_the_page)
         checks.run("nothing on the console", nothing_on_the_console)
+        if args.named_folder:
+            checks.run("names beyond ASCII are shown as they are", names_beyond_ascii_are_shown_as_they_are)
 
         if args.screenshot:
             # A moment with elements shown, fading and hidden, for the README.

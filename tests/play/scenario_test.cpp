@@ -93,6 +93,7 @@ TEST_P(GoodLines, GiveOneEventAtTimeZero) {
       break;
     case ActionKind::SaveLoad:
     case ActionKind::GameReset:
+    case ActionKind::EditIni:  // EditLines
       break;
   }
 }
@@ -223,6 +224,50 @@ INSTANTIATE_TEST_SUITE_P(
                  GameValue::InCombat}),
     [](const testing::TestParamInfo<GoodLine>& info) { return RowName(info.index, info.param.line); });
 
+// An edit of one of the two files: which, the key it gets and its value.
+struct EditLine {
+  const char* line;
+  std::string text;
+  std::string file, section, key, value;
+};
+
+void PrintTo(const EditLine& row, std::ostream* out) { *out << '"' << row.line << '"'; }
+
+class EditLines : public testing::TestWithParam<EditLine> {};
+
+TEST_P(EditLines, NameTheFileTheSectionAndTheKeyWithItsValue) {
+  const EditLine& row = GetParam();
+  const Scenario scenario = Parse(std::string("at 12s ") + row.line);
+  ASSERT_EQ(scenario.events.size(), 1u);
+  const ScenarioEvent& event = scenario.events[0];
+  EXPECT_EQ(event.time, 12 * S);
+  EXPECT_EQ(event.action.kind, ActionKind::EditIni);
+  EXPECT_EQ(event.text, row.text);
+  EXPECT_EQ(event.action.iniFile, row.file);
+  EXPECT_EQ(event.action.iniSection, row.section);
+  EXPECT_EQ(event.action.iniKey, row.key);
+  EXPECT_EQ(event.action.iniValue, row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, EditLines,
+    testing::Values(
+        EditLine{"edit OrlendiCustom.ini [TopCenterGroup] bShowAlways=1",
+                 "OrlendiCustom.ini saved: [TopCenterGroup] bShowAlways=1", "OrlendiCustom", "TopCenterGroup",
+                 "bShowAlways", "1"},
+        // The file in any letter case; an empty value, as an editor leaves a key.
+        EditLine{"EDIT orlendi.INI [Global] tFadeIn=", "Orlendi.ini saved: [Global] tFadeIn=", "Orlendi",
+                 "Global", "tFadeIn", ""},
+        // The value runs to the end of the line (a comment aside), its words one blank apart.
+        EditLine{"edit OrlendiCustom.ini [RightMeters] sShowWhileMenuOpen=ScopeMenu,   FavoritesMenu  # two",
+                 "OrlendiCustom.ini saved: [RightMeters] sShowWhileMenuOpen=ScopeMenu, FavoritesMenu",
+                 "OrlendiCustom", "RightMeters", "sShowWhileMenuOpen", "ScopeMenu, FavoritesMenu"},
+        // Any section and key: a misspelt one is the player's to try.
+        EditLine{"edit OrlendiCustom.ini [TopCentreGroup] x=a=b",
+                 "OrlendiCustom.ini saved: [TopCentreGroup] x=a=b", "OrlendiCustom", "TopCentreGroup", "x",
+                 "a=b"}),
+    [](const testing::TestParamInfo<EditLine>& info) { return RowName(info.index, info.param.line); });
+
 // A scenario with a bad line, where it is and what the message says was expected.
 struct BadLine {
   const char* text;
@@ -259,7 +304,7 @@ const std::string Commands = [] {
     if (words.find(word + ",") == std::string::npos) words += word + ", ";
   }
   return "a command (" + words +
-         "menu, key, save, load, reset, form, condition, hud, at, wait, answer, frames, " + "order, seed)";
+         "menu, key, save, load, reset, form, condition, hud, edit, at, wait, answer, frames, order, seed)";
 }();
 const std::string GunWanted = "a number the game's float holds (e.g. 2 or -2.5)";
 const std::string TimeTooLong = "a time up to 60m: times go up to 60 min";
@@ -362,6 +407,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "an element with a condition form (TopCenterGroup to SocialCommandIcons)", "ButtonBar"},
         BadLine{"load\ncondition RightMeters yes", 2, "\"on\" or \"off\" after \"condition RightMeters\"",
                 "yes"},
+        BadLine{"load\nedit Other.ini [Global] bShowAlways=1", 2,
+                "Orlendi.ini or OrlendiCustom.ini after \"edit\"", "Other.ini"},
+        BadLine{"load\nedit Orlendi.ini Global bShowAlways=1", 2,
+                "a section in brackets, such as [TopCenterGroup]", "Global"},
+        BadLine{"load\nedit Orlendi.ini [] bShowAlways=1", 2,
+                "a section in brackets, such as [TopCenterGroup]", "[]"},
+        BadLine{"load\nedit Orlendi.ini [Global]", 2,
+                "KEY=VALUE, the key and the value it gets (e.g. bShowAlways=1)", ""},
+        BadLine{"load\nedit Orlendi.ini [Global] bShowAlways = 1", 2,
+                "KEY=VALUE, the key and the value it gets (e.g. bShowAlways=1)", "bShowAlways"},
+        BadLine{"load\nedit Orlendi.ini [Global] =1", 2,
+                "KEY=VALUE, the key and the value it gets (e.g. bShowAlways=1)", "=1"},
         BadLine{"answer maybe", 1, "\"yes\" or \"no\" after \"answer\"", "maybe"},
         BadLine{"answer yes\nload\nanswer no", 3, "the end of the line: the answer is given once, on line 1",
                 "no"}),

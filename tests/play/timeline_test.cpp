@@ -53,6 +53,31 @@ TEST(GameState, LinesSetTheGamesValues) {
   }
 }
 
+TEST(GameState, DescribesWhatDiffersFromAQuietMoment) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"", "quiet"},
+      {"combat on\ncombat off", "quiet"},
+      {"combat on\nhealth 30", "combat, health 30%"},
+      {"weapon drawn\nsneaking on\noxygen 12.5", "sneaking, weapon drawn, oxygen 12.5%"},
+      {"world off", "not in the world"},
+      {"vehicle on\nvehicle boost 20", "in a land vehicle, vehicle boost 20%"},
+      {"vehicle boost none\nvehicle on", "in a land vehicle, vehicle boost none"},
+      {"gunstate -2.5", "gun state -2.5"},
+      {"menu open InventoryMenu\nmenu open PauseMenu\nmenu close InventoryMenu", "PauseMenu open"},
+      {"menu close HUDMenu", "HUDMenu closed"},
+      {"key down 0x2D\nkey down 0x01\nkey up 0x2D", "key 0x01 down"},
+      {"form oxygen missing\nform activation missing\nform oxygen present", "form activation missing"},
+      {"condition RightMeters on\ncondition TopCenterGroup on\ncondition TopCenterGroup off",
+       "condition RightMeters holds"},
+      {"hostiles on\njumping on\noverencumbered on\ndamage on\nhudwatch on\nactivate on\nboostpack 0",
+       "boostpack 0%, over-encumbered, jumping, hostiles near, damaging effect, HUD watch shows an effect, "
+       "activate mode"},
+      {"hud blocked on\nhud suspended on\nhud ready off", "HUD blocked, HUD suspended, HUD not ready"},
+      {"hud blocked on\nhud blocked off\nmenu flash PauseMenu", "quiet"},
+  };
+  for (const auto& [lines, description] : rows) EXPECT_EQ(DescribeState(After(lines)), description) << lines;
+}
+
 TEST(GameState, TheGamesOwnFlagsAndTheRest) {
   const GameState flags = After("hud blocked on\nhud suspended on\nhud ready off");
   EXPECT_TRUE(flags.hudBlocked);
@@ -348,12 +373,19 @@ TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
 TEST(TimelineSvg, EscapesTextAndIsTheSameEveryTime) {
   Timeline timeline = SmallTimeline();
   timeline.events.push_back({5 * S, 3, "menu <\"A&B\">"});
-  // A control character is no XML 1.0 character: it would make the chart unreadable.
-  timeline.events.push_back({6 * S, 4, "title\x01"});
+  // A control character (DEL too) is no XML character, and bytes that are no UTF-8 (a letter of an
+  // ANSI file, a cut sequence) break a chart that says it is UTF-8: each would make it unreadable.
+  timeline.events.push_back({6 * S, 4, "title\x01\x7F"});
+  timeline.events.push_back({7 * S, 5, "Jos\xE9 \xC3 Jos\xC3\xA9 \xE6\x97 \xED\xA0\x80"});
   const std::string svg = RenderTimelineSvg(timeline);
   EXPECT_EQ(svg.find("<\"A&B\">"), std::string::npos);
   EXPECT_NE(svg.find("menu &lt;&quot;A&amp;B&quot;&gt;"), std::string::npos);
   EXPECT_EQ(svg.find('\x01'), std::string::npos);
+  EXPECT_EQ(svg.find('\x7F'), std::string::npos);
+  EXPECT_NE(svg.find("title\uFFFD\uFFFD"), std::string::npos);
+  EXPECT_NE(svg.find("Jos\uFFFD \uFFFD Jos\u00e9 \uFFFD\uFFFD \uFFFD\uFFFD\uFFFD (line 5)"),
+            std::string::npos)
+      << svg;
   EXPECT_EQ(svg, RenderTimelineSvg(timeline));
 }
 

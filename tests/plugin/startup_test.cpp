@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "hooks/menu_tracking.h"
 #include "hooks/vehicle_boost.h"
@@ -28,6 +29,7 @@
 #include "standin/sounds.h"
 #include "standin/ui.h"
 #include "state/evaluation_state.h"
+#include "state/locks.h"
 #include "visibility/event_sinks.h"
 
 namespace {
@@ -103,6 +105,26 @@ TEST_F(Startup, OtherMessagesChangeNothing) {
   // The data-loaded message still starts everything afterwards.
   DeliverMessage(2);
   EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+}
+
+// The system makes no thread for the key poll nor for the settings reader:
+// start-up completes all the same, the plugin runs without keys, and a save's
+// reload is read on the game thread that delivers it.
+TEST_F(Startup, WithoutThreadsItStartsAndReadsEachReloadOnTheGameThread) {
+  const int creations = Standin::ThreadCreations();
+  Standin::FailThreadCreations(2);
+  DeliverMessage(2);
+  EXPECT_EQ(Standin::ThreadCreations(), creations + 2);
+  EXPECT_EQ(Standin::SinkRegistrations().size(), 3u);
+  EXPECT_TRUE(Standin::MessageBoxes().empty());
+  EXPECT_TRUE(Standin::Terminations().empty());
+  EXPECT_FALSE(KeyThreadRuns());
+
+  static const Standin::SaveLoadEventRecord event;
+  Standin::DeliverToSink(&Orlendi::OrlendiEvents::saveLoadSink, &event,
+                         Standin::EventSource(Standin::EventKind::SaveLoad));
+  EXPECT_EQ(Standin::SettingsReaderSleeps(), 0);
+  EXPECT_TRUE(Orlendi::UnderStateLock([] { return Orlendi::SettingsStaged(); })) << "read here, whole";
 }
 
 TEST_F(Startup, DataLoadedHooksRegistersLooksUpAndStartsTheKeyThread) {
@@ -356,12 +378,11 @@ struct StartupSequence {
   static inline std::size_t lookupsAtThreadStart = 0;
   static inline int boxesAtThreadStart = -1;
   static inline int samplesAtThreadStart = -1;
-  using BeginThread = std::uintptr_t(__cdecl*)(void*, unsigned, unsigned(__stdcall*)(void*), void*, unsigned,
-                                               unsigned*);
+  using BeginThread = decltype(&CreateThread);
   static inline BeginThread real = nullptr;
 
-  static std::uintptr_t __cdecl Begin(void* security, unsigned stack, unsigned(__stdcall* start)(void*),
-                                      void* argument, unsigned flags, unsigned* id) {
+  static HANDLE WINAPI Begin(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                             LPVOID argument, DWORD flags, LPDWORD id) {
     if (threadsCreated++ == 0) {
       lookupsAtThreadStart = Standin::LookedUpFormIds().size();
       boxesAtThreadStart = boxes;
@@ -379,9 +400,9 @@ struct StartupSequence {
 
 TEST_F(Startup, TheKeyThreadStartsAfterTheLookupAndItsAnsweredBoxThenSamples) {
   StartupSequence::real = reinterpret_cast<StartupSequence::BeginThread>(
-      Standin::SwapImport(GetModuleHandleA(nullptr), "msvcrt.dll", "_beginthreadex",
+      Standin::SwapImport(GetModuleHandleA(nullptr), "kernel32.dll", "CreateThread",
                           reinterpret_cast<const void*>(&StartupSequence::Begin)));
-  ASSERT_NE(StartupSequence::real, nullptr) << "the test executable does not import _beginthreadex";
+  ASSERT_NE(StartupSequence::real, nullptr) << "the test executable does not import CreateThread";
   Standin::RemoveGameForm(0x2D5);
   Standin::QueueMessageBoxAnswer(IDNO);
   Standin::OnMessageBox(&StartupSequence::Box);

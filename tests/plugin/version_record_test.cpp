@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "orlendi_build.h"
 #include "plugin/version_record_expectation.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string QueryString(const std::vector<char>& block, const char* name) {
   return std::string(value);
 }
 
-TEST(VersionResource, CarriesVersion620AndTheNames) {
+TEST(VersionResource, CarriesVersion620TheNamesAndTheBuild) {
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(ORLENDI_DLL_PATH, &ignored);
   ASSERT_NE(size, 0u) << "no version resource in " << ORLENDI_DLL_PATH;
@@ -62,6 +63,8 @@ TEST(VersionResource, CarriesVersion620AndTheNames) {
       {"CompanyName", Orlendi::PluginAuthorName},
       {"FileVersion", "6.2.0.0"},
       {"ProductVersion", "6.2.0.0"},
+      // The build, for a report to name: the commit and the day, as the tools say theirs.
+      {"Comments", ORLENDI_BUILD_TEXT},
   };
   for (const auto& row : strings) EXPECT_EQ(QueryString(block, row.name), row.value) << row.name;
 }

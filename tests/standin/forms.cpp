@@ -57,8 +57,20 @@ void WriteHead(void* form, bool empty) {
   std::memcpy(static_cast<unsigned char*>(form) + ConditionHeadOffset, &head, sizeof(head));
 }
 
+std::uint32_t actionFormId = 0;
+std::function<void()> lookupAction;
+
 // Results as the game leaves them: a pointer fills RAX, nothing to add.
 void* FakeLookupFormById(std::uint32_t formId) {
+  std::function<void()> action;
+  {
+    std::lock_guard guard(lock);
+    if (lookupAction && actionFormId == formId) {
+      action = std::move(lookupAction);
+      lookupAction = nullptr;
+    }
+  }
+  if (action) action();
   std::lock_guard guard(lock);
   lookedUpIds.push_back(formId);
   auto found = gameForms.find(formId);
@@ -116,6 +128,12 @@ void* GameForm(std::uint32_t formId) {
   std::lock_guard guard(lock);
   auto found = gameForms.find(formId);
   return found == gameForms.end() ? nullptr : found->second.block.get();
+}
+
+void OnFormLookup(std::uint32_t formId, std::function<void()> action) {
+  std::lock_guard guard(lock);
+  actionFormId = formId;
+  lookupAction = std::move(action);
 }
 
 std::vector<std::uint32_t> LookedUpFormIds() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ void RemoveGameForm(std::uint32_t formId);  // LookupFormById answers null for i
 // The form's block, present or not; null when it was never added.
 void* GameForm(std::uint32_t formId);
 std::vector<std::uint32_t> LookedUpFormIds();  // every LookupFormById call, in order
+// Runs `action` once, inside the next LookupFormById of `formId` (before it
+// answers, with no lock of the stand-in held): what other game threads do
+// while the plugin looks its forms up.
+void OnFormLookup(std::uint32_t formId, std::function<void()> action);
 
 // --- forms of data files ---
 inline constexpr const char* PluginDataFile = "Orlendi.esm";

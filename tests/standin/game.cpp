@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "fixed_strings.h"
@@ -25,10 +26,19 @@ constexpr const char* PluginLibraryPath = ".\\Data\\Kelvar\\Plugins\\Orlendi.dll
 
 std::atomic<int> foldersMade{0};
 
-std::string CurrentDirectory() {
-  char buffer[MAX_PATH] = {};
-  const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-  return std::string(buffer, length);
+// A game folder's name may hold any character: paths are UTF-8 here, and the
+// system is asked in UTF-16.
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::wstring CurrentDirectory() {
+  std::wstring buffer(GetCurrentDirectoryW(0, nullptr), L'\0');
+  buffer.resize(GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data()));
+  return buffer;
 }
 
 std::string MakeFreshFolder() {
@@ -42,19 +52,11 @@ std::string MakeFreshFolder() {
 }
 
 void MakePluginFolder(const std::string& root) {
-  std::string path = root;
-  for (const char* part : {"Data\\", "Kelvar\\", "Plugins\\"}) {
+  std::wstring path = Wide(root);
+  for (const wchar_t* part : {L"Data\\", L"Kelvar\\", L"Plugins\\"}) {
     path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
+    CreateDirectoryW(path.c_str(), nullptr);
   }
-}
-
-std::wstring Wide(const std::string& path) {
-  std::wstring wide(path.size() + 1, L'\0');
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-  return wide;
 }
 
 // The system's file clock moves in steps of milliseconds, and a test or a play
@@ -92,6 +94,7 @@ void SaveAsEditor(const std::string& path, std::string_view bytes) {
   KeepWrittenAfter(temporary, path);
   MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
   NotifyFolderChanged();
+  WaitForSettingsReader();
 }
 
 StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
@@ -101,12 +104,12 @@ StandinGame::StandinGame(GameSetup setup) : setup_(std::move(setup)) {
   if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != '/') folder_ += '\\';
   MakePluginFolder(folder_);
   previousDirectory_ = CurrentDirectory();
-  SetCurrentDirectoryA(folder_.c_str());
+  SetCurrentDirectoryW(Wide(folder_).c_str());
 }
 
 StandinGame::~StandinGame() {
   // The library stays: its hooks, sinks and key thread live until the process ends.
-  if (!previousDirectory_.empty()) SetCurrentDirectoryA(previousDirectory_.c_str());
+  if (!previousDirectory_.empty()) SetCurrentDirectoryW(previousDirectory_.c_str());
 }
 
 std::string StandinGame::pluginFolder() const { return folder_ + PluginFolderName; }
@@ -118,6 +121,12 @@ void StandinGame::writeIni(std::string_view baseName, std::string_view text) con
 
 void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view text) const {
   SaveAsEditor(pluginFolder() + std::string(baseName) + ".ini", text);
+}
+
+std::optional<std::string> StandinGame::iniBytes(std::string_view baseName) const {
+  std::ifstream file(pluginFolder() + std::string(baseName) + ".ini", std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void StandinGame::removeIni(std::string_view baseName) const {

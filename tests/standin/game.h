@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,8 @@
 namespace Standin {
 
 struct GameSetup {
-  // The game's installation folder (Windows path). Empty: a fresh folder
-  // under the temporary folder, made for this game.
+  // The game's installation folder (Windows path, UTF-8). Empty: a fresh
+  // folder under the temporary folder, made for this game.
   std::string gameFolder;
   // Windows path of a built Orlendi.dll to copy into the plugin folder.
   // Empty: the plugin folder already holds one.
@@ -50,7 +51,7 @@ struct GameSetup {
 
 // Saves the file at `path` as an editor does: `bytes` written to a temporary
 // file beside it and renamed over it, then the folder's watch told (see
-// NotifyFolderChanged).
+// NotifyFolderChanged). Returns once a watching settings reader has looked.
 void SaveAsEditor(const std::string& path, std::string_view bytes);
 
 class StandinGame {
@@ -67,6 +68,8 @@ class StandinGame {
   // Saves <baseName>.ini as an editor does (SaveAsEditor).
   void saveIniAsEditor(std::string_view baseName, std::string_view text) const;
   void removeIni(std::string_view baseName) const;
+  // The bytes of <baseName>.ini; nothing when there is no such file.
+  std::optional<std::string> iniBytes(std::string_view baseName) const;
   // Copies <distFolder>\Orlendi.ini, the ini file as shipped.
   bool copyShippedIni(const std::string& distFolder) const;
 
@@ -132,7 +135,7 @@ class StandinGame {
 
   GameSetup setup_;
   std::string folder_;
-  std::string previousDirectory_;
+  std::wstring previousDirectory_;
   HMODULE module_ = nullptr;
   const std::uint8_t* versionRecord_ = nullptr;
   bool loadResult_ = false;

@@ -28,10 +28,15 @@ std::optional<OrlendiFuzz::ReaderFile>& FileOf(std::string_view baseName) {
   return baseName == Orlendi::CustomIniBaseName ? Files().customFile : Files().defaultFile;
 }
 
+std::string& BytesOf(std::string_view baseName) {
+  return baseName == Orlendi::CustomIniBaseName ? Files().customBytes : Files().defaultBytes;
+}
+
 }  // namespace
 
 void WriteFolderIni(std::string_view baseName, std::string_view bytes) {
   FileOf(baseName).emplace(bytes);
+  BytesOf(baseName) = bytes;
   OrlendiFuzz::UseIniFiles(Files());
 }
 
@@ -58,6 +63,11 @@ void StandinGame::saveIniAsEditor(std::string_view baseName, std::string_view te
 }
 
 void StandinGame::removeIni(std::string_view baseName) const { RemoveFolderIni(baseName); }
+
+std::optional<std::string> StandinGame::iniBytes(std::string_view baseName) const {
+  if (!FileOf(baseName)) return std::nullopt;
+  return BytesOf(baseName);
+}
 
 bool StandinGame::copyShippedIni(const std::string&) const { return false; }
 

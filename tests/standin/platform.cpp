@@ -16,6 +16,13 @@ namespace {
 
 constexpr DWORD KeyPollSleepMs = 15;
 
+struct IdleLook {
+  int sleeps = -1;
+  int wakes = 0;
+  std::uint64_t notifies = 0;
+  bool operator==(const IdleLook&) const = default;
+};
+
 // Everything the fakes of the threads touch. The plugin's key thread is
 // detached and runs until the process ends, so it may call a fake while main's
 // static destructors run: this record is made once and never destroyed.
@@ -58,6 +65,10 @@ struct PlatformState {
   // move loads.
   std::vector<HANDLE> readerHandles;
   int readerPeeked = -1;
+  // NotifyFolderChanged's calls, and what the last look that found the reader
+  // idle in a watch wait saw: which sleep, how many wakes and changes.
+  std::uint64_t folderNotifies = 0;
+  IdleLook lastIdleLook;
   std::atomic<std::int64_t> readerDeadline{INT64_MAX};
   HANDLE clockReached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
@@ -65,6 +76,13 @@ struct PlatformState {
   std::mutex fileLock;
   std::vector<std::string> fileInfoQueries;
   std::vector<std::string> fileOpens;
+
+  // CreateThread: how many calls, how many of the next fail, and what runs in
+  // them. Guarded by creationLock but for the count.
+  std::atomic<int> threadCreations{0};
+  std::mutex creationLock;
+  int failingCreations = 0;
+  std::function<void()> duringFailedCreation;
 
   // Set when main has returned: from then on every other thread is parked
   // at its next key-poll sleep.
@@ -79,6 +97,8 @@ PlatformState& State() {
 
 using SleepFn = void(WINAPI*)(DWORD);
 SleepFn systemSleep = nullptr;
+using CreateThreadFn = decltype(&CreateThread);
+CreateThreadFn systemCreateThread = nullptr;
 using WaitOnAddressFn = BOOL(WINAPI*)(volatile VOID*, PVOID, SIZE_T, DWORD);
 using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
@@ -104,7 +124,12 @@ bool SettingsReaderIdle(PlatformState& state) {
   if (state.readerWakes == 0 && !state.readerEverSlept) return true;  // no reader in use
   if (!state.readerAsleep) return false;
   if (!state.readerHandles.empty()) {
-    if (state.readerPeeked >= 0) return false;
+    if (state.readerPeeked >= 0 || VirtualNow() >= state.readerDeadline.load()) return false;
+    // Found idle in this same wait, and no request woke it nor the folder
+    // changed since: still idle, without asking the system again (a play asks
+    // after every update, and each question is a round trip).
+    const IdleLook look{state.readerSleeps, state.readerWakes, state.folderNotifies};
+    if (look == state.lastIdleLook) return true;
     for (std::size_t index = 0; index < state.readerHandles.size(); ++index) {
       if (WaitForSingleObject(state.readerHandles[index], 0) == WAIT_OBJECT_0) {
         state.readerPeeked = static_cast<int>(index);
@@ -112,7 +137,8 @@ bool SettingsReaderIdle(PlatformState& state) {
         return false;
       }
     }
-    return VirtualNow() < state.readerDeadline.load();
+    state.lastIdleLook = look;
+    return true;
   }
   std::uint64_t now = 0;
   std::memcpy(&now, const_cast<const void*>(state.readerWord), state.readerWordSize);
@@ -177,28 +203,64 @@ void WINAPI FakeSleep(DWORD milliseconds) {
   state.gateParked = false;
 }
 
-BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
+HANDLE WINAPI FakeCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                               LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                               LPDWORD threadId) {
   PlatformState& state = State();
-  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+  ++state.threadCreations;
+  std::function<void()> during;
+  bool fail = false;
+  {
+    std::lock_guard lock(state.creationLock);
+    if (state.failingCreations > 0) {
+      --state.failingCreations;
+      fail = true;
+      during = state.duringFailedCreation;
+    }
+  }
+  if (!fail) return systemCreateThread(attributes, stackSize, start, parameter, flags, threadId);
+  if (during) during();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+// The settings reader goes to sleep in one of its two waits, `where` noting
+// which under readerLock; and wakes from it, `clear` undoing that.
+template <class Where>
+void ReaderSleeps(PlatformState& state, Where where) {
   {
     std::lock_guard lock(state.readerLock);
-    state.readerWord = address;
-    state.readerSeen = 0;
-    std::memcpy(&state.readerSeen, compare, size);
-    state.readerWordSize = size;
+    where();
     state.readerAsleep = true;
     state.readerEverSlept = true;
     ++state.readerSleeps;
   }
   state.readerChanged.notify_all();
-  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+}
+
+template <class Clear>
+void ReaderWakes(PlatformState& state, Clear clear) {
   {
     std::lock_guard lock(state.readerLock);
+    clear();
     state.readerAsleep = false;
   }
   state.readerChanged.notify_all();
   // Once main has returned the reader sleeps until the process ends.
   while (state.exiting.load()) systemSleep(INFINITE);
+}
+
+BOOL WINAPI FakeWaitOnAddress(volatile VOID* address, PVOID compare, SIZE_T size, DWORD milliseconds) {
+  PlatformState& state = State();
+  if (size > sizeof(std::uint64_t)) return systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderSleeps(state, [&] {
+    state.readerWord = address;
+    state.readerSeen = 0;
+    std::memcpy(&state.readerSeen, compare, size);
+    state.readerWordSize = size;
+  });
+  const BOOL woken = systemWaitOnAddress(address, compare, size, milliseconds);
+  ReaderWakes(state, [] {});
   return woken;
 }
 
@@ -247,8 +309,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
   const bool onWatch = std::any_of(handles, handles + count, [&](HANDLE h) { return IsWatch(state, h); });
   if (!onWatch || waitAll || count + 1 > MAXIMUM_WAIT_OBJECTS)
     return systemWaitForMultipleObjects(count, handles, waitAll, milliseconds);
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderSleeps(state, [&] {
     state.readerHandles.assign(handles, handles + count);
     state.readerPeeked = -1;
     ResetEvent(state.clockReached);
@@ -256,11 +317,7 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
         milliseconds == INFINITE ? INT64_MAX : VirtualNow() + std::int64_t{milliseconds} * 1'000'000;
     state.readerDeadline.store(deadline);
     if (VirtualNow() >= deadline) SetEvent(state.clockReached);
-    state.readerAsleep = true;
-    state.readerEverSlept = true;
-    ++state.readerSleeps;
-  }
-  state.readerChanged.notify_all();
+  });
   HANDLE waited[MAXIMUM_WAIT_OBJECTS];
   std::copy(handles, handles + count, waited);
   waited[count] = state.clockReached;
@@ -282,16 +339,11 @@ DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
       break;
     }
   }
-  {
-    std::lock_guard lock(state.readerLock);
+  ReaderWakes(state, [&] {
     state.readerHandles.clear();
     state.readerPeeked = -1;
     state.readerDeadline.store(INT64_MAX);
-    state.readerAsleep = false;
-  }
-  state.readerChanged.notify_all();
-  // Once main has returned the reader sleeps until the process ends.
-  while (state.exiting.load()) systemSleep(INFINITE);
+  });
   return result;
 }
 
@@ -330,6 +382,8 @@ void AttachPlatform(HMODULE module) {
   if (systemSleep == nullptr) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     systemSleep = reinterpret_cast<SleepFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Sleep")));
+    systemCreateThread =
+        reinterpret_cast<CreateThreadFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateThread")));
     HMODULE synch = LoadLibraryA("api-ms-win-core-synch-l1-2-0.dll");
     systemWaitOnAddress =
         reinterpret_cast<WaitOnAddressFn>(reinterpret_cast<void*>(GetProcAddress(synch, "WaitOnAddress")));
@@ -352,6 +406,7 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "QueryPerformanceFrequency",
              reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency));
   SwapImport(module, "kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep));
+  SwapImport(module, "kernel32.dll", "CreateThread", reinterpret_cast<const void*>(&FakeCreateThread));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
              reinterpret_cast<const void*>(&FakeWaitOnAddress));
   SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
@@ -381,6 +436,15 @@ void ClockMoved(std::int64_t now) {
 }
 
 }  // namespace PlatformAnswers
+
+void FailThreadCreations(int count, std::function<void()> during) {
+  PlatformState& state = State();
+  std::lock_guard lock(state.creationLock);
+  state.failingCreations = count;
+  state.duringFailedCreation = std::move(during);
+}
+
+int ThreadCreations() { return State().threadCreations.load(); }
 
 bool RunKeyPollCycles(int cycles, unsigned timeoutMs) {
   // Deadlines in system time: the steady clock is virtual and does not move on its own.
@@ -460,6 +524,7 @@ std::vector<FolderWatchRecord> FolderWatches() {
 void NotifyFolderChanged() {
   PlatformState& state = State();
   std::lock_guard lock(state.readerLock);
+  ++state.folderNotifies;
   for (const auto& [handle, record] : state.watches) {
     if (record.open) SetEvent(handle);
   }

@@ -26,8 +26,8 @@ struct TerminateRecord {
 };
 
 // Swaps MessageBoxA, TerminateProcess, GetKeyState, QueryPerformanceCounter,
-// QueryPerformanceFrequency, Sleep, WaitOnAddress, WakeByAddressSingle, the
-// folder watch's calls (FindFirstChangeNotificationA,
+// QueryPerformanceFrequency, Sleep, CreateThread, WaitOnAddress,
+// WakeByAddressSingle, the folder watch's calls (FindFirstChangeNotificationA,
 // FindNextChangeNotification, FindCloseChangeNotification,
 // WaitForMultipleObjects) and the file calls GetFileAttributesExA and
 // CreateFileA in the import table of `module` (the test executable for unit
@@ -78,6 +78,16 @@ bool RunKeyPollCycles(int cycles, unsigned timeoutMs = 5000);
 // Sleep(15) then returns at once from here on (for free-running load tests).
 void ReleaseKeyPollGate();
 int KeyPollSleeps();  // how many times Sleep(15) was entered
+
+// --- thread creation ---
+// CreateThread passes through to the system. The next `count` calls fail as
+// the system's do when it has no resources for a thread (null, with
+// ERROR_NOT_ENOUGH_MEMORY), each after running `during` (if any) inside the
+// call, before it answers: what other game threads do while it is made.
+// GoogleTest makes a thread of its own through it at a thread's first scoped
+// trace: arm this right before the plugin's call.
+void FailThreadCreations(int count, std::function<void()> during = {});
+int ThreadCreations();  // CreateThread calls, the failed ones too
 
 // --- the settings reader's sleep ---
 // The plugin's settings reader sleeps in WaitOnAddress until a reload is asked

@@ -2,9 +2,10 @@
 // directly (host/wasm/windows.h declares them), and the stand-in answers each
 // as its swapped imports answer the DLL under Wine (platform.cpp), from the
 // same records. The page has one thread: the plugin's key thread and settings
-// reader cannot start (std::thread refuses), so no call sleeps or waits here;
-// the game's clock runs the key samples (game_wasm.cpp) and each reload is
-// read on the thread that asks for it, as the plugin does without a thread.
+// reader cannot start (host/wasm/thread_start makes no thread), so no call
+// sleeps or waits here; the game's clock runs the key samples (game_wasm.cpp)
+// and each reload is read on the thread that asks for it, as the plugin does
+// without a thread.
 #include <windows.h>
 
 #include <string_view>

@@ -860,6 +860,7 @@ TEST_F(EvaluationTest, PendingResetReloadsEverythingAndEndsTheOverride) {
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
   EXPECT_EQ(MovieWrites(), 0);
+  AdoptAsAPassDoes();  // the settings read meanwhile, as the next pass adopts them first
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   EXPECT_EQ(Orlendi::elementSettings[1].conditionForm, nullptr);  // the forms were looked up again
   EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -287,6 +288,8 @@ TEST_P(SaveLoadTest, ReloadsDiscardsAndStartsTheGrace) {
 
   EXPECT_EQ(ui->openQueries(), row.asked);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
+  EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways) << "read and staged: the next pass adopts them";
+  AdoptAsAPassDoes();
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   EXPECT_TRUE(Orlendi::evaluationState.graceActive);
   EXPECT_EQ(Orlendi::evaluationState.graceStart, now);
@@ -331,6 +334,7 @@ TEST_F(SinkTest, SaveLoadReturnsBeforeTheReadsWhichHoldNoLockAndRestartTheGraceO
   ASSERT_TRUE(Standin::WaitForSettingsReader());
   EXPECT_GT(SlowWatchedReader::reads, 0);
   EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
+  AdoptAsAPassDoes();
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   // The reload took game time; the grace runs from its end.
   EXPECT_EQ(Orlendi::evaluationState.graceStart, Orlendi::MonotonicNow());
@@ -356,6 +360,7 @@ TEST_F(SinkTest, ResetReloadReadsTheFilesOnTheReaderWithStateLockFree) {
   ASSERT_TRUE(Standin::WaitForSettingsReader());
   EXPECT_GT(SlowWatchedReader::reads, 0);
   EXPECT_EQ(SlowWatchedReader::readsWithStateLockFree, SlowWatchedReader::reads);
+  AdoptAsAPassDoes();
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
 }
 
@@ -382,6 +387,38 @@ TEST_F(SinkTest, SaveLoadWaitsForStateLock) {
   ASSERT_TRUE(delivery.DoneWithin(10000));
   EXPECT_EQ(delivery.Result(), 0u);
   EXPECT_TRUE(Orlendi::evaluationState.graceActive);
+}
+
+// Another game thread takes StateLock while a pass reads the rules, and keeps
+// it: the pass drops its outcome and returns; it never waits for the lock.
+TEST_F(SinkTest, APassNeverWaitsForStateLockToStoreItsOutcome) {
+  std::optional<LockHeldElsewhere> held;
+  Standin::OnPlayerQuery("GunStateQuery", [&held] { held.emplace(Orlendi::StateLock); });
+  Standin::AdvanceClockMs(25);
+  Delivery delivery([] { return DeliverPlayerUpdate(); });
+  const bool done = delivery.DoneWithin(2000);
+  held.reset();
+  ASSERT_TRUE(done) << "the pass waits for StateLock to store its outcome";
+  EXPECT_TRUE(Standin::PlayerQueryCount("GunStateQuery") > 0);
+  EXPECT_EQ(Decisions(), AllDecisions(-1)) << "the outcome is dropped";
+}
+
+// A reload read and staged while another thread holds StateLock: the pass
+// leaves it staged and returns; the next pass adopts it.
+TEST_F(SinkTest, APassNeverWaitsForStateLockToAdoptAReload) {
+  folder.WriteIni("Orlendi", "[TopCenterGroup]\nbShowAlways=1\n");
+  SaveLoad();  // read and staged
+  Standin::AdvanceClockMs(600);
+  std::optional<LockHeldElsewhere> held;
+  held.emplace(Orlendi::StateLock);
+  Delivery delivery([] { return DeliverPlayerUpdate(); });
+  const bool done = delivery.DoneWithin(2000);
+  held.reset();
+  ASSERT_TRUE(done) << "the pass waits for StateLock to adopt";
+  EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways) << "left staged";
+  Standin::AdvanceClockMs(25);
+  PlayerUpdate();
+  EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +454,7 @@ TEST_F(SinkTest, SeveralResetsCauseOneReload) {
   PlayerUpdate();  // the reload
   EXPECT_FALSE(Orlendi::evaluationState.resetPending);
   EXPECT_FALSE(Orlendi::manualToggleState.manualOverride);
+  AdoptAsAPassDoes();
   EXPECT_TRUE(Orlendi::elementSettings[0].bShowAlways);
   const std::size_t lookups = Standin::LookedUpFormIds().size();
   EXPECT_EQ(lookups, std::size(Standin::GameFormIds));

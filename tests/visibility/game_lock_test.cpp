@@ -189,6 +189,7 @@ std::vector<GameLockCase> Cases() {
          EXPECT_TRUE(Orlendi::evaluationState.resetPending);
          test.PlayOn(1);  // the reset's reload
          EXPECT_FALSE(Orlendi::evaluationState.resetPending);
+         AdoptAsAPassDoes();
          EXPECT_TRUE(Orlendi::elementSettings[2].bShowAlways);
          EXPECT_FALSE(Orlendi::elementSettings[0].bShowAlways);
          test.PlayOn(2);

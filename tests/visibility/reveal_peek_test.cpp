@@ -195,6 +195,45 @@ INSTANTIATE_TEST_SUITE_P(Peek, PeekKey,
                                            PeekCase{"AllHiddenByHand", 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Combat ends during the peek, or before it while its linger runs: once the
+// key is let go the element is as the rules say then, with no linger.
+TEST_F(RevealPeekScene, ThePeekLeavesNoLingerBehind) {
+  constexpr unsigned TopBit = Bit(Orlendi::HudElement::TopCenterGroup);
+  LoadIni("[Global]\niHUDPeekKey=0x14\ntLinger=1000\n[TopCenterGroup]\nbShowInCombat=1\n");
+  for (const bool combatEndsBeforeThePeek : {false, true}) {
+    SCOPED_TRACE(combatEndsBeforeThePeek ? "ended before the peek" : "ended during the peek");
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
+    ASSERT_EQ(Rules(), ShownOnly(TopBit));
+    if (combatEndsBeforeThePeek) {
+      Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
+      ASSERT_EQ(Rules(), ShownOnly(TopBit)) << "it lingers";
+    }
+    SetKeys(false, true);
+    EXPECT_EQ(Rules(), AllDecisions(1));
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);  // 50 ms into the peek
+    for (int pass = 0; pass < 7; ++pass) EXPECT_EQ(Rules(), AllDecisions(1));
+    SetKeys(false, false);
+    EXPECT_EQ(Rules(), AllDecisions(0)) << "no linger after the peek";
+    EXPECT_EQ(Rules(), AllDecisions(0));
+  }
+}
+
+// A short press of the toggle key while the peek key is held counts: once the
+// peek ends the HUD is shown by hand.
+TEST_F(RevealPeekScene, AToggleWhileThePeekIsHeldCountsAndShowsOnceThePeekEnds) {
+  LoadIni("[Global]\niHUDToggle=0x2D\niHUDPeekKey=0x14\n");
+  SetKeys(false, true);
+  EXPECT_EQ(Rules(), AllDecisions(1));
+  SetKeys(true, true);
+  EXPECT_EQ(Rules(), AllDecisions(1));
+  SetKeys(false, true);
+  EXPECT_EQ(Rules(), AllDecisions(1));
+  EXPECT_TRUE(Orlendi::manualToggleState.manualOverride);
+  SetKeys(false, false);
+  EXPECT_EQ(Rules(), AllDecisions(1)) << "shown by hand";
+  EXPECT_TRUE(Orlendi::manualToggleState.manualShow);
+}
+
 TEST_F(RevealPeekScene, AMenuThatHidesEverythingWinsOverThePeek) {
   LoadIni("[Global]\niHUDPeekKey=0x14\n");
   ui->setOpen("InventoryMenu", true);

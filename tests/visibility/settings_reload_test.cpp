@@ -185,6 +185,8 @@ TEST_F(SettingsReloadTest, ASaveIsReadOnTheReaderWithTheLoadsReadsInItsOrder) {
   WatchedReader::Clear();
 
   SaveLoad();
+  EXPECT_EQ(DescribeAll(), oldSettings) << "read and staged: the next pass adopts them";
+  AdoptAsAPassDoes();
   EXPECT_EQ(DescribeAll(), loaded);
   const std::vector<Read> saveReads = WatchedReader::Reads();
   ASSERT_EQ(saveReads.size(), loadReads.size());
@@ -202,10 +204,11 @@ TEST_F(SettingsReloadTest, TheSettingsAreInEffectByTheEndOfTheGrace) {
   DeliverSaveLoad();
   // The reads take less than the grace (here: no game time at all).
   ASSERT_TRUE(Standin::WaitForSettingsReader());
+  PlayFor(25);  // the first pass adopts them
   Orlendi::GlobalSettings newGlobal;  // NewIni's [Global]
   newGlobal.iHUDToggle = 0x24;
   EXPECT_EQ(DescribeAll().front(), Describe(newGlobal));
-  PlayFor(475);
+  PlayFor(450);
   EXPECT_EQ(Decisions(), AllDecisions(-1));
   EXPECT_FALSE(RulesRan());
   EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
@@ -273,6 +276,7 @@ TEST_F(SettingsReloadTest, TwoSavesInARowEndWithTheSecondsFilesWhole) {
     EXPECT_EQ(read.key, whole[at].key);
     EXPECT_EQ(read.value, whole[at].value);
   }
+  AdoptAsAPassDoes();
   EXPECT_TRUE(Orlendi::elementSettings[3].bShowAlways);
   EXPECT_FALSE(Orlendi::elementSettings[2].bShowAlways);
   PlayFor(475);
@@ -317,6 +321,83 @@ TEST_F(SettingsReloadTest, AReadThatFailsHalfWayKeepsTheOldSettingsWhole) {
   WatchedReader::failAt = 0;
   SaveLoad();
   PlayFor(475);
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+// A reset's reload read while no pass could adopt it yet (the key thread in a
+// sample): it holds the rules until a pass adopts it, so that none decides with
+// the old settings.
+TEST_F(SettingsReloadTest, AResetsReloadReadButNotYetAdoptedHoldsTheRules) {
+  GameReset(1);
+  PlayFor(25);  // the reset's pass asks for the reload
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  EXPECT_TRUE(Orlendi::UnderStateLock([] { return Orlendi::SettingsReloadOutstanding(); }))
+      << "read and staged, not yet adopted";
+  Standin::ClearPlayerQueryLog();
+  {
+    std::unique_lock keys(Orlendi::KeyPollLock);  // a sample under way: the pass cannot adopt
+    GameThread update([this] { PlayFor(25); });
+    ASSERT_TRUE(update.DoneWithin(2000));
+  }
+  EXPECT_FALSE(RulesRan());
+  EXPECT_EQ(DescribeAll(), oldSettings);
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+// A save or load that comes while a reset's pass looks its forms up asks for a
+// reload just before the reset does: the save's grace still starts again once
+// that reload is in, however long it took.
+TEST_F(SettingsReloadTest, ASaveDuringAResetsLookupStillRestartsTheGraceOnceTheReloadIsIn) {
+  GameReset(1);
+  WatchedReader::HoldRead(1);
+  Standin::OnFormLookup(Standin::GameFormIds[0], [] { GameThread save([] { DeliverSaveLoad(); }); });
+  PlayFor(25);  // the reset's pass, with the save inside its lookup
+  ASSERT_TRUE(WatchedReader::WaitsIn(1));
+  PlayFor(2000);
+  EXPECT_FALSE(RulesRan());
+  WatchedReader::Release();
+  ASSERT_TRUE(Standin::WaitForSettingsReader());
+  PlayFor(475);
+  EXPECT_FALSE(RulesRan()) << "the save's grace runs from the end of the reload";
+  EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
+}
+
+// Without a thread of its own each reload is read on the game thread that asks
+// for it, whole, and is in by the end of the grace as ever.
+TEST_F(SettingsReloadTest, WithoutAReaderThreadEachSaveIsReadOnTheThreadThatAsks) {
+  int creations = 0;
+  for (const char* ini : {NewIni, CenterIni}) {
+    SCOPED_TRACE(ini);
+    folder.WriteIni("Orlendi", ini);
+    WatchedReader::Clear();
+    Standin::ClearPlayerQueryLog();
+    if (ini == NewIni) {
+      creations = Standin::ThreadCreations();
+      Standin::FailThreadCreations(1);  // the first save would start the reader
+    }
+    DeliverSaveLoad();
+    const std::vector<Read> reads = WatchedReader::Reads();
+    EXPECT_EQ(static_cast<int>(reads.size()), readsPerLoad);
+    for (const Read& read : reads) EXPECT_EQ(read.thread, GetCurrentThreadId());
+    PlayFor(475);
+    EXPECT_FALSE(RulesRan());
+    const unsigned shown = ini == NewIni ? NewShown : Bit(Orlendi::HudElement::CenterGroup);
+    EXPECT_EQ(RulesDecide(), ShownOnly(shown));
+  }
+  EXPECT_EQ(Standin::ThreadCreations(), creations + 1) << "the reader is tried once";
+}
+
+// The reader's thread cannot be made, and a save comes on another game thread
+// while start-up tries: that save is read all the same, by the thread that
+// tried to make the reader.
+TEST_F(SettingsReloadTest, ASaveMadeWhileTheReaderFailsToStartIsRead) {
+  Standin::FailThreadCreations(1, [] {
+    GameThread save([] { DeliverSaveLoad(); });
+    EXPECT_TRUE(save.DoneWithin(2000)) << "the save waits for the reader's start";
+  });
+  Orlendi::StartSettingsReader();  // as start-up starts it
+  PlayFor(475);
+  EXPECT_FALSE(RulesRan());
   EXPECT_EQ(RulesDecide(), ShownOnly(NewShown));
 }
 

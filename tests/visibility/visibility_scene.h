@@ -101,6 +101,13 @@ inline std::uint32_t GameReset(std::uint8_t firstByte = 1) {
       &Orlendi::OrlendiEvents::gameResetSink, &event, Standin::EventSource(Standin::EventKind::GameReset)));
 }
 
+// What every pass does first: the reloads read meanwhile (staged by the
+// reader or a sink) become the settings and forms in use.
+inline void AdoptAsAPassDoes() {
+  const Orlendi::TryLockGuard pass(Orlendi::PassLock);
+  Orlendi::AdoptStagedReloads();
+}
+
 class VisibilityScene : public ::testing::Test {
  protected:
   void SetUp() override {

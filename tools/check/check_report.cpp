@@ -125,7 +125,8 @@ std::string PluginDllLine(const CheckReport& report) {
   if (!report.pluginDllPresent) return "not there: the game loads no Orlendi from this folder";
   if (report.pluginDllVersion.empty())
     return "found, but it has no version resource: it is no build of Orlendi, or a damaged one";
-  std::string line = "found, version " + report.pluginDllVersion;
+  std::string line = "found, version " + report.pluginDllVersion + ", " +
+                     (report.pluginDllBuild.empty() ? std::string("no build named") : report.pluginDllBuild);
   if (!report.checkVersion.empty() && report.pluginDllVersion != report.checkVersion + ".0")
     line += "; this check is of version " + report.checkVersion + " and judges its settings by that version";
   return line;
@@ -169,7 +170,9 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
   if (report.status != CheckStatus::Checked) return SummaryLine(report) + "\n";
   std::string out;
   if (!quiet) {
-    if (!report.checkVersion.empty()) out += "orlendi-check " + report.checkVersion + "\n";
+    if (!report.checkVersion.empty())
+      out += "orlendi-check " + report.checkVersion +
+             (report.checkBuild.empty() ? std::string() : ", " + report.checkBuild) + "\n";
     out += "Orlendi settings in " + report.pluginFolder + "\n";
     out += "  Orlendi.dll        " + PluginDllLine(report) + "\n";
     out +=
@@ -210,9 +213,10 @@ std::string FormatJsonReport(const CheckReport& report) {
   }
   out += "  \"pluginFolder\": " + Json(report.pluginFolder) + ",\n";
   if (!report.checkVersion.empty()) out += "  \"checkVersion\": " + Json(report.checkVersion) + ",\n";
+  if (!report.checkBuild.empty()) out += "  \"checkBuild\": " + Json(report.checkBuild) + ",\n";
   out += "  \"pluginDll\": {\"found\": " + std::string(report.pluginDllPresent ? "true" : "false") +
          ", \"version\": " + (report.pluginDllVersion.empty() ? "null" : Json(report.pluginDllVersion)) +
-         "},\n";
+         ", \"build\": " + (report.pluginDllBuild.empty() ? "null" : Json(report.pluginDllBuild)) + "},\n";
   out += "  \"files\": {\"Orlendi.ini\": " + std::string(report.defaultFilePresent ? "true" : "false") +
          ", \"OrlendiCustom.ini\": " + (report.customFilePresent ? "true" : "false") + "},\n";
   out += "  \"encodings\": {";

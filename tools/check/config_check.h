@@ -116,10 +116,13 @@ struct CheckReport {
   std::string problem;       // the one line saying what could not be read, in UTF-8
   std::string pluginFolder;  // absolute, for the heading, in UTF-8
   std::string checkVersion;  // this program's version, for the heading
-  // Orlendi.dll in the plugin folder, the file the game loads, and the file
-  // version of its version resource ("6.2.0.0"; empty: it has none).
+  std::string checkBuild;    // and its build: "build 1a2b3c4d5e6f (2027-01-03)"
+  // Orlendi.dll in the plugin folder, the file the game loads, the file
+  // version of its version resource ("6.2.0.0"; empty: it has none) and the
+  // build it names (empty: none).
   bool pluginDllPresent = false;
   std::string pluginDllVersion;
+  std::string pluginDllBuild;
   // Every other text (sections, keys, values, messages) is ini text in the ANSI code page.
   bool defaultFilePresent = false;
   bool customFilePresent = false;

@@ -17,6 +17,7 @@
 
 #include "config/ini_file.h"
 #include "config_check.h"
+#include "dll_version.h"
 #include "orlendi_version.h"
 
 namespace Orlendi::Check {
@@ -100,25 +101,6 @@ std::vector<std::string> FileNamesIn(const std::wstring& folder) {
   return names;
 }
 
-// The file version of a version resource, "6.2.0.0"; empty when there is none.
-std::string FileVersionOf(const std::wstring& path) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return {};
-  std::vector<char> block(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {};
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr ||
-      length < sizeof(VS_FIXEDFILEINFO))
-    return {};
-  char text[48];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
-                LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
-                LOWORD(fixed->dwFileVersionLS));
-  return text;
-}
-
 // The near misses, said in the one line of a check that found nothing to read.
 std::string NearMissesInOneLine(const std::vector<Diagnostic>& nearMisses) {
   std::string text;
@@ -129,6 +111,7 @@ std::string NearMissesInOneLine(const std::vector<Diagnostic>& nearMisses) {
 CheckReport CheckPluginIniUnguarded() {
   CheckReport report;
   report.checkVersion = ORLENDI_VERSION_TEXT;
+  report.checkBuild = Tools::ToolBuild();
   report.pluginFolder = FullPath(std::string(PluginIniFolder));
   for (std::size_t index = 0; index < ElementSettingsCount; ++index)
     report.elements[index].sectionName = ElementSectionNames[index];
@@ -159,7 +142,11 @@ CheckReport CheckPluginIniUnguarded() {
   const DWORD dllAttributes = GetFileAttributesW(dll.c_str());
   report.pluginDllPresent =
       dllAttributes != INVALID_FILE_ATTRIBUTES && (dllAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (report.pluginDllPresent) report.pluginDllVersion = FileVersionOf(dll);
+  if (report.pluginDllPresent) {
+    const Tools::DllVersion version = Tools::ReadDllVersion(Utf8FromWide(FullWidePath(dll)));
+    report.pluginDllVersion = version.version;
+    report.pluginDllBuild = version.build;
+  }
 
   std::optional<IniFileText> files[2];
   for (const IniFile file : {IniFile::Default, IniFile::Custom}) {

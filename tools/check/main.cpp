@@ -13,8 +13,8 @@
 
 #include "check_report.h"
 #include "config_check.h"
+#include "dll_version.h"
 #include "key_reference.h"
-#include "orlendi_version.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main() {
       Write(Usage, stdout);
       return 0;
     } else if (arg == "--version") {
-      Write("orlendi-check " ORLENDI_VERSION_TEXT "\n", stdout);
+      Write(Orlendi::Tools::ToolVersionLine("orlendi-check") + "\n", stdout);
       return 0;
     } else if (arg == "--keys") {
       Write(Orlendi::Check::KeyReferenceMarkdown(), stdout);

@@ -1,9 +1,27 @@
 #include "game_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <cstdio>
 
 namespace Orlendi::Play {
+namespace {
+
+void Join(std::string& text, const std::string& part) {
+  if (!text.empty()) text += ", ";
+  text += part;
+}
+
+// "30%", "-2.5": the number as the game's float holds it.
+std::string NumberText(ValueKind kind, float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, written.ptr) + (kind == ValueKind::Percent ? "%" : "");
+}
+
+}  // namespace
+
 bool GameState::MenuOpen(const std::string& name) const {
   return std::find(openMenus.begin(), openMenus.end(), name) != openMenus.end();
 }
@@ -92,8 +110,41 @@ void ApplyAction(GameState& state, const Action& action, std::int64_t now) {
       break;
     case ActionKind::SaveLoad:
     case ActionKind::GameReset:
+    case ActionKind::EditIni:  // the game folder's, not the game's state
       break;
   }
+}
+
+std::string DescribeState(const GameState& state) {
+  std::string text;
+  for (const GameValueInfo& value : GameValues) {
+    const std::size_t at = IndexOf(value.value);
+    const std::string words = value.stateWords != nullptr ? value.stateWords : value.word;
+    if (state.none[at]) {
+      Join(text, words + " " + value.noneWord);
+    } else if (state.values[at] != value.start) {
+      Join(text,
+           value.kind == ValueKind::Flag ? words : words + " " + NumberText(value.kind, state.values[at]));
+    }
+  }
+  if (state.hudBlocked) Join(text, "HUD blocked");
+  if (state.hudSuspended) Join(text, "HUD suspended");
+  if (!state.hudReady) Join(text, "HUD not ready");
+  if (!state.MenuOpen("HUDMenu")) Join(text, "HUDMenu closed");
+  for (const std::string& menu : state.openMenus)
+    if (menu != "HUDMenu") Join(text, menu + " open");
+  for (int object = 0; object < GameObjectCount; ++object)
+    if (state.objectMissing[object])
+      Join(text, "form " + std::string(ObjectWord(static_cast<GameObject>(object))) + " missing");
+  for (std::size_t element = 0; element < state.conditionHolds.size(); ++element)
+    if (state.conditionHolds[element])
+      Join(text, "condition " + std::string(ConditionElementName(static_cast<int>(element))) + " holds");
+  for (int key : state.keysDown) {
+    char held[32];
+    std::snprintf(held, sizeof(held), "key 0x%02X down", key);
+    Join(text, held);
+  }
+  return text.empty() ? std::string("quiet") : text;
 }
 
 }  // namespace Orlendi::Play

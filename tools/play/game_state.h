@@ -1,4 +1,4 @@
-// The game's state as the scenario has set it so far.
+// The game's state as the scenario has set it so far, and its short description.
 #pragma once
 
 #include <array>
@@ -57,5 +57,11 @@ GameState InitialGameState();
 void ApplyAction(GameState& state, const Action& action, std::int64_t now);
 // Every number on its way to where it is at `now`; one that arrived stays.
 void MoveNumbers(GameState& state, std::int64_t now);
+
+// What differs from a quiet moment, e.g. "combat, health 30%, InventoryMenu open":
+// each value of the game that differs from its start, in its words, then the
+// HUD's flags, the menus, the forms, the conditions and the keys; "quiet" when
+// nothing does.
+std::string DescribeState(const GameState& state);
 
 }  // namespace Orlendi::Play

@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "command_line.h"
-#include "orlendi_version.h"
+#include "dll_version.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -19,43 +23,56 @@
 namespace {
 
 using namespace Orlendi::Play;
+using Orlendi::Tools::SystemPath;
 
 // A path as the Windows side names it, resolved before the game folder becomes
-// the current directory.
+// the current directory. UTF-8 in and out: a folder may hold any character.
 std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH * 4] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(buffer), buffer, nullptr);
-  return length == 0 || length >= sizeof(buffer) ? path : std::string(buffer, length);
+  const std::wstring wide = Orlendi::Check::WideFromUtf8(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return Orlendi::Check::Utf8FromWide(full);
 }
 
-std::string ExampleFolder() {
-  char buffer[MAX_PATH * 4] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-  std::string path(buffer, length);
-  const std::size_t slash = path.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "\\example";
-}
+std::string ExampleFolder() { return Orlendi::Tools::ProgramFolder() + "example"; }
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(SystemPath(path).c_str()); }
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-  return CompareStringOrdinal(std::wstring(a.begin(), a.end()).c_str(), -1,
-                              std::wstring(b.begin(), b.end()).c_str(), -1, TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(SystemPath(a).c_str(), -1, SystemPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(std::filesystem::path(SystemPath(path)), std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
   return static_cast<bool>(file);
+}
+
+// The arguments as the system holds them, in UTF-8: the ANSI code page of
+// main's argv cannot hold every character a folder's name may.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Orlendi::Check::Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 int Fail(int code, const std::string& message) {
@@ -75,14 +92,14 @@ int Run(const std::vector<std::string>& arguments) {
     return ExitPlayed;
   }
   if (line.version) {
-    std::fputs("orlendi-play " ORLENDI_VERSION_TEXT "\n", stdout);
+    std::fputs((Orlendi::Tools::ToolVersionLine("orlendi-play") + "\n").c_str(), stdout);
     return ExitPlayed;
   }
 
   const std::string scenarioPath = FullPath(line.scenarioFile);
   if (IsFolder(scenarioPath))
     return Fail(ExitCannotPlay, "the scenario " + line.scenarioFile + " is a folder");
-  std::ifstream file(scenarioPath, std::ios::binary);
+  std::ifstream file(std::filesystem::path(SystemPath(scenarioPath)), std::ios::binary);
   if (!file) return Fail(ExitCannotPlay, "cannot read the scenario " + line.scenarioFile);
   std::ostringstream text;
   text << file.rdbuf();
@@ -93,6 +110,12 @@ int Run(const std::vector<std::string>& arguments) {
   std::string game = line.gameFolder.empty() ? ExampleFolder() : FullPath(line.gameFolder);
   while (game.size() > 3 && (game.back() == '\\' || game.back() == '/')) game.pop_back();
   if (!IsFolder(game)) return Fail(ExitCannotPlay, "there is no game folder " + game);
+  // The game runs in its folder, as the current folder, which Windows allows
+  // up to 258 characters: the plugin reads its files from there.
+  if (const std::size_t length = Orlendi::Check::WideFromUtf8(game).size(); length > MAX_PATH - 2)
+    return Fail(ExitCannotPlay, "the game folder " + game + " is " + std::to_string(length) +
+                                    " characters long, and a game runs from a folder of at most " +
+                                    std::to_string(MAX_PATH - 2) + ": move it nearer the drive's root");
   const std::string dll = game + "\\Data\\Kelvar\\Plugins\\Orlendi.dll";
   if (!IsFile(dll)) return Fail(ExitCannotPlay, "there is no plugin " + dll);
   const std::string svgPath = line.svgFile.empty() ? std::string() : FullPath(line.svgFile);
@@ -133,12 +156,13 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   // Plain line feeds, as the terminals and files on the Linux side expect.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  const int code = Run(arguments);
+  // The output is UTF-8; a Windows console shows it as such once told.
+  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+  const int code = Run(Utf8Arguments());
   std::fflush(stdout);
   std::fflush(stderr);
   // The plugin's key thread and hooks stay until the process ends, as in the game.

@@ -1,11 +1,16 @@
 #include "plugin_view.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <vector>
 
+#include "dll_version.h"
 #include "orlendi_version.h"
 #include "state/evaluation_state.h"
 
@@ -22,11 +27,35 @@ constexpr const char* GlobalSymbol = "_ZN7Orlendi14globalSettingsE";
 constexpr const char* ElementsSymbol = "_ZN7Orlendi15elementSettingsE";
 constexpr const char* FormsSymbol = "_ZN7Orlendi11pluginFormsE";
 constexpr const char* RevealsSymbol = "_ZN7Orlendi12revealMemoryE";
+constexpr const char* FileReloadsSymbol = "_ZN7Orlendi17fileChangeReloadsE";
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::path(Tools::SystemPath(path)), std::ios::binary);
   if (!file) return {};
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The checksum a debug link names its file by (CRC-32, as zlib and the
+// binutils compute it).
+std::uint32_t Crc32(const std::vector<unsigned char>& bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
 }
 
 template <class T>
@@ -61,20 +90,31 @@ bool ParseImage(const std::vector<unsigned char>& bytes, Image& image) {
   return true;
 }
 
-// The file the DLL's .gnu_debuglink section names, or "".
-std::string DebugLinkName(const std::vector<unsigned char>& bytes, const Image& image) {
+// What the DLL's .gnu_debuglink section names: the file of its symbols and
+// that file's checksum.
+struct DebugLink {
+  std::string name;  // empty: none
+  std::uint32_t crc = 0;
+};
+
+DebugLink DebugLinkOf(const std::vector<unsigned char>& bytes, const Image& image) {
   for (const IMAGE_SECTION_HEADER& section : image.sections) {
+    // A long section name stands in the string table ("/4"): the link is known by its contents.
     if (std::strncmp(reinterpret_cast<const char*>(section.Name), ".gnu_deb", 8) != 0 &&
         std::strncmp(reinterpret_cast<const char*>(section.Name), "/", 1) != 0) {
       continue;
     }
     const std::size_t start = section.PointerToRawData;
-    std::string name;
-    for (std::size_t at = start; at < bytes.size() && at < start + section.SizeOfRawData && bytes[at] != 0;
-         ++at) {
-      name += static_cast<char>(bytes[at]);
+    const std::size_t end = std::min<std::size_t>(bytes.size(), start + section.SizeOfRawData);
+    DebugLink link;
+    std::size_t at = start;
+    for (; at < end && bytes[at] != 0; ++at) link.name += static_cast<char>(bytes[at]);
+    // The name, its NUL, padding to four bytes, then the checksum.
+    const std::size_t crcAt = start + (at - start + 4) / 4 * 4;
+    if (link.name.size() > 6 && link.name.compare(link.name.size() - 6, 6, ".debug") == 0 &&
+        crcAt + 4 <= end && At(bytes, crcAt, link.crc)) {
+      return link;
     }
-    if (name.size() > 6 && name.compare(name.size() - 6, 6, ".debug") == 0) return name;
   }
   return {};
 }
@@ -118,51 +158,80 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The DLL's file version from its resource, "6.2.0.0", or "".
-std::string FileVersion(const std::string& path) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0) return {};
-  std::vector<unsigned char> block(size);
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
-      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr) {
-    return {};
+// Where the symbols of a shipped, stripped DLL may lie, in the order they are
+// looked for, each ending in a backslash.
+std::vector<std::string> SymbolFolders(const std::string& dllFolder, const std::string& gameFolder) {
+  const std::string tool = Tools::ProgramFolder();
+  std::vector<std::string> folders;
+  for (std::string folder : {tool, dllFolder, tool + "example\\Data\\Kelvar\\Plugins\\", gameFolder}) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
-  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
-         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
-         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
-         std::to_string(LOWORD(fixed->dwFileVersionLS));
+  return folders;
 }
 
 }  // namespace
 
-bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder) {
+bool GameFileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Tools::SystemPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std::string& gameFolder) {
   attached_ = false;
-  // Its records are read as this tool's build lays them out: only the same version's.
-  if (const std::string version = FileVersion(dllPath); version != ORLENDI_FILE_VERSION_TEXT) {
-    why_ = version.empty() ? "it carries no version"
-                           : "it is version " + version + ", not " ORLENDI_FILE_VERSION_TEXT;
+  // Its records are read as this tool's build lays them out: only the same build's.
+  const Tools::DllVersion version = Tools::ReadDllVersion(dllPath);
+  plugin_ = "Orlendi.dll " + Tools::DescribeDllVersion(version);
+  if (version.version != ORLENDI_FILE_VERSION_TEXT) {
+    why_ = (version.version.empty() ? "Orlendi.dll carries no version"
+                                    : "Orlendi.dll is version " + version.version) +
+           ", and this orlendi-play reads the records of version " ORLENDI_FILE_VERSION_TEXT
+           " only: play it with the tools archive of its own release";
+    return false;
+  }
+  if (version.build != Tools::ToolBuild()) {
+    why_ = "Orlendi.dll is " + (version.build.empty() ? std::string("of no named build") : version.build) +
+           ", and this orlendi-play reads the records of " + Tools::ToolBuild() +
+           " only: play it with the tools archive of the same release";
     return false;
   }
   std::vector<unsigned char> bytes = ReadWholeFile(dllPath);
   Image image;
   if (!ParseImage(bytes, image)) {
-    why_ = "its file could not be read as a DLL";
+    why_ = "Orlendi.dll could not be read as a DLL";
     return false;
   }
   std::map<std::string, std::uint32_t> symbols = Symbols(bytes, image);
   if (symbols.count(ToggleSymbol) == 0) {
-    // A shipped DLL keeps its symbols in the file its debug link names.
-    const std::string link = DebugLinkName(bytes, image);
-    for (const std::string& folder : {FolderOf(dllPath), toolFolder}) {
-      if (link.empty()) break;
-      std::vector<unsigned char> debug = ReadWholeFile(folder + link);
+    // A shipped DLL keeps its symbols in the file its debug link names, by name and checksum.
+    const DebugLink link = DebugLinkOf(bytes, image);
+    std::string mismatch, found;
+    for (const std::string& folder : SymbolFolders(FolderOf(dllPath), gameFolder)) {
+      if (link.name.empty()) break;
+      const std::string path = folder + link.name;
+      std::vector<unsigned char> debug = ReadWholeFile(path);
+      if (debug.empty()) continue;
+      if (const std::uint32_t crc = Crc32(debug); crc != link.crc) {
+        if (mismatch.empty())
+          mismatch = path + " is of another build (its checksum is " + Hex(crc) +
+                     ", the DLL's debug link asks for " + Hex(link.crc) + ")";
+        continue;
+      }
       Image debugImage;
       if (!ParseImage(debug, debugImage)) continue;
       symbols = Symbols(debug, debugImage);
-      if (symbols.count(ToggleSymbol) != 0) break;
+      found = path;
+      break;
+    }
+    if (found.empty()) {
+      why_ = mismatch.empty() ? "Orlendi.dll carries no symbols, and no " +
+                                    (link.name.empty() ? std::string("Orlendi.dll.debug") : link.name) +
+                                    " lies beside orlendi-play.exe, beside the DLL or in the game folder"
+                              : mismatch;
+      why_ +=
+          ": put the Orlendi.dll.debug of the DLL's release (its tools archive carries it) beside "
+          "orlendi-play.exe";
+      return false;
     }
   }
   const auto address = [&](const char* name) -> const void* {
@@ -178,10 +247,11 @@ bool PluginReader::attach(HMODULE module, const std::string& dllPath, const std:
   elements_ = address(ElementsSymbol);
   forms_ = address(FormsSymbol);
   reveals_ = address(RevealsSymbol);
+  fileReloads_ = address(FileReloadsSymbol);
   for (const void* record :
-       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_}) {
+       {toggle_, linger_, fades_, keys_, evaluation_, global_, elements_, forms_, reveals_, fileReloads_}) {
     if (record == nullptr) {
-      why_ = "neither it nor an Orlendi.dll.debug beside it or beside orlendi-play carries its symbols";
+      why_ = "the symbols of Orlendi.dll lack some of its records: use the Orlendi.dll.debug of its release";
       return false;
     }
   }

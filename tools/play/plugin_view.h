@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/element_settings.h"
 #include "config/global_settings.h"
@@ -44,15 +45,23 @@ struct PluginView {
   std::array<ElementSettings, ElementSettingsCount> elements;
   PluginForms forms;
   RevealMemory reveals;
+  FileChangeReloads fileReloads;  // the saved files' settings it adopted
 };
 
 class PluginReader {
  public:
-  // Finds the records in `module`, loaded from `dllPath`. False, with why(),
-  // when the DLL carries no symbols and no debug file is found beside it, or
-  // when it is not this tool's version.
-  bool attach(HMODULE module, const std::string& dllPath, const std::string& toolFolder);
+  // Finds the records in `module`, loaded from `dllPath` (UTF-8) in the game
+  // folder `gameFolder`: through the DLL's symbols, or those of the file its
+  // debug link names, with the checksum the link asks for, looked for beside
+  // orlendi-play (where its tools archive puts them), beside the DLL, in the
+  // tools archive's example game folder and in the game folder. False, with
+  // why() in one line that says what to do, when no such file is found, or
+  // when the DLL is not of this tool's build.
+  bool attach(HMODULE module, const std::string& dllPath, const std::string& gameFolder);
   const std::string& why() const { return why_; }
+  // The DLL with its version and build, "Orlendi.dll 6.2.0.0, build 1a2b3c4d5e6f (2027-01-03)";
+  // empty where the plugin is linked in.
+  const std::string& plugin() const { return plugin_; }
   bool attached() const { return attached_; }
   // The records as they stand; call only while the plugin runs none of its code.
   PluginView read() const;
@@ -60,6 +69,7 @@ class PluginReader {
  private:
   bool attached_ = false;
   std::string why_;
+  std::string plugin_;
   const void* toggle_ = nullptr;
   const void* linger_ = nullptr;
   const void* fades_ = nullptr;
@@ -69,6 +79,11 @@ class PluginReader {
   const void* elements_ = nullptr;
   const void* forms_ = nullptr;
   const void* reveals_ = nullptr;
+  const void* fileReloads_ = nullptr;
 };
+
+// Whether the file `path` (UTF-8) is there: in the game folder, as the system
+// or the workbench's stand-in has it.
+bool GameFileExists(const std::string& path);
 
 }  // namespace Orlendi::Play

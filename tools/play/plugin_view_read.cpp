@@ -36,6 +36,7 @@ PluginView PluginReader::read() const {
   view.elements = *static_cast<const std::array<ElementSettings, ElementSettingsCount>*>(elements_);
   view.forms = Copy<PluginForms>(forms_);
   view.reveals = Copy<RevealMemory>(reveals_);
+  view.fileReloads = Copy<FileChangeReloads>(fileReloads_);
   return view;
 }
 

@@ -18,8 +18,14 @@ bool PluginReader::attach(HMODULE, const std::string&, const std::string&) {
   elements_ = &elementSettings;
   forms_ = &pluginForms;
   reveals_ = &revealMemory;
+  fileReloads_ = &fileChangeReloads;
   attached_ = true;
   return true;
+}
+
+bool GameFileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace Orlendi::Play

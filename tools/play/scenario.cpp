@@ -42,7 +42,9 @@ constexpr std::array<std::string_view, HudMenuElementCount> ConditionElements = 
 
 // The commands beside the game's values, whose words come from their declaration.
 constexpr std::string_view OtherCommands =
-    "menu, key, save, load, reset, form, condition, hud, at, wait, answer, frames, order, seed";
+    "menu, key, save, load, reset, form, condition, hud, edit, at, wait, answer, frames, order, seed";
+// The two files the plugin reads, as a scenario names them.
+constexpr std::array<std::string_view, 2> IniFiles{"Orlendi", "OrlendiCustom"};
 constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
 constexpr std::string_view TimeTooLong = "a time up to 60m: times go up to 60 min";
 constexpr std::string_view TimeNegative = "a time of 0 or more: times count on from the game's data load";
@@ -536,6 +538,33 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     action.kind = ActionKind::SetHudFlag;
     action.hudFlag = flag->second;
     return onOff("hud " + std::string(flag->first));
+  }
+  if (word == "edit") {
+    reader.Take();
+    const std::string file = reader.PeekLower();
+    const auto named = std::find_if(IniFiles.begin(), IniFiles.end(),
+                                    [&](std::string_view base) { return Lower(base) + ".ini" == file; });
+    if (named == IniFiles.end())
+      return reader.Fail<Command>("Orlendi.ini or OrlendiCustom.ini after \"edit\"");
+    reader.Take();
+    const std::string_view section = reader.Peek();
+    if (section.size() < 3 || section.front() != '[' || section.back() != ']' ||
+        section.find_first_of("[]", 1) != section.size() - 1)
+      return reader.Fail<Command>("a section in brackets, such as [TopCenterGroup]");
+    reader.Take();
+    const std::size_t equals = reader.Peek().find('=');
+    if (equals == std::string_view::npos || equals == 0)
+      return reader.Fail<Command>("KEY=VALUE, the key and the value it gets (e.g. bShowAlways=1)");
+    // The value is the rest of the line, its words one blank apart.
+    std::string setting(reader.Take());
+    while (!reader.AtEnd()) setting.append(" ").append(reader.Take());
+    action.kind = ActionKind::EditIni;
+    action.iniFile = std::string(*named);
+    action.iniSection = std::string(section.substr(1, section.size() - 2));
+    action.iniKey = setting.substr(0, equals);
+    action.iniValue = setting.substr(equals + 1);
+    command.text = action.iniFile + ".ini saved: " + std::string(section) + " " + setting;
+    return command;
   }
   return reader.Fail<Command>(CommandsExpected());
 }

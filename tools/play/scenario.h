@@ -77,6 +77,7 @@ enum class ActionKind {
   GameReset,       // reset
   SetFormPresent,  // form, on: form NAME missing|present (a game object the plugin looks up)
   SetCondition,    // element, on: condition ELEMENT on|off (its condition form's list holds)
+  EditIni,         // ini...: edit FILE [SECTION] KEY=VALUE, saved as an editor saves it
 };
 
 // The game objects the plugin looks up, by their scenario words.
@@ -111,6 +112,12 @@ struct Action {
   int key = 0;
   GameObject object = GameObject::Override;
   int element = 0;  // 0 to 8, the elements with a condition form; SetAlpha: 0 to 10
+  // EditIni: the file's base name ("Orlendi" or "OrlendiCustom"), and the key
+  // it gets, with its value (the rest of the line; empty leaves the key empty).
+  std::string iniFile;
+  std::string iniSection;
+  std::string iniKey;
+  std::string iniValue;
 };
 
 struct ScenarioEvent {

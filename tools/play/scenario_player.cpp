@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "config/element_motion.h"
+#include "config/ini_watch.h"
 #include "config/menu_name_table.h"
 #include "fixed_strings.h"
 #include "forms.h"
@@ -18,6 +20,7 @@
 #include "game_thread.h"
 #include "hooks/menu_tracking.h"
 #include "hud/hud_gate.h"
+#include "ini_edit.h"
 #include "platform.h"
 #include "player.h"
 #include "plugin_view.h"
@@ -97,34 +100,23 @@ std::string PluginsFolder(std::string folder) {
   return folder + "Data\\Kelvar\\Plugins\\";
 }
 
-// Where orlendi-play itself lies: the debug file of a shipped DLL may be there.
-std::string ToolFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  const std::size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
 Standin::GameSetup Setup(const PlayOptions& options) {
   Standin::GameSetup setup;
   setup.gameFolder = options.gameFolder;  // its plugin folder already holds the DLL
   return setup;
 }
 
-class Player {
+}  // namespace
+
+class LivePlay::Player {
  public:
-  Player(const Scenario& scenario, const PlayOptions& options, PlayResult& result)
-      : scenario_(scenario),
-        options_(options),
-        result_(result),
-        timeline_(result.timeline),
-        game_(Setup(options)),
-        random_(scenario.cadence.seed) {
+  Player(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+      : scenario_(scenario), options_(options), game_(Setup(options)), random_(scenario.cadence.seed) {
+    timeline_ = std::move(heading);
     if (scenario.cadence.order == FrameOrder::Mixed) otherThread_.emplace();
   }
 
-  void Run() {
+  void Start() {
     Standin::InstallUi().setDetailedLog(false);
     Standin::SetPlayerQueryLogKept(false);
     if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
@@ -135,10 +127,11 @@ class Player {
     }
     result_.started = true;
     start_ = game_.now();
-    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll", ToolFolder())) {
-      timeline_.notes.push_back("the plugin's own records could not be read (" + reader_.why() +
-                                "), so the timeline shows what it wrote but not why");
-    }
+    // Without its records the timeline says what the plugin wrote, never why.
+    if (!reader_.attach(game_.module(), PluginsFolder(options_.gameFolder) + "Orlendi.dll",
+                        options_.gameFolder))
+      timeline_.recordsProblem = reader_.why();
+    timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
     previous_ = plugin_;
@@ -148,47 +141,71 @@ class Player {
     }
     NoteLookups(0);  // the start-up's own lookup
     Observe(0);
+  }
 
-    const std::int64_t end = scenario_.end + PlayTail;
-    std::size_t nextEvent = 0;
-    std::int64_t nextFrame = 0;
-    std::int64_t nextPoll = KeyPollInterval;
+  // Events, frames and key samples in time order, up to `until`.
+  void PlayTo(std::int64_t until) {
+    if (!result_.started) return;
     while (!timeline_.gameEnded) {
       const std::int64_t eventTime =
-          nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : INT64_MAX;
-      const std::int64_t now = std::min({eventTime, nextFrame, nextPoll});
-      if (now > end) break;
+          nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : INT64_MAX;
+      // The settings reader's wait for a saved file to be left alone ends on the play's clock too.
+      const std::optional<std::int64_t> readerWakes = Standin::SettingsReaderDeadline();
+      const std::int64_t readerTime = readerWakes ? *readerWakes - start_ : INT64_MAX;
+      const std::int64_t now = std::min({eventTime, nextFrame_, nextPoll_, readerTime});
+      if (now > until) break;
+      // Reaching the reader's time, it reads before this returns, in no game time.
       Standin::SetVirtualNow(start_ + now);
       if (now == eventTime) {
-        const ScenarioEvent& event = scenario_.events[nextEvent++];
+        const ScenarioEvent& event = scenario_.events[nextEvent_++];
         if (HeldForTheFrame(event)) {
-          held_.push_back(&event);
+          held_.push_back(event);
         } else {
           Apply(event, now);
           eventSincePoll_ = true;
           Observe(now);
         }
-      } else if (now == nextPoll) {
+      } else if (now == nextPoll_) {
         const std::int64_t following =
-            nextEvent < scenario_.events.size() ? scenario_.events[nextEvent].time : end;
+            nextEvent_ < scenario_.events.size() ? scenario_.events[nextEvent_].time : until;
         PollKeys(now, now + KeyPollInterval >= following);
-        nextPoll += KeyPollInterval;
-      } else {
+        nextPoll_ += KeyPollInterval;
+      } else if (now == nextFrame_) {
         Frame(now);
         Observe(now);
-        nextFrame += FrameLength();
+        nextFrame_ += FrameLength();
       }
     }
+    playedTo_ = std::max(playedTo_, until);
+  }
+
+  void Add(ScenarioEvent event) {
+    event.time = std::max(event.time, playedTo_);
+    const auto after = std::upper_bound(
+        scenario_.events.begin() + static_cast<std::ptrdiff_t>(nextEvent_), scenario_.events.end(),
+        event.time, [](std::int64_t time, const ScenarioEvent& other) { return time < other.time; });
+    scenario_.events.insert(after, std::move(event));
+  }
+
+  void Finish(std::int64_t end) {
     Standin::KeepGameAnswers(false);
+    RestoreEditedFiles();
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
   }
 
+  PlayResult& result() { return result_; }
+  std::int64_t playedTo() const { return playedTo_; }
+  const PluginView& plugin() const { return plugin_; }
+  const GameState& game() const { return state_; }
+
  private:
   // With the order mixed, the game's own changes (all but the keys, which the
-  // key thread samples) come in the frame, with its menu-tracking call.
+  // key thread samples, and the files a player saves) come in the frame,
+  // with its menu-tracking call.
   bool HeldForTheFrame(const ScenarioEvent& event) const {
-    return scenario_.cadence.order == FrameOrder::Mixed && event.action.kind != ActionKind::KeyDown &&
-           event.action.kind != ActionKind::KeyUp;
+    const ActionKind kind = event.action.kind;
+    return scenario_.cadence.order == FrameOrder::Mixed && kind != ActionKind::KeyDown &&
+           kind != ActionKind::KeyUp && kind != ActionKind::EditIni;
   }
 
   std::int64_t FrameLength() {
@@ -267,6 +284,35 @@ class Player {
                               Standin::FirstConditionFormId + static_cast<std::uint32_t>(action.element)),
             action.on);
         break;
+      case ActionKind::EditIni:
+        EditIni(event, now);
+        break;
+    }
+  }
+
+  // The file saved with the key set, as an editor saves it; the plugin sees
+  // the save, or not, by itself. The play puts the file back when it ends.
+  void EditIni(const ScenarioEvent& event, std::int64_t now) {
+    const Action& action = event.action;
+    const std::optional<std::string> bytes = game_.iniBytes(action.iniFile);
+    originals_.try_emplace(action.iniFile, bytes);
+    const std::optional<std::string> edited =
+        SetIniKey(bytes.value_or(std::string()), action.iniSection, action.iniKey, action.iniValue);
+    if (!edited) {
+      timeline_.notes.push_back(action.iniFile +
+                                ".ini is written in UTF-16, which the play does not edit: \"" + event.text +
+                                "\" at " + FormatTime(now) + " changed nothing");
+      return;
+    }
+    game_.saveIniAsEditor(action.iniFile, *edited);
+  }
+
+  void RestoreEditedFiles() {
+    for (const auto& [baseName, bytes] : originals_) {
+      if (bytes)
+        game_.writeIni(baseName, *bytes);
+      else
+        game_.removeIni(baseName);
     }
   }
 
@@ -318,7 +364,7 @@ class Player {
   // The game's side of a frame: its changes of the moment that wait for the
   // frame (order mixed), its menu-tracking call and its vehicle-boost calls.
   void GameSide(std::int64_t now) {
-    for (const ScenarioEvent* event : std::exchange(held_, {})) Apply(*event, now);
+    for (const ScenarioEvent& event : std::exchange(held_, {})) Apply(event, now);
     game_.menuTrackingCall();
     if (state_.On(GameValue::InLandVehicle)) {
       game_.setVehicleBoost(state_.Given(GameValue::VehicleBoost));
@@ -407,6 +453,8 @@ class Player {
     if (!keyThreadRuns_) return;
     const bool anyDown = !state_.keysDown.empty();
     if (!anyDown && !lastPollSawKeys_) return;
+    // A play told its events as they come cannot know the next one: every sample runs.
+    if (options_.everyKeySample) lastBeforeEvent = true;
     const std::vector<std::uint32_t>& weaponKeys = plugin_.global.ePlayerWeaponUsageKeys;
     const bool weaponKeyDown = std::any_of(state_.keysDown.begin(), state_.keysDown.end(), [&](int key) {
       return std::find(weaponKeys.begin(), weaponKeys.end(), static_cast<std::uint32_t>(key)) !=
@@ -512,6 +560,25 @@ class Player {
     });
   }
 
+  // The plugin took the settings of a saved file since the last look: the
+  // changes that follow, until the rules decided with them are applied, are
+  // its doing.
+  void NoteFileReload(std::int64_t now) {
+    if (plugin_.fileReloads.adopted == previous_.fileReloads.adopted) return;
+    const std::uint8_t files = plugin_.fileReloads.changedFiles;
+    std::string named;
+    if (files & DefaultIniChanged) named = "Orlendi.ini";
+    if (files & CustomIniChanged) named += named.empty() ? "OrlendiCustom.ini" : " and OrlendiCustom.ini";
+    reloadCause_ = "settings reloaded (" + named + " changed)";
+    reload_ = Reload::Taken;
+    reloadedNow_ = true;
+    timeline_.events.push_back({now, 0, reloadCause_});
+  }
+  // Whether a change of the element's hold or level now is the reload's.
+  bool ReloadDecides(const std::optional<HoldKind>& next) const {
+    return reload_ != Reload::None && (!next || *next == HoldKind::Rules || *next == HoldKind::Nothing);
+  }
+
   // Why the element's hold changes from the one in force to `next`.
   std::string CauseOf(int element, const Hold& next) const {
     const Lane& lane = lanes_[element];
@@ -556,7 +623,7 @@ class Player {
     Lane& lane = lanes_[element];
     if (next.Same(lane.hold)) return;
     FlushPending(element);
-    next.cause = CauseOf(element, next);
+    next.cause = ReloadDecides(next.kind) ? reloadCause_ : CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
       lane.rulesPass = pass_;
       lane.lastRulesEnded = RulesText(next.rules, element, plugin_, pass_, true);
@@ -624,6 +691,7 @@ class Player {
         }
         ChangeHold(element, std::move(next), now);
       }
+      if (reload_ == Reload::Taken) reload_ = Reload::RulesDecided;
       if (options_.keepPasses) KeepPass(now, &*judged);
       return;
     }
@@ -698,7 +766,8 @@ class Player {
         lane.pending.reset();
       } else {
         line.state = lane.hold.state;
-        line.cause = lane.hold.cause;
+        // No new hold: the levels or times changed under it.
+        line.cause = ReloadDecides(std::nullopt) ? reloadCause_ : lane.hold.cause;
         line.byHand = lane.hold.kind == HoldKind::Hand;
       }
       RecordMove(timeline_, element, now, written, target, fade.running ? fade.durationNs : 0,
@@ -712,6 +781,8 @@ class Player {
 
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
+    reloadedNow_ = false;
+    if (reader_.attached()) NoteFileReload(now);
     const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
     void* player = Standin::PlayerObject();
     std::optional<JudgedPass> judged;
@@ -728,8 +799,10 @@ class Player {
       if (decided && plugin_.decisionGeneration != previous_.decisionGeneration)
         NoteDecided(now, judged, answers, player);
       // Nothing waits to be applied: what the last set brought is written.
-      if (!decided)
+      if (!decided) {
         for (int element = 0; element < ElementCount; ++element) FlushPending(element);
+        if (reload_ == Reload::RulesDecided) reload_ = Reload::None;
+      }
     }
     previous_ = plugin_;
 
@@ -742,10 +815,15 @@ class Player {
       if (options_.answer == BoxAnswer::Yes) Standin::QueueMessageBoxAnswer(IDYES);
     }
     const std::vector<Standin::SoundPlay> sounds = Standin::PlayedSounds();
-    for (; soundsSeen_ < sounds.size(); ++soundsSeen_)
-      timeline_.sounds.push_back(
-          {now, sounds[soundsSeen_].name,
-           reader_.attached() ? SoundReason(sounds[soundsSeen_].name) : std::string()});
+    for (; soundsSeen_ < sounds.size(); ++soundsSeen_) {
+      const std::string& name = sounds[soundsSeen_].name;
+      std::string reason;
+      if (reloadedNow_)
+        reason = reloadCause_ + ": the saved change is taken";
+      else if (reader_.attached())
+        reason = SoundReason(name);
+      timeline_.sounds.push_back({now, name, std::move(reason)});
+    }
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
@@ -759,18 +837,22 @@ class Player {
     HoldKind beforeAllShown = HoldKind::Start;
   };
 
-  const Scenario& scenario_;
-  const PlayOptions& options_;
-  PlayResult& result_;
-  Timeline& timeline_;
+  Scenario scenario_;
+  PlayOptions options_;
+  PlayResult result_;
+  Timeline& timeline_ = result_.timeline;
+  std::size_t nextEvent_ = 0;
+  std::int64_t nextFrame_ = 0;
+  std::int64_t nextPoll_ = KeyPollInterval;
+  std::int64_t playedTo_ = 0;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
   // Each value as the stand-in game holds it: from its start (GameSetup's game data).
   std::array<float, GameValueCount> sent_ = InitialGameState().values;
   SeededRandom random_;
   std::optional<Standin::GameThread> otherThread_;
-  std::vector<const ScenarioEvent*> held_;  // the game's changes waiting for the next frame
-  std::vector<std::string> flashes_;        // menus open for the next frame's update only
+  std::vector<ScenarioEvent> held_;   // the game's changes waiting for the next frame
+  std::vector<std::string> flashes_;  // menus open for the next frame's update only
   std::int64_t start_ = 0;
   std::size_t boxesSeen_ = 0;
   std::size_t soundsSeen_ = 0;
@@ -791,14 +873,32 @@ class Player {
   std::int64_t hideAllAt_ = -1;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
+  // A saved file's settings, taken: the cause of what changes until the rules
+  // decided with them are applied.
+  enum class Reload { None, Taken, RulesDecided };
+  Reload reload_ = Reload::None;
+  bool reloadedNow_ = false;  // taken since the last look
+  std::string reloadCause_;
+  // The files the scenario edited, as they were before: put back at the end.
+  std::map<std::string, std::optional<std::string>> originals_;
 };
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+LivePlay::LivePlay(const Scenario& scenario, const PlayOptions& options, Timeline heading)
+    : player_(std::make_unique<Player>(scenario, options, std::move(heading))) {
+  player_->Start();
 }
+LivePlay::~LivePlay() = default;
 
-}  // namespace
+const PlayResult& LivePlay::result() const { return player_->result(); }
+void LivePlay::PlayTo(std::int64_t time) { player_->PlayTo(time); }
+void LivePlay::Add(ScenarioEvent event) { player_->Add(std::move(event)); }
+std::int64_t LivePlay::playedTo() const { return player_->playedTo(); }
+const PluginView& LivePlay::plugin() const { return player_->plugin(); }
+const GameState& LivePlay::game() const { return player_->game(); }
+PlayResult LivePlay::Finish(std::int64_t end) {
+  player_->Finish(end);
+  return std::move(player_->result());
+}
 
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   PlayResult result;
@@ -806,7 +906,7 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
   const std::string plugins = PluginsFolder(options.gameFolder);
   result.timeline.gameFolder = options.gameFolder;
   for (const char* file : {"Orlendi.ini", "OrlendiCustom.ini"})
-    if (FileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
+    if (GameFileExists(plugins + file)) result.timeline.iniFiles.push_back(file);
   if (result.timeline.iniFiles.empty())
     result.timeline.notes.push_back("there is no Orlendi.ini or OrlendiCustom.ini in " + plugins +
                                     ", so every setting keeps its built-in default");
@@ -818,8 +918,10 @@ PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options) {
     result.timeline.notes.push_back(
         "the scenario never loads, saves or resets the game, and the plugin reads its ini files only then: "
         "every setting kept its built-in default (start the scenario with a line \"load\")");
-  Player(scenario, options, result).Run();
-  return result;
+  LivePlay play(scenario, options, std::move(result.timeline));
+  const std::int64_t end = scenario.end + PlayTail;
+  play.PlayTo(end);
+  return play.Finish(end);
 }
 
 }  // namespace Orlendi::Play

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct PlayOptions {
   std::string gameFolder;
   BoxAnswer answer = BoxAnswer::No;  // for report boxes that ask whether to exit
   bool keepPasses = false;           // keep every set a pass decided in PlayResult::passes
+  // Every sample of the key thread runs, none skipped for what the next event
+  // is: for a play told its events only as they come (LivePlay::Add).
+  bool everyKeySample = false;
 };
 
 // A set of decisions one of the plugin's passes stored, and, for a pass of
@@ -50,7 +54,43 @@ struct PlayResult {
   std::vector<DecidedPass> passes;  // with PlayOptions::keepPasses
 };
 
-// Once per process: the stand-in game behind it is process-wide.
+struct PluginView;
+struct GameState;
+
+// A play its caller moves on: to any later time, with events added as they
+// come (the workbench's page adds the player's changes at the moment they are
+// made). It starts the game with the plugin at once. PlayScenario is one whole
+// play of this kind. Once per process: the stand-in game behind it is
+// process-wide.
+class LivePlay {
+ public:
+  // `heading`: the timeline's title, game folder, ini files and notes so far.
+  LivePlay(const Scenario& scenario, const PlayOptions& options, Timeline heading = {});
+  ~LivePlay();
+  LivePlay(const LivePlay&) = delete;
+  LivePlay& operator=(const LivePlay&) = delete;
+
+  // Whether the plugin started, why not, and the timeline so far.
+  const PlayResult& result() const;
+  // Every event, frame and key sample up to `time` (ns since the game's data
+  // was loaded), until the plugin ends the game.
+  void PlayTo(std::int64_t time);
+  std::int64_t playedTo() const;
+  // An event at its time, or at the time played to when that is later.
+  void Add(ScenarioEvent event);
+  // The plugin's own records at the last look.
+  const PluginView& plugin() const;
+  // The game's state as the events so far have set it.
+  const GameState& game() const;
+  // The play as it stands, its end at `end` (or where the game ended).
+  PlayResult Finish(std::int64_t end);
+
+  class Player;
+
+ private:
+  std::unique_ptr<Player> player_;
+};
+
 PlayResult PlayScenario(const Scenario& scenario, const PlayOptions& options);
 
 // Process exit codes of orlendi-play.

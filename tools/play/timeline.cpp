@@ -172,9 +172,46 @@ bool ContinueFade(Timeline& timeline, int element, std::int64_t time, float writ
   return true;
 }
 
+namespace {
+// The length of the UTF-8 character at `at`, or 0 where the bytes are none
+// (an ANSI file's letter, a cut sequence, an overlong or surrogate form).
+std::size_t Utf8CharacterAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
+      (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
+    return 0;
+  return length;
+}
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8CharacterAt(text, at);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++at;
+    } else {
+      out.append(text, at, length);
+      at += length;
+    }
+  }
+  return out;
+}
+
 std::string MarkupEscape(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -233,8 +270,9 @@ std::string ShownCause(const AlphaChange& change) { return change.cause == chang
 
 std::string RenderTimelineText(const Timeline& timeline) {
   std::string out;
-  AppendLine(out,
-             "Orlendi play: " + timeline.title + ", " + FormatTime(0) + " to " + FormatTime(timeline.end));
+  AppendLine(out, "Orlendi play: " + timeline.title + ", " + FormatTime(0) + " to " +
+                      FormatTime(timeline.end) + (timeline.plugin.empty() ? "" : ", " + timeline.plugin));
+  if (!timeline.recordsProblem.empty()) AppendLine(out, "Causes not shown: " + timeline.recordsProblem + ".");
   if (!timeline.gameFolder.empty()) {
     std::string files;
     for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;

@@ -102,6 +102,8 @@ struct GameEnd {
 
 struct Timeline {
   std::string title;                  // e.g. the scenario's file name
+  std::string plugin;                 // the DLL played, with its version and build
+  std::string recordsProblem;         // why the plugin's records could not be read, and what to do
   std::string gameFolder;             // where the plugin and its ini files came from
   std::vector<std::string> iniFiles;  // the ini files found in its plugin folder
   std::array<ElementLane, ElementCount> lanes;
@@ -150,8 +152,17 @@ const AlphaChange* LastMove(const ElementLane& lane);
 std::string FadeText(const AlphaChange& change);
 
 // Text for inside an element or an attribute of the page or the chart: the
-// markup characters escaped, a control character replaced.
+// markup characters escaped, a control character and bytes that are no UTF-8
+// replaced.
 std::string MarkupEscape(std::string_view text);
+// A JSON string that can stand inside a <script> element: no "<" (so no
+// "</script>" ends it early), no control character.
+void AddJsonString(std::string& out, std::string_view text);
+// A change as the pages show it, one JSON object: its time, kind, word,
+// state, cause, note, whether by hand, and a fade's last step.
+void AddChangeJson(std::string& out, const AlphaChange& change);
+// The text with each byte that is no part of a UTF-8 character replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
 
 // The word for an element at `alpha`: "shown (0.9)" and "hidden (0.2)" at its
 // shown and resting levels, whatever they are, else "at 0.5".

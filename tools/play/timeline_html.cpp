@@ -14,82 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "hud_drawing.h"
 #include "timeline.h"
 
 namespace Orlendi::Play {
-namespace {
 
-// Where an element stands on the game's screen, in percent of the screen's
-// width and height from its top left corner, and the shape that stands for it:
-//   TopCenterGroup           the compass, top centre
-//   EnemyHealthHolder        an enemy's health bar, top, below the compass
-//   CenterGroup              the crosshair, in the middle
-//   HitAndKillIndicator      a ring around the crosshair
-//   FloatingQuestMarkerBase  a quest marker out in the world, right of centre
-//   RolloverWidget           the activate prompt, centre, below the crosshair
-//   SocialCommandIcons       the companion commands, left, above the health
-//   BottomLeftGroup          health and oxygen, bottom left
-//   RightMeters              the ammunition and meters, bottom right
-//   ButtonBackground         the sit-and-wait menu's panel, bottom centre
-//   ButtonBar                that menu's buttons, on its panel
-// Roughly where the game draws them: enough to see which part of the HUD moves.
-// Each is drawn at its alpha alone; in the game the sit-and-wait menu's two
-// are seen only while that menu is open.
-struct Placement {
-  double left, top, width, height;
-  const char* shape;  // the style that draws it
-  const char* where;  // in words, beside its causes
-  bool labelAbove;    // its name above the box; otherwise below
-};
-
-// No default: an element added to the table must be placed here.
-Placement PlacementOf(HudElement element) {
-  switch (element) {
-    case HudElement::TopCenterGroup:
-      return {32, 3, 36, 6, "compass", "top centre: the compass", false};
-    case HudElement::BottomLeftGroup:
-      return {3, 81, 24, 13, "vitals", "bottom left: health and oxygen", true};
-    case HudElement::RightMeters:
-      return {73, 77, 24, 17, "meters", "bottom right: ammunition and meters", true};
-    case HudElement::CenterGroup:
-      return {48, 46.5, 4, 7, "crosshair", "centre: the crosshair", false};
-    case HudElement::HitAndKillIndicator:
-      return {44, 39, 12, 22, "ring", "around the crosshair: hits and kills", true};
-    case HudElement::RolloverWidget:
-      return {41, 65, 18, 7, "prompt", "centre, low: the activate prompt", false};
-    case HudElement::EnemyHealthHolder:
-      return {38, 17, 24, 4, "enemy", "top: an enemy's health", false};
-    case HudElement::FloatingQuestMarkerBase:
-      return {67, 31, 4, 7, "marker", "in the world: a quest marker", false};
-    case HudElement::SocialCommandIcons:
-      return {3, 62, 15, 8, "icons", "left: companion commands", false};
-    case HudElement::ButtonBar:
-      return {34, 87, 32, 5.5, "buttons", "bottom centre: the sit-and-wait menu's buttons", false};
-    case HudElement::ButtonBackground:
-      return {30, 84.5, 40, 11.5, "panel", "bottom centre: under the sit-and-wait menu's buttons", true};
-  }
-  return {0, 0, 10, 10, "panel", "", false};
-}
-
-// What each shape holds inside, so that it reads as that part of the HUD.
-const char* ShapeMarkup(std::string_view shape) {
-  if (shape == "compass") return "<i>W</i><i>NW</i><b>N</b><i>NE</i><i>E</i>";
-  if (shape == "vitals") return "<span class=\"meter health\"></span><span class=\"meter oxygen\"></span>";
-  if (shape == "meters")
-    return "<span class=\"ammo\">30 | 120</span><span class=\"meter fuel\"></span>"
-           "<span class=\"meter heat\"></span>";
-  if (shape == "prompt") return "<kbd>E</kbd> Activate";
-  if (shape == "enemy") return "<span class=\"meter foe\"></span>";
-  if (shape == "icons") return "<span></span><span></span><span></span>";
-  if (shape == "buttons") return "<span>Wait 1 h</span><span>Wait 24 h</span><span>Back</span>";
-  return "";
-}
-
-// A JSON string that can stand inside a <script> element: no "<" (so no
-// "</script>" ends it early), no control character.
 void AddJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -106,6 +38,8 @@ void AddJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 // An alpha as the float the DLL wrote, to its last digit; NaN and the
 // infinities have no JSON number and are written null.
@@ -141,7 +75,9 @@ const char* KindName(ChangeKind kind) {
   return "set";
 }
 
-void AddChange(std::string& out, const AlphaChange& change) {
+}  // namespace
+
+void AddChangeJson(std::string& out, const AlphaChange& change) {
   out += '{';
   AddKey(out, "time");
   AddTime(out, change.time);
@@ -170,6 +106,8 @@ void AddChange(std::string& out, const AlphaChange& change) {
   }
   out += '}';
 }
+
+namespace {
 
 std::string PlayData(const Timeline& timeline) {
   std::string out = "{";
@@ -207,7 +145,7 @@ std::string PlayData(const Timeline& timeline) {
     out += '[';
     for (std::size_t at = 0; at < lane.changes.size(); ++at) {
       if (at > 0) out += ",\n";
-      AddChange(out, lane.changes[at]);
+      AddChangeJson(out, lane.changes[at]);
     }
     out += "]}";
   }
@@ -287,40 +225,7 @@ html,body{margin:0;height:100%}
 body{background:#16181c;color:#e9e9e6;font:14px/1.35 system-ui,"Segoe UI",Roboto,"DejaVu Sans",sans-serif}
 main{display:grid;grid-template-columns:minmax(0,1fr) minmax(20rem,36rem);gap:14px;padding:10px 12px;height:100%}
 .stage{display:flex;flex-direction:column;gap:8px;min-width:0}
-.screen{position:relative;width:min(100%,calc((100vh - 150px)*16/9));aspect-ratio:16/9;overflow:hidden;
-  border-radius:6px;border:1px solid #3b3f47;
-  background:linear-gradient(#32475e 0,#6f8ba3 46%,#8c8a6c 50%,#5a5640 64%,#35321f 100%)}
-.slot{position:absolute;border:1px dashed rgba(255,255,255,.28);border-radius:4px}
-.slot>.label{position:absolute;left:-40px;right:-40px;text-align:center;font-size:11px;line-height:14px;
-  color:#f4f4f0;text-shadow:0 0 3px #000,0 0 2px #000;white-space:nowrap;pointer-events:none}
-.slot>.label.below{top:100%}
-.slot>.label.above{bottom:100%}
-.shape{position:absolute;inset:0;display:flex;align-items:center;justify-content:center;gap:6%;
-  color:#fff;font-weight:600;text-shadow:0 0 2px #000}
-.compass{border-bottom:2px solid #fff;background:repeating-linear-gradient(90deg,rgba(255,255,255,.9) 0 2px,
-  transparent 2px 8%);background-size:100% 30%;background-repeat:no-repeat;background-position:bottom;
-  justify-content:space-around;font-size:12px}
-.compass b{color:#ffcf4a}
-.vitals,.meters{flex-direction:column;align-items:stretch;justify-content:flex-end;padding:6%}
-.meter{display:block;height:18%;border:1px solid rgba(0,0,0,.6);border-radius:3px}
-.health{background:linear-gradient(90deg,#d8413a 72%,rgba(0,0,0,.35) 72%)}
-.oxygen{background:linear-gradient(90deg,#47a7e6 88%,rgba(0,0,0,.35) 88%)}
-.fuel{background:linear-gradient(90deg,#e8b03a 60%,rgba(0,0,0,.35) 60%)}
-.heat{background:linear-gradient(90deg,#e0e0e0 35%,rgba(0,0,0,.35) 35%)}
-.foe{height:60%;width:100%;background:linear-gradient(90deg,#c0262d 55%,rgba(0,0,0,.45) 55%)}
-.ammo{text-align:right;font-size:18px}
-.crosshair::before,.crosshair::after{content:"";position:absolute;background:#fff;box-shadow:0 0 2px #000}
-.crosshair::before{left:calc(50% - 1px);top:0;bottom:0;width:2px}
-.crosshair::after{top:calc(50% - 1px);left:0;right:0;height:2px}
-.ring{border:3px dashed #ff6b57;border-radius:50%}
-.prompt{background:rgba(10,12,16,.75);border:1px solid #d9d9d9;border-radius:4px;font-size:13px}
-.prompt kbd{border:1px solid #fff;border-radius:3px;padding:0 4px;margin-right:6px}
-.marker{background:#ffcf4a;transform:rotate(45deg) scale(.7);border:2px solid #6b4b00}
-.icons{gap:8%}
-.icons span{width:22%;aspect-ratio:1;border-radius:50%;background:#7fd1b9;border:2px solid #134}
-.buttons{gap:3%;font-size:12px;font-weight:500}
-.buttons span{background:#e9e9e6;color:#111;text-shadow:none;border-radius:3px;padding:2px 8px}
-.panel{background:rgba(8,10,14,.78);border-radius:4px}
+.screen{width:min(100%,calc((100vh - 150px)*16/9))}
 .controls{display:flex;align-items:center;gap:10px;flex-wrap:wrap}
 button{font:inherit;color:#e9e9e6;background:#2a2e35;border:1px solid #4a505a;border-radius:4px;padding:4px 10px;
   cursor:pointer}
@@ -344,18 +249,6 @@ button:focus-visible,input:focus-visible{outline:2px solid #ffcf4a;outline-offse
 aside{display:flex;flex-direction:column;gap:6px;min-height:0;overflow:auto}
 .last{margin:0;padding:5px 8px;background:#1f2227;border-radius:4px}
 .last .time{color:#a9aca8;font-variant-numeric:tabular-nums}
-#causes{margin:0;padding:0;list-style:none;font-size:12.5px;line-height:1.25}
-.row{display:grid;grid-template-columns:15.5em 3em 1fr;column-gap:6px;padding:2px 4px;border-top:1px solid #2c3036}
-.name{font-weight:600;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
-.alpha{font-variant-numeric:tabular-nums;text-align:right}
-.bar{display:block;height:3px;background:#2e8b57;margin-top:2px;border-radius:2px}
-.word{font-weight:600}
-.why{grid-column:1/-1}
-.cause{color:#d6d29a}
-.since,.note{color:#a9aca8;font-variant-numeric:tabular-nums}
-.note:not(:empty)::before{content:"\00b7  "}
-.row.moving .word::after{content:" (on its way)";font-weight:400;color:#a9aca8}
-.row.hand .word{color:#f0b44a}
 @media (max-width:1000px){main{grid-template-columns:1fr;height:auto}.screen{width:100%}}
 )css";
 
@@ -384,12 +277,7 @@ constexpr const char* Script = R"js(
     const i = lastAtOrBefore(element.writes.length, (k) => element.writes[k][0], t);
     return i < 0 ? element.initial : element.writes[i][1];
   }
-  // As the timeline writes a time: milliseconds, never rounded up.
-  function formatTime(ns) {
-    const ms = Math.floor(ns / NsPerMs);
-    return Math.floor(ms / 1000) + '.' + String(ms % 1000).padStart(3, '0') + 's';
-  }
-  function alphaText(alpha) { return alpha === null ? 'not a number' : String(Number(alpha.toPrecision(3))); }
+  const formatTime = HudDrawing.formatTime;
 
   // The scenario's events, one stop per time, for the arrow keys.
   const stops = [...new Set(data.events.map((e) => e.time))].sort((a, b) => a - b);
@@ -408,22 +296,13 @@ constexpr const char* Script = R"js(
 
   function renderElement(index) {
     const element = data.elements[index], row = rows[index];
-    const alpha = writtenAt(element, now);
-    shapes[index].style.opacity = alpha === null ? '0' : String(Math.min(1, Math.max(0, alpha)));
-    row.querySelector('.alpha').firstChild.nodeValue = alphaText(alpha);
-    row.querySelector('.bar').style.width = (alpha === null ? 0 : Math.min(1, Math.max(0, alpha)) * 100) + '%';
+    HudDrawing.showAlpha(shapes[index], row, writtenAt(element, now));
     const c = lastAtOrBefore(element.changes.length, (k) => element.changes[k].time, now);
     const change = c < 0 ? null : element.changes[c];
-    row.classList.toggle('moving', change !== null && change.kind === 'fade' && now < change.lastStep);
+    HudDrawing.showMoving(row, change, now);
     if (c === shownChange[index]) return;
     shownChange[index] = c;
-    const set = (name, text) => { row.querySelector('.' + name).textContent = text; };
-    set('word', change ? change.word : element.initialWord);
-    set('state', change ? change.state : 'at the start');
-    set('cause', change && change.cause ? '(' + change.cause + ')' : '');
-    set('note', change ? change.note : '');
-    set('since', change ? 'since ' + formatTime(change.time) : '');
-    row.classList.toggle('hand', change !== null && change.byHand);
+    HudDrawing.showChange(row, change, element.initialWord);
   }
 
   function render() {
@@ -535,29 +414,14 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>Orlendi preview: " + MarkupEscape(timeline.title) + "</title>\n";
   out += "<style>";
+  out += HudDrawingStyle;
   out += Style;
   out += "</style>\n</head>\n<body>\n<main>\n<section class=\"stage\" aria-label=\"The game's screen\">\n";
-  out += "<div class=\"screen\" id=\"screen\">\n";
-  // In the table's order from its end, so that the buttons' panel lies under the buttons.
-  for (int element = ElementCount - 1; element >= 0; --element) {
-    const HudElementInfo& info = HudElements[element];
-    const Placement place = PlacementOf(static_cast<HudElement>(element));
-    char box[160];
-    std::snprintf(box, sizeof(box), "left:%g%%;top:%g%%;width:%g%%;height:%g%%", place.left, place.top,
-                  place.width, place.height);
-    char opacity[32];
-    std::snprintf(opacity, sizeof(opacity), "%g",
-                  std::isfinite(timeline.lanes[element].initialAlpha)
-                      ? std::fmin(1.0, std::fmax(0.0, timeline.lanes[element].initialAlpha))
-                      : 0.0);
-    out += "<div class=\"slot\" style=\"" + std::string(box) + "\" title=\"" + MarkupEscape(info.name) +
-           ", " + MarkupEscape(place.where) + "\">";
-    out += "<div class=\"shape " + std::string(place.shape) + "\" data-element=\"" + MarkupEscape(info.name) +
-           "\" style=\"opacity:" + opacity + "\">" + ShapeMarkup(place.shape) + "</div>";
-    out += "<span class=\"label " + std::string(place.labelAbove ? "above" : "below") + "\">" +
-           MarkupEscape(info.name) + "</span></div>\n";
-  }
-  out += "</div>\n<div class=\"controls\">\n";
+  std::array<float, ElementCount> initial{};
+  for (int element = 0; element < ElementCount; ++element)
+    initial[element] = timeline.lanes[element].initialAlpha;
+  out += HudScreenMarkup(initial);
+  out += "<div class=\"controls\">\n";
   out += "<button id=\"play\" type=\"button\" aria-pressed=\"false\">&#9654; Play</button>\n";
   out += "<div class=\"speeds\" role=\"group\" aria-label=\"Speed\">";
   out += "<button type=\"button\" data-speed=\"0.25\" aria-pressed=\"false\">&frac14;&times;</button>";
@@ -590,24 +454,13 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
       "<p class=\"last\" id=\"last-event\">Last event: <span class=\"time\"></span> <span "
       "class=\"text\"></span></p>\n";
   out += "<p class=\"last\" id=\"last-other\" hidden style=\"white-space:pre-line\"></p>\n";
-  out += "<ul id=\"causes\">\n";
-  for (int element = 0; element < ElementCount; ++element) {
-    const HudElementInfo& info = HudElements[element];
-    const Placement place = PlacementOf(static_cast<HudElement>(element));
-    out += "<li class=\"row\" data-element=\"" + MarkupEscape(info.name) + "\" title=\"" +
-           MarkupEscape(info.name) + ", " + MarkupEscape(place.where) + "\"><span class=\"name\">" +
-           MarkupEscape(info.name) + "</span>";
-    out += "<span class=\"alpha\"> <span class=\"bar\"></span></span>";
-    out += "<span><span class=\"word\"></span> <span class=\"state\"></span></span>";
-    out +=
-        "<span class=\"why\"><span class=\"cause\"></span> <span class=\"since\"></span> <span "
-        "class=\"note\"></span></span></li>\n";
-  }
-  out += "</ul>\n";
+  out += ElementRowsMarkup();
+
   out += "</aside>\n</main>\n";
   out += "<script type=\"application/json\" id=\"play-data\">";
   out += PlayData(timeline);
   out += "</script>\n<script>";
+  out += HudDrawingScript;
   out += Script;
   out += "</script>\n</body>\n</html>\n";
   return out;

@@ -9,6 +9,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const WorkbenchModule = require('./module.js');
 
 const Usage = 'usage: node play.js [--ini FILE] [--custom FILE] [--game FOLDER] [--answer yes|no] ' +
               '[--html FILE] [--svg FILE] SCENARIO\n';
@@ -34,17 +35,6 @@ function parseArguments(argv) {
   return options;
 }
 
-// The bytes of `data` in the module's memory while `use` runs.
-function withBytes(module, data, use) {
-  const at = module._malloc(Math.max(data.length, 1));
-  module.HEAPU8.set(data, at);
-  try {
-    return use(at, data.length);
-  } finally {
-    module._free(at);
-  }
-}
-
 async function main() {
   let options;
   try {
@@ -54,25 +44,18 @@ async function main() {
     process.exitCode = 2;
     return;
   }
-  const build = path.join(__dirname, 'orlendi-workbench-play');
-  const module = await require(build + '.js')({ wasmBinary: fs.readFileSync(build + '.wasm') });
-  for (const [baseName, file] of options.files) {
-    withBytes(module, fs.readFileSync(file), (bytes, length) =>
-      module.ccall('workbench_write_ini', null, ['string', 'number', 'number'], [baseName, bytes, length]));
-  }
-  const scenario = fs.readFileSync(options.scenario);
-  const code = withBytes(module, scenario, (bytes, length) =>
-    module.ccall('workbench_play', 'number', ['number', 'number', 'string', 'string', 'number'],
-                 [bytes, length, path.basename(options.scenario), options.game, options.answerYes ? 1 : 0]));
-  const output = (kind) => module.UTF8ToString(module.ccall('workbench_output', 'number', ['number'], [kind]));
+  const module = await WorkbenchModule.load(fs.readFileSync(path.join(__dirname, 'orlendi-workbench.wasm')));
+  for (const [baseName, file] of options.files) module.call('workbench_write_ini', baseName, module.raw(fs.readFileSync(file)));
+  const code = module.call('workbench_play', module.raw(fs.readFileSync(options.scenario)),
+                           path.basename(options.scenario), options.game, options.answerYes ? 1 : 0);
   if (code !== 0 && code !== 3) {
-    process.stderr.write(`play.js: ${output(0)}`);
+    process.stderr.write(`play.js: ${module.text('workbench_text')}\n`);
     process.exitCode = code;
     return;
   }
-  process.stdout.write(output(0));
-  if (options.svg) fs.writeFileSync(options.svg, output(2));
-  if (options.html) fs.writeFileSync(options.html, output(1));
+  process.stdout.write(module.text('workbench_output', 0));
+  if (options.svg) fs.writeFileSync(options.svg, module.text('workbench_output', 2));
+  if (options.html) fs.writeFileSync(options.html, module.text('workbench_output', 1));
   process.exitCode = code;
 }
 
