@@ -1052,10 +1052,10 @@ int main(int argc, char** argv) {
       "that only counts its calls.\n"
       "save/load: outside the menus; its baseline is its two menu queries and the clock. In effect: until "
       "the\n"
-      "reader has staged the settings for the next pass, against the file calls the reads need, made directly: each file's\n"
-      "existence test; the list of its sections and of each section's keys (for one that lists none,\n"
-      "whether it holds entries); each key of the table found there read. %zu with the shipped file and a\n"
-      "12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
+      "reader has staged the settings for the next pass, against the file calls the reads need, made\n"
+      "directly: each file's existence test; the list of its sections and of each section's keys (for one\n"
+      "that lists none, whether it holds entries); each key of the table found there read. %zu with the\n"
+      "shipped file and a 12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
       boostAddedNs, *std::min_element(boostAdded.begin(), boostAdded.end()),
       *std::max_element(boostAdded.begin(), boostAdded.end()), neededCalls.size(), reloadCalls.size(),
       shippedAloneCalls);

@@ -204,7 +204,8 @@ TEST(PlayTool, PlaysTheExampleAndWritesItsChartAndPage) {
   // The page holds the same play: the fade's first step as the game showed it.
   const std::string page = ReadWhole(folder + "\\preview.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-  EXPECT_NE(page.find("{\"name\":\"TopCenterGroup\",\"initial\":1,\"initialWord\":\"shown (1)\",\n"
+  EXPECT_NE(page.find("{\"name\":\"TopCenterGroup\",\"initial\":1,\"initialWord\":\"shown (1)\","
+                      "\"menuName\":\"HUDMenu\",\"menuOpen\":true,\"menu\":[],\n"
                       "\"writes\":[[10048000000,0.958333313],"),
             std::string::npos);
 }

@@ -70,7 +70,8 @@ def level_of(word):
 
 
 def parse_timeline(text):
-    """Per element its lines (time, word, state, cause, note) in order; the events; the end."""
+    """Per element its lines (time, word, state, cause, note) in order; the events, each with its
+    kind (an event, a sound, a report box); the end."""
     elements, events = {}, []
     section, current = None, None
     end = None
@@ -84,7 +85,10 @@ def parse_timeline(text):
         if line == "Scenario events":
             section = "events"
             continue
-        if line in ("Report boxes", "UI sounds") or line.startswith("Note:"):
+        if line in ("Report boxes", "UI sounds"):
+            section = "boxes" if line == "Report boxes" else "sounds"
+            continue
+        if line.startswith("Note:"):
             section = None
             continue
         if section == "elements":
@@ -109,7 +113,14 @@ def parse_timeline(text):
             event = EVENT_LINE.match(line)
             if event:
                 seconds, millis, number, text_ = event.groups()
-                events.append({"time": ns(seconds, millis), "line": int(number or 0), "text": text_})
+                events.append({"time": ns(seconds, millis), "line": int(number or 0), "text": text_,
+                               "kind": "event"})
+        elif section in ("boxes", "sounds"):
+            other = re.match(r"^ {4}\s*(\d+)\.(\d{3})s  (.*)$", line)
+            if other:
+                events.append({"time": ns(*other.groups()[:2]), "line": 0, "text": other.group(3),
+                               "kind": "box" if section == "boxes" else "sound"})
+    events.sort(key=lambda event: event["time"])
     return elements, events, end
 
 
@@ -248,6 +259,8 @@ def main():
     parser.add_argument("--timeline", required=True)
     parser.add_argument("--screenshot")
     parser.add_argument("--named-folder")
+    parser.add_argument("--long-page")
+    parser.add_argument("--long-timeline")
     args = parser.parse_args()
 
     html, data = page_data(args.page)
@@ -391,7 +404,7 @@ def main():
                     wrong.append((ms, name, row, expected))
             assert not wrong, wrong[:5]
 
-        def the_arrows_step_from_event_to_event():
+        def the_arrows_step_from_mark_to_mark():
             body.click()
             keys(Keys.HOME)
             stops = sorted({event["time"] for event in events if event["time"] > 0})
@@ -399,8 +412,9 @@ def main():
                 keys(Keys.ARROW_RIGHT)
                 now = driver.execute_script(READ_NOW)
                 assert clock_ns(now["clock"]) == stop, (now["clock"], stop)
+                last = max(e["time"] for e in events if e["kind"] == "event" and e["time"] <= stop)
                 texts = ["line %d: %s" % (e["line"], e["text"]) if e["line"] else e["text"]
-                         for e in events if e["time"] == stop]
+                         for e in events if e["time"] == last and e["kind"] == "event"]
                 assert now["lastEvent"] == "; ".join(texts), (now["lastEvent"], texts)
             keys(Keys.ARROW_RIGHT)
             assert clock_ns(driver.execute_script(READ_NOW)["clock"]) == end
@@ -444,6 +458,99 @@ def main():
             final = driver.execute_script(READ_NOW)
             assert final["playing"] == "false" and clock_ns(final["clock"]) == end, final
 
+        def marks_are_reachable(listed, last):
+            """Each mark a button Tab reaches, its title listing every mark it stands for; Enter goes
+            to its first; no two share a pixel of the track."""
+            found = driver.execute_script("""
+                const marks = [...document.querySelectorAll('#marks .mark')];
+                return {tags: marks.map((m) => m.tagName), lefts: marks.map((m) => m.getBoundingClientRect().left),
+                        titles: marks.map((m) => m.title), width: document.getElementById('marks').clientWidth};
+            """)
+            assert set(found["tags"]) == {"BUTTON"}, set(found["tags"])
+            lefts = found["lefts"]
+            assert all(b - a >= 1 for a, b in zip(lefts, lefts[1:])), "two marks share a pixel"
+            assert len(lefts) <= found["width"] + 1, (len(lefts), found["width"])
+            # Every mark of the timeline is in a title, or counted in one.
+            titled = sum(len([l for l in t.split("\n") if not l.startswith("and ")]) +
+                         sum(int(l.split()[1]) for l in t.split("\n") if l.startswith("and "))
+                         for t in found["titles"])
+            assert titled == len(listed), (titled, len(listed))
+            driver.execute_script("document.getElementById('scrubber').focus()")
+            for index, title in enumerate(found["titles"]):
+                keys(Keys.TAB)
+                focused = driver.execute_script(
+                    "const a = document.activeElement; return a.classList.contains('mark') ? "
+                    "[...document.querySelectorAll('#marks .mark')].indexOf(a) : -1")
+                assert focused == index, (index, focused)
+                if index % max(1, len(found["titles"]) // 25) == 0:
+                    keys(Keys.ENTER)
+                    first = re.match(r"(\d+)\.(\d{3})s  ", title)
+                    assert clock_ns(driver.execute_script(READ_NOW)["clock"]) == ns(*first.groups()), title
+
+        def a_fade_under_way_is_on_its_way():
+            """Between a fade's first and last step its row says it is on its way, whatever line
+            came since (a linger, a line that writes nothing); once it arrived, no more."""
+            probes = []  # (ms, element, moving)
+            for name, lines in lines_of.items():
+                for line in lines:
+                    note = re.match(r"fade \S+ to \S+, (?:arrived|cut short at) (\d+)\.(\d{3})s", line["note"])
+                    if not note:
+                        continue
+                    last = ns(*note.groups())
+                    if last - line["time"] >= 3 * MS:
+                        probes.append(((line["time"] + last) // 2 // MS, name, True))
+                    probes.append((last // MS + 1, name, False))
+            # A later fade's start ends the earlier's way: only probes no other fade covers.
+            spans = {name: [(l["time"], ns(*re.match(r"fade \S+ to \S+, (?:arrived|cut short at) (\d+)\.(\d{3})s",
+                                                       l["note"]).groups()))
+                            for l in lines if l["note"].startswith("fade ")] for name, lines in lines_of.items()}
+            probes = [(ms, name, moving) for ms, name, moving in probes
+                      if moving or not any(a <= ms * MS <= b for a, b in spans[name])]
+            assert len(probes) > 20, len(probes)
+            read = driver.execute_script("""
+                const out = {};
+                for (const [ms, name] of arguments[0]) {
+                  const scrubber = document.getElementById('scrubber');
+                  scrubber.value = String(ms);
+                  scrubber.dispatchEvent(new Event('input', {bubbles: true}));
+                  out[ms + ' ' + name] = document.querySelector('.row[data-element="' + name + '"]')
+                                             .classList.contains('moving');
+                }
+                return out;
+            """, [[ms, name] for ms, name, _ in probes])
+            wrong = [(ms, name, moving) for ms, name, moving in probes if read["%d %s" % (ms, name)] != moving]
+            assert not wrong, wrong[:10]
+
+        def drawn_only_while_its_menu_is_open():
+            opened = [e["time"] for e in events if e["text"] == "SitWaitMenu opens"]
+            closed = [e["time"] for e in events if e["text"] == "SitWaitMenu closes"]
+            assert opened and closed, "the example opens and closes the sit-and-wait menu"
+            moments = {opened[0] // MS - 500: "hidden", (opened[0] + closed[0]) // 2 // MS: "visible",
+                       closed[0] // MS + 500: "hidden"}
+            for ms, expected in moments.items():
+                driver.execute_script(SEEK_AND_READ, [ms])
+                for name in ("ButtonBar", "ButtonBackground", "TopCenterGroup"):
+                    seen = driver.execute_script(
+                        "return getComputedStyle(document.querySelector('.screen .shape[data-element=\"' + "
+                        "arguments[0] + '\"]')).visibility", name)
+                    want = "visible" if name == "TopCenterGroup" else expected
+                    assert seen == want, (ms, name, seen, want)
+
+        def the_meters_follow_the_scenario():
+            bars = {"health": "health", "oxygen": "oxygen", "boostpack": "fuel"}
+            probes = []  # (ms, bar, percent)
+            for event in events:
+                found = re.fullmatch(r"(health|oxygen|boostpack) (\d+(?:\.\d+)?)%", event["text"])
+                if found:
+                    probes.append((event["time"] // MS + 40, bars[found.group(1)], float(found.group(2))))
+            assert len(probes) >= 6, probes
+            for ms, bar, percent in probes:
+                driver.execute_script(SEEK_AND_READ, [ms])
+                width = driver.execute_script(
+                    "const m = document.querySelector('.meter.' + arguments[0]);"
+                    "return m.querySelector('i').getBoundingClientRect().width / m.clientWidth * 100", bar)
+                assert abs(width - percent) < 1.5, (ms, bar, width, percent)
+
         def nothing_outside_the_page():
             assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
             by_page, outside = set(), set()
@@ -484,15 +591,48 @@ def main():
             finally:
                 driver.get(url)
 
+        def a_long_play_fits_and_its_marks_are_reached():
+            """Half an hour of play: at a laptop's size nothing needs scrolling, with a report box
+            up and with many rules holding one element; the track stays where it is as the clock
+            grows; the crowded marks are merged, each reached by Tab."""
+            long_lines, long_events, long_end = parse_timeline(Path(args.long_timeline).read_text(encoding="utf-8"))
+            box = next(e["time"] for e in long_events if e["kind"] == "box")
+            driver.get(Path(args.long_page).resolve().as_uri())
+            try:
+                driver.set_window_size(*LAPTOP)
+                tracks = []
+                for moment in (0, box // MS + 100, 905_000, 999_000, 1_003_000, long_end // MS - 10):
+                    driver.execute_script(SEEK_AND_READ, [moment])
+                    fits_at(moment)
+                    tracks.append(driver.execute_script(
+                        "const r = document.getElementById('scrubber').getBoundingClientRect(); return [r.left, r.width]"))
+                assert all(track == tracks[0] for track in tracks), tracks
+                # The report box is up a while, in one line, and gone after.
+                driver.execute_script(SEEK_AND_READ, [box // MS + 100])
+                other = driver.execute_script("const p = document.getElementById('last-other');"
+                                              "return [p.hidden, p.getBoundingClientRect().height, p.textContent]")
+                assert not other[0] and other[1] < 40 and "error when loading variables" in other[2], other
+                driver.execute_script(SEEK_AND_READ, [box // MS + 60_000])
+                assert driver.execute_script("return document.getElementById('last-other').hidden")
+                marks_are_reachable(long_events, long_end)
+            finally:
+                driver.get(url)
+
         checks.run("the page shows the timeline's elements", the_elements_are_the_timelines)
         checks.run("it fits a laptop's screen", it_fits_a_laptop_screen)
         checks.run("each element's settled opacity is the timeline's", settled_levels_are_the_timelines)
         checks.run("each write is a step, held until the next", each_write_is_a_step)
         checks.run("each element's state and cause are the timeline's", the_causes_are_the_timelines)
-        checks.run("the arrows step from event to event", the_arrows_step_from_event_to_event)
+        checks.run("the arrows step from mark to mark", the_arrows_step_from_mark_to_mark)
+        checks.run("Tab reaches every mark, Enter goes there", lambda: marks_are_reachable(events, end))
+        checks.run("a fade under way is said to be on its way", a_fade_under_way_is_on_its_way)
+        checks.run("an element is drawn only while its menu is open", drawn_only_while_its_menu_is_open)
+        checks.run("the meters follow the scenario's values", the_meters_follow_the_scenario)
         checks.run("space plays and pauses at each speed", space_plays_and_pauses_at_each_speed)
         checks.run("it asks for nothing outside the page", nothing_outside_the_page)
         checks.run("nothing on the console", nothing_on_the_console)
+        if args.long_page:
+            checks.run("a long play fits a laptop's screen, its marks reached", a_long_play_fits_and_its_marks_are_reached)
         if args.named_folder:
             checks.run("names beyond ASCII are shown as they are", names_beyond_ascii_are_shown_as_they_are)
 

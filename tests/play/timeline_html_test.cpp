@@ -77,6 +77,24 @@ TEST(TimelineHtml, KeepsEveryWriteToItsLastDigitAndTheChangesAsTheTextSaysThem) 
             std::string::npos)
       << data;
   EXPECT_NE(data.find("\"end\":12000000000"), std::string::npos);
+}
+
+// The meters as the game held them and the buttons' menu as it opened and
+// closed: what the page draws beside the writes.
+TEST(TimelineHtml, CarriesTheMetersAndWhenEachMenuIsOpen) {
+  Timeline timeline = FadingTimeline();
+  timeline.meters = {{0, 100, 100, 100, -1}, {11 * S, 30.5f, 100, 12, 20}};
+  timeline.lanes[9].menuOpenAtStart = false;
+  timeline.lanes[9].menu = {{10 * S, true}, {11 * S, false}};
+  const std::string data = Data(RenderTimelineHtml(timeline));
+  EXPECT_NE(data.find("\"meters\":[[0,100,100,100,-1],[11000000000,30.5,100,12,20]]"), std::string::npos)
+      << data;
+  EXPECT_NE(
+      data.find(
+          "{\"name\":\"ButtonBar\",\"initial\":1,\"initialWord\":\"shown (1)\",\"menuName\":\"SitWaitMenu\","
+          "\"menuOpen\":false,\"menu\":[[10000000000,true],[11000000000,false]],"),
+      std::string::npos)
+      << data;
   EXPECT_NE(data.find("{\"time\":11000000000,\"line\":2,\"text\":\"combat on\"}"), std::string::npos);
 }
 
@@ -112,7 +130,7 @@ TEST(TimelineHtml, IsTheSameEveryTimeAndPlaysAnEmptyTimeline) {
   EXPECT_EQ(RenderTimelineHtml(timeline), RenderTimelineHtml(timeline));
   const std::string empty = Data(RenderTimelineHtml(Timeline{}));
   EXPECT_NE(empty.find("\"end\":0,"), std::string::npos);
-  EXPECT_NE(empty.find("\"events\":[],\n\"boxes\":[],\n\"sounds\":[],\n\"gameEnded\":null}"),
+  EXPECT_NE(empty.find("\"events\":[],\n\"boxes\":[],\n\"sounds\":[],\n\"meters\":[],\n\"gameEnded\":null}"),
             std::string::npos)
       << empty;
 }

@@ -22,8 +22,8 @@ namespace {
 //   ButtonBackground         the sit-and-wait menu's panel, bottom centre
 //   ButtonBar                that menu's buttons, on its panel
 // Roughly where the game draws them: enough to see which part of the HUD moves.
-// Each is drawn at its alpha alone; in the game the sit-and-wait menu's two
-// are seen only while that menu is open.
+// Each is drawn at its alpha while its menu is open (the sit-and-wait menu's
+// two only while that menu is).
 struct Placement {
   double left, top, width, height;
   const char* shape;  // the style that draws it
@@ -63,10 +63,13 @@ Placement PlacementOf(HudElement element) {
 // What each shape holds inside, so that it reads as that part of the HUD.
 const char* ShapeMarkup(std::string_view shape) {
   if (shape == "compass") return "<i>W</i><i>NW</i><b>N</b><i>NE</i><i>E</i>";
-  if (shape == "vitals") return "<span class=\"meter health\"></span><span class=\"meter oxygen\"></span>";
+  // The meters show the values the page gives them (showMeters), full at first.
+  if (shape == "vitals")
+    return "<span class=\"meter health\" title=\"health\"><i></i></span>"
+           "<span class=\"meter oxygen\" title=\"oxygen\"><i></i></span>";
   if (shape == "meters")
-    return "<span class=\"ammo\">30 | 120</span><span class=\"meter fuel\"></span>"
-           "<span class=\"meter heat\"></span>";
+    return "<span class=\"ammo\">30 | 120</span><span class=\"meter fuel\" title=\"boost pack\"><i></i></span>"
+           "<span class=\"meter boost\" title=\"vehicle boost\"><i></i></span>";
   if (shape == "prompt") return "<kbd>E</kbd> Activate";
   if (shape == "enemy") return "<span class=\"meter foe\"></span>";
   if (shape == "icons") return "<span></span><span></span><span></span>";
@@ -92,11 +95,12 @@ const char* const HudDrawingStyle = R"css(
   justify-content:space-around;font-size:12px}
 .compass b{color:#ffcf4a}
 .vitals,.meters{flex-direction:column;align-items:stretch;justify-content:flex-end;padding:6%}
-.meter{display:block;height:18%;border:1px solid rgba(0,0,0,.6);border-radius:3px}
-.health{background:linear-gradient(90deg,#d8413a 72%,rgba(0,0,0,.35) 72%)}
-.oxygen{background:linear-gradient(90deg,#47a7e6 88%,rgba(0,0,0,.35) 88%)}
-.fuel{background:linear-gradient(90deg,#e8b03a 60%,rgba(0,0,0,.35) 60%)}
-.heat{background:linear-gradient(90deg,#e0e0e0 35%,rgba(0,0,0,.35) 35%)}
+.meter{display:block;height:18%;border:1px solid rgba(0,0,0,.6);border-radius:3px;background:rgba(0,0,0,.35)}
+.meter>i{display:block;height:100%;width:100%}
+.health>i{background:#d8413a}
+.oxygen>i{background:#47a7e6}
+.fuel>i{background:#e8b03a}
+.boost>i{background:#e0e0e0}
 .foe{height:60%;width:100%;background:linear-gradient(90deg,#c0262d 55%,rgba(0,0,0,.45) 55%)}
 .ammo{text-align:right;font-size:18px}
 .crosshair::before,.crosshair::after{content:"";position:absolute;background:#fff;box-shadow:0 0 2px #000}
@@ -118,11 +122,15 @@ const char* const HudDrawingStyle = R"css(
 .bar{display:block;height:3px;background:#2e8b57;margin-top:2px;border-radius:2px}
 .word{font-weight:600}
 .why{grid-column:1/-1}
+.what,.why{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 .cause{color:#d6d29a}
 .since,.note{color:#a9aca8;font-variant-numeric:tabular-nums}
 .note:not(:empty)::before{content:"\00b7  "}
 .row.moving .word::after{content:" (on its way)";font-weight:400;color:#a9aca8}
 .row.hand .word{color:#f0b44a}
+.slot.closed{border-color:rgba(255,255,255,.12)}
+.slot.closed>.shape{visibility:hidden}
+.row.closed .name{color:#a9aca8}
 )css";
 
 const char* const HudDrawingScript = R"js(
@@ -149,12 +157,28 @@ const HudDrawing = (() => {
     set('cause', change && change.cause ? '(' + change.cause + ')' : '');
     set('note', change ? change.note : '');
     set('since', change ? 'since ' + formatTime(change.time) : '');
+    // A line cut to the width of the panel keeps its whole text for the pointer.
+    for (const part of row.querySelectorAll('.what,.why')) part.title = part.textContent;
     row.classList.toggle('hand', change !== null && change.byHand);
   }
+  // `change`: the element's last change that writes, a fade under way until its last step.
   function showMoving(row, change, now) {
     row.classList.toggle('moving', change !== null && change.kind === 'fade' && now < change.lastStep);
   }
-  return {formatTime, showAlpha, showChange, showMoving};
+  // The game shows an element only while its menu is open.
+  function showMenu(slot, row, open) {
+    slot.classList.toggle('closed', !open);
+    row.classList.toggle('closed', !open);
+  }
+  // Percentages; a vehicle's boost negative or null: none (out of a vehicle, or no value).
+  function showMeters(screen, health, oxygen, boostPack, vehicleBoost) {
+    const values = {health, oxygen, fuel: boostPack, boost: vehicleBoost};
+    for (const [name, value] of Object.entries(values)) {
+      const fill = screen.querySelector('.meter.' + name + '>i');
+      fill.style.width = (value === null || value < 0 ? 0 : Math.min(100, value)) + '%';
+    }
+  }
+  return {formatTime, showAlpha, showChange, showMoving, showMenu, showMeters};
 })();
 )js";
 
@@ -192,7 +216,7 @@ std::string ElementRowsMarkup() {
            MarkupEscape(info.name) + ", " + MarkupEscape(where) + "\"><span class=\"name\">" +
            MarkupEscape(info.name) + "</span>";
     out += "<span class=\"alpha\"> <span class=\"bar\"></span></span>";
-    out += "<span><span class=\"word\"></span> <span class=\"state\"></span></span>";
+    out += "<span class=\"what\"><span class=\"word\"></span> <span class=\"state\"></span></span>";
     out +=
         "<span class=\"why\"><span class=\"cause\"></span> <span class=\"since\"></span> <span "
         "class=\"note\"></span></span></li>\n";

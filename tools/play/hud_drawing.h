@@ -16,9 +16,11 @@ namespace Orlendi::Play {
 extern const char* const HudDrawingStyle;
 // The script that shows an element, on its shape and in its row, at an alpha
 // and with a change (AddChangeJson's object): HudDrawing.showAlpha(shape,
-// row, alpha), HudDrawing.showChange(row, change, initialWord) and
-// HudDrawing.showMoving(row, change, now); HudDrawing.formatTime(ns) as the
-// timeline writes a time.
+// row, alpha), HudDrawing.showChange(row, change, initialWord),
+// HudDrawing.showMoving(row, lastWritingChange, now) and
+// HudDrawing.showMenu(slot, row, open); the meters, HudDrawing.showMeters(
+// screen, health, oxygen, boostPack, vehicleBoost); HudDrawing.formatTime(ns)
+// as the timeline writes a time.
 extern const char* const HudDrawingScript;
 
 // The screen (id "screen"), each shape (class "shape", data-element its name)

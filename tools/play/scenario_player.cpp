@@ -589,6 +589,8 @@ class LivePlay::Player {
     if (next.kind == HoldKind::AllShown) return AllShownText(next.allShown);
     if (next.kind == HoldKind::Linger)
       return "lingers " + Duration(MotionOfElement(element).lingerMs) + " after " + lane.lastRulesEnded;
+    // The first pass that decides, whatever came before it (a menu that hid everything meanwhile).
+    if (!lane.decided) return "the start-up wait is over: the rules apply";
     switch (before.kind) {
       case HoldKind::Start:
         return "the start-up wait is over: the rules apply";
@@ -637,6 +639,7 @@ class LivePlay::Player {
                            next.kind == HoldKind::Hand,
                            next.WantsShown()};
     lane.hold = std::move(next);
+    lane.decided = true;
   }
 
   // A change that brought no write of its own is a line that writes nothing.
@@ -779,6 +782,27 @@ class LivePlay::Player {
     }
   }
 
+  // What the page draws beside the plugin's writes: the meters as the game
+  // holds them, and whether each element's menu is open, at each change.
+  void NoteMetersAndMenus(std::int64_t now) {
+    MeterReading reading;
+    reading.time = now;
+    reading.health = state_.Meter(PlayerMeter::Health);
+    reading.oxygen = state_.Meter(PlayerMeter::Oxygen);
+    reading.boostPack = state_.Meter(PlayerMeter::BoostPack);
+    if (state_.Flag(PlayerFlag::LandVehicle) && !state_.vehicleBoostNone)
+      reading.vehicleBoost = state_.Meter(PlayerMeter::VehicleBoost);
+    if (timeline_.meters.empty() || !(timeline_.meters.back() == reading))
+      timeline_.meters.push_back(reading);
+    for (int element = 0; element < ElementCount; ++element) {
+      ElementLane& lane = timeline_.lanes[element];
+      const bool open = game_.ui().isOpen(HudElements[static_cast<std::size_t>(element)].menu);
+      if (now == 0 && lane.menu.empty()) lane.menuOpenAtStart = open;
+      const bool was = lane.menu.empty() ? lane.menuOpenAtStart : lane.menu.back().open;
+      if (open != was) lane.menu.push_back({now, open});
+    }
+  }
+
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
     reloadedNow_ = false;
@@ -824,6 +848,7 @@ class LivePlay::Player {
         reason = SoundReason(name);
       timeline_.sounds.push_back({now, name, std::move(reason)});
     }
+    NoteMetersAndMenus(now);
     const std::vector<Standin::TerminateRecord> ends = Standin::Terminations();
     if (!ends.empty() && !timeline_.gameEnded) timeline_.gameEnded = GameEnd{now, ends.front().exitCode};
   }
@@ -835,6 +860,7 @@ class LivePlay::Player {
     JudgedPass rulesPass;        // the pass that found the rules of its last rules hold
     std::string lastRulesEnded;  // those rules' words once they end: what a linger lingers after
     HoldKind beforeAllShown = HoldKind::Start;
+    bool decided = false;  // a pass of the plugin decided it
   };
 
   Scenario scenario_;

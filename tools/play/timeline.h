@@ -65,8 +65,17 @@ struct AlphaWrite {
   float alpha = 0.0f;
 };
 
+// Whether the element's menu is open from `time` on: the game shows an
+// element only while its menu is.
+struct MenuOpen {
+  std::int64_t time = 0;
+  bool open = true;
+};
+
 struct ElementLane {
   float initialAlpha = 1.0f;
+  bool menuOpenAtStart = true;
+  std::vector<MenuOpen> menu;   // each change of its menu's state
   ElementLevels initialLevels;  // the levels at the start, as the first line names them
   bool levelsKnown = true;
   std::vector<AlphaChange> changes;
@@ -95,6 +104,20 @@ struct PlayedSound {
   std::string why;  // e.g. "toggle key 0x24 held: the HUD goes back to the rules"
 };
 
+// The player's meters as the game holds them from `time` on, in percent; the
+// vehicle's boost negative when the game gives none, or out of a vehicle.
+struct MeterReading {
+  std::int64_t time = 0;
+  float health = 100.0f;
+  float oxygen = 100.0f;
+  float boostPack = 100.0f;
+  float vehicleBoost = -1.0f;
+  bool operator==(const MeterReading& other) const {
+    return health == other.health && oxygen == other.oxygen && boostPack == other.boostPack &&
+           vehicleBoost == other.vehicleBoost;
+  }
+};
+
 struct GameEnd {
   std::int64_t time = 0;
   unsigned exitCode = 0;
@@ -110,6 +133,7 @@ struct Timeline {
   std::vector<MarkedEvent> events;  // line 0: something the plugin did, e.g. a lookup of its game objects
   std::vector<ReportBox> boxes;
   std::vector<PlayedSound> sounds;
+  std::vector<MeterReading> meters;  // the first at 0, then each change
   std::optional<GameEnd> gameEnded;  // the plugin ended the game's process
   std::vector<std::string> notes;    // hints for the scenario's author
   std::int64_t end = 0;              // the time the play stopped

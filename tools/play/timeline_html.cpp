@@ -2,7 +2,9 @@
 // each element drawn where it stands in the game, at the alpha the DLL last
 // wrote; play, pause, three speeds and a scrubber with the events marked on
 // it; beside the screen the last event and, per element, the rules holding
-// and why it last changed, as the text timeline says them.
+// and why it last changed, as the text timeline says them. The meters show the
+// scenario's values, and an element is drawn only while its menu is open, as
+// in the game.
 //
 // One file with its style, script and data inline, and no address of any kind
 // in it, so it opens from a mail attachment or a bug report as it is. The data
@@ -130,7 +132,21 @@ std::string PlayData(const Timeline& timeline) {
     out += ',';
     AddKey(out, "initialWord");
     AddJsonString(out, InitialWord(lane));
-    out += ",\n";
+    out += ',';
+    AddKey(out, "menuName");
+    AddJsonString(out, HudElements[element].menu);
+    out += ',';
+    AddKey(out, "menuOpen");
+    out += lane.menuOpenAtStart ? "true" : "false";
+    out += ',';
+    AddKey(out, "menu");
+    out += '[';
+    for (std::size_t at = 0; at < lane.menu.size(); ++at) {
+      out += at == 0 ? "[" : ",[";
+      AddTime(out, lane.menu[at].time);
+      out += lane.menu[at].open ? ",true]" : ",false]";
+    }
+    out += "],\n";
     AddKey(out, "writes");
     out += '[';
     for (std::size_t at = 0; at < lane.writes.size(); ++at) {
@@ -203,6 +219,19 @@ std::string PlayData(const Timeline& timeline) {
     out += '}';
   }
   out += "],\n";
+  AddKey(out, "meters");
+  out += '[';
+  for (std::size_t at = 0; at < timeline.meters.size(); ++at) {
+    const MeterReading& reading = timeline.meters[at];
+    out += at == 0 ? "[" : ",[";
+    AddTime(out, reading.time);
+    for (const float value : {reading.health, reading.oxygen, reading.boostPack, reading.vehicleBoost}) {
+      out += ',';
+      AddAlpha(out, value);
+    }
+    out += ']';
+  }
+  out += "],\n";
   AddKey(out, "gameEnded");
   if (timeline.gameEnded) {
     out += '{';
@@ -233,21 +262,24 @@ button[aria-pressed=true]{background:#3e6fb0;border-color:#7aa7e0}
 button:focus-visible,input:focus-visible{outline:2px solid #ffcf4a;outline-offset:2px}
 #play{min-width:6.5em}
 .speeds{display:flex;gap:4px}
-.clock{font-variant-numeric:tabular-nums;font-size:15px;min-width:10.5em}
+.clock{font-variant-numeric:tabular-nums;font-size:15px;white-space:nowrap}
 .scrub{position:relative;flex:1 1 18rem;min-width:12rem;padding-top:12px}
 #scrubber{width:100%;margin:0;height:18px;-webkit-appearance:none;appearance:none;background:transparent}
 #scrubber::-webkit-slider-runnable-track{height:6px;background:#3b3f47;border-radius:3px}
 #scrubber::-webkit-slider-thumb{-webkit-appearance:none;width:14px;height:18px;margin-top:-6px;border-radius:3px;
   background:#e9e9e6;border:1px solid #111}
 .marks{position:absolute;left:7px;right:7px;top:0;height:12px}
-.mark{position:absolute;top:0;width:2px;height:10px;margin-left:-1px;background:#7aa7e0;cursor:pointer}
+.mark{position:absolute;top:0;width:3px;height:10px;margin-left:-1px;padding:0;border:0;border-radius:0;
+  background:#7aa7e0;cursor:pointer}
 .mark.sound{background:#c59be0;top:2px;height:8px}
 .mark.box{background:#e0664d}
+.mark:focus-visible{outline:2px solid #ffcf4a;outline-offset:1px}
 .keys,.title,.notes{margin:0;color:#a9aca8;font-size:12px;overflow-wrap:anywhere}
 .title b{color:#e9e9e6}
 .notes{color:#f0b44a}
 aside{display:flex;flex-direction:column;gap:6px;min-height:0;overflow:auto}
-.last{margin:0;padding:5px 8px;background:#1f2227;border-radius:4px}
+.last{margin:0;padding:5px 8px;background:#1f2227;border-radius:4px;white-space:nowrap;overflow:hidden;
+  text-overflow:ellipsis}
 .last .time{color:#a9aca8;font-variant-numeric:tabular-nums}
 @media (max-width:1000px){main{grid-template-columns:1fr;height:auto}.screen{width:100%}}
 )css";
@@ -258,10 +290,14 @@ constexpr const char* Script = R"js(
   const data = JSON.parse(document.getElementById('play-data').textContent);
   const byId = (id) => document.getElementById(id);
   const shapes = data.elements.map((e) => document.querySelector('.shape[data-element="' + e.name + '"]'));
+  const slots = shapes.map((shape) => shape.parentElement);
+  const screen = byId('screen');
   const rows = data.elements.map((e) => document.querySelector('.row[data-element="' + e.name + '"]'));
   const scrubber = byId('scrubber'), clock = byId('clock'), playButton = byId('play');
   const lastEvent = byId('last-event'), lastOther = byId('last-other');
   const NsPerMs = 1e6;
+  // A sound or a box stays in the last-event panel this long after it came.
+  const SoundShownNs = 3000 * NsPerMs, BoxShownNs = 10000 * NsPerMs;
 
   // The index of the last entry whose time is at or before t, or -1.
   function lastAtOrBefore(count, timeOf, t) {
@@ -277,10 +313,24 @@ constexpr const char* Script = R"js(
     const i = lastAtOrBefore(element.writes.length, (k) => element.writes[k][0], t);
     return i < 0 ? element.initial : element.writes[i][1];
   }
+  function menuOpenAt(element, t) {
+    const i = lastAtOrBefore(element.menu.length, (k) => element.menu[k][0], t);
+    return i < 0 ? element.menuOpen : element.menu[i][1];
+  }
   const formatTime = HudDrawing.formatTime;
 
-  // The scenario's events, one stop per time, for the arrow keys.
-  const stops = [...new Set(data.events.map((e) => e.time))].sort((a, b) => a - b);
+  // Each element's changes that write, for the fade under way whatever line is in force.
+  const moves = data.elements.map((e) => e.changes.map((c, i) => i).filter((i) => e.changes[i].kind === 'fade' ||
+                                                                               e.changes[i].kind === 'set'));
+
+  // Every mark of the scrubber, in time order: the events, the sounds, the boxes.
+  const markList = [
+    ...data.events.map((e) => ({time: e.time, kind: 'event', text: (e.line > 0 ? 'line ' + e.line + ': ' : '') + e.text})),
+    ...data.sounds.map((s) => ({time: s.time, kind: 'sound', text: 'sound ' + s.name})),
+    ...data.boxes.map((b) => ({time: b.time, kind: 'box', text: 'report box "' + b.caption + '"'})),
+  ].sort((a, b) => a.time - b.time);
+  // One stop per time, for the arrow keys.
+  const stops = [...new Set(markList.map((m) => m.time))];
 
   let now = 0, playing = false, speed = 1, lastStamp = null;
   const shownChange = data.elements.map(() => -2);
@@ -297,37 +347,44 @@ constexpr const char* Script = R"js(
   function renderElement(index) {
     const element = data.elements[index], row = rows[index];
     HudDrawing.showAlpha(shapes[index], row, writtenAt(element, now));
+    HudDrawing.showMenu(slots[index], row, menuOpenAt(element, now));
     const c = lastAtOrBefore(element.changes.length, (k) => element.changes[k].time, now);
-    const change = c < 0 ? null : element.changes[c];
-    HudDrawing.showMoving(row, change, now);
+    // The fade under way is the last change that writes, whatever line came since.
+    const m = lastAtOrBefore(moves[index].length, (k) => element.changes[moves[index][k]].time, now);
+    HudDrawing.showMoving(row, m < 0 ? null : element.changes[moves[index][m]], now);
     if (c === shownChange[index]) return;
     shownChange[index] = c;
-    HudDrawing.showChange(row, change, element.initialWord);
+    HudDrawing.showChange(row, c < 0 ? null : element.changes[c], element.initialWord);
   }
 
   function render() {
     data.elements.forEach((_, i) => renderElement(i));
+    const meters = lastAtOrBefore(data.meters.length, (k) => data.meters[k][0], now);
+    if (meters >= 0) HudDrawing.showMeters(screen, ...data.meters[meters].slice(1));
     clock.firstChild.nodeValue = formatTime(now);
     scrubber.value = String(Math.floor(now / NsPerMs));
     scrubber.setAttribute('aria-valuetext', formatTime(now));
     const event = describeEvents(now);
     lastEvent.querySelector('.time').textContent = event ? formatTime(event.time) : '';
     lastEvent.querySelector('.text').textContent = event ? event.text : 'none yet';
+    // A sound and a box for a while after they came; the game's end from then on.
     const others = [];
     const sound = lastAtOrBefore(data.sounds.length, (k) => data.sounds[k].time, now);
-    if (sound >= 0) {
+    if (sound >= 0 && now - data.sounds[sound].time < SoundShownNs) {
       const s = data.sounds[sound];
       others.push(formatTime(s.time) + ' sound ' + s.name + (s.why ? ' (' + s.why + ')' : ''));
     }
     const box = lastAtOrBefore(data.boxes.length, (k) => data.boxes[k].time, now);
-    if (box >= 0) {
+    if (box >= 0 && now - data.boxes[box].time < BoxShownNs) {
       const b = data.boxes[box];
-      others.push(formatTime(b.time) + ' report box "' + b.caption + '", ' + b.answer + ': ' + b.text);
+      const text = b.text.split('\n').map((line) => line.trim()).filter((line) => line).join(' ');
+      others.push(formatTime(b.time) + ' report box "' + b.caption + '", ' + b.answer + ': ' + text);
     }
     if (data.gameEnded && now >= data.gameEnded.time)
       others.push(formatTime(data.gameEnded.time) + ' the plugin ended the game (exit code ' +
                   data.gameEnded.exitCode + ')');
-    lastOther.textContent = others.join('\n');
+    lastOther.textContent = others.join(' \u00b7 ');
+    lastOther.title = lastOther.textContent;
     lastOther.hidden = others.length === 0;
   }
 
@@ -374,8 +431,8 @@ constexpr const char* Script = R"js(
   scrubber.addEventListener('input', () => seek(Number(scrubber.value) * NsPerMs));
 
   // Space plays and pauses, wherever the focus is (it never presses the
-  // focused button as well); the arrows step from event to event, Home and
-  // End go to the ends.
+  // focused button as well); the arrows step from mark to mark, Home and End
+  // go to the ends.
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === ' ') { if (!e.repeat) setPlaying(!playing); }
@@ -388,20 +445,38 @@ constexpr const char* Script = R"js(
   });
   document.addEventListener('keyup', (e) => { if (e.key === ' ') e.preventDefault(); });
 
-  // The events on the scrubber, each where its time lies on the track.
+  // The marks on the scrubber, each a button where its time lies on the
+  // track; marks that would share a pixel are one, its title listing them.
   const marks = byId('marks');
-  const addMark = (time, kind, title) => {
-    const mark = document.createElement('span');
-    mark.className = 'mark ' + kind;
-    mark.style.left = (data.end > 0 ? time / data.end * 100 : 0) + '%';
-    mark.title = formatTime(time) + '  ' + title;
-    mark.addEventListener('click', () => seek(time));
-    marks.appendChild(mark);
-  };
-  data.events.forEach((e) => addMark(e.time, 'event', (e.line > 0 ? 'line ' + e.line + ': ' : '') + e.text));
-  data.sounds.forEach((s) => addMark(s.time, 'sound', 'sound ' + s.name));
-  data.boxes.forEach((b) => addMark(b.time, 'box', 'report box "' + b.caption + '"'));
+  const MostListed = 12;
+  const rank = {event: 0, sound: 1, box: 2};
+  function placeMarks() {
+    const width = marks.clientWidth;
+    const groups = [];
+    for (const mark of markList) {
+      const x = data.end > 0 ? mark.time / data.end * width : 0;
+      const last = groups[groups.length - 1];
+      if (last && x - last.x < 1) last.marks.push(mark); else groups.push({x, marks: [mark]});
+    }
+    marks.replaceChildren(...groups.map((group) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      const kind = group.marks.reduce((k, m) => (rank[m.kind] > rank[k] ? m.kind : k), 'event');
+      button.className = 'mark ' + kind;
+      button.style.left = (width > 0 ? group.x / width * 100 : 0) + '%';
+      const lines = group.marks.slice(0, MostListed).map((m) => formatTime(m.time) + '  ' + m.text);
+      if (group.marks.length > MostListed) lines.push('and ' + (group.marks.length - MostListed) + ' more');
+      button.title = lines.join('\n');
+      button.setAttribute('aria-label', lines.join('; '));
+      button.addEventListener('click', () => seek(group.marks[0].time));
+      return button;
+    }));
+  }
+  placeMarks();
+  new ResizeObserver(placeMarks).observe(marks);
   byId('end').textContent = formatTime(data.end);
+  // The clock as wide as its longest time, so the track beside it never moves.
+  clock.parentElement.style.width = (2 * formatTime(data.end).length + 3) + 'ch';
   seek(0);
 })();
 )js";
@@ -430,16 +505,17 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
   out +=
       "<div class=\"clock\" aria-live=\"off\"><span id=\"clock\">0.000s</span> / <span "
       "id=\"end\"></span></div>\n";
-  out += "<div class=\"scrub\"><div class=\"marks\" id=\"marks\"></div>";
+  // The marks after the track: Tab goes from the track to its marks.
   out +=
-      "<input id=\"scrubber\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" aria-label=\"Time of "
-      "play\"></div>\n";
+      "<div class=\"scrub\"><input id=\"scrubber\" type=\"range\" min=\"0\" max=\"0\" step=\"1\" value=\"0\" "
+      "aria-label=\"Time of play\"><div class=\"marks\" id=\"marks\" role=\"group\" aria-label=\"Marks\"></div></div>\n";
   out +=
-      "</div>\n<p class=\"keys\">Space plays and pauses; &larr; and &rarr; step from event to event; Home "
-      "and "
-      "End go to the start and the end. Marks: blue the scenario's events, violet sounds, red report boxes. "
-      "Each element's opacity is the alpha the plugin last wrote.</p>\n";
+      "</div>\n<p class=\"keys\">Space plays and pauses; &larr; and &rarr; step from mark to mark; Home and "
+      "End go to the start and the end; Tab reaches each mark, Enter goes there. Marks: blue the scenario's "
+      "events, violet sounds, red report boxes. Each element's opacity is the alpha the plugin last wrote, "
+      "drawn while its menu is open; its line in orange: set by hand with the toggle key.</p>\n";
   out += "<p class=\"title\"><b>Orlendi preview</b> of " + MarkupEscape(timeline.title);
+  if (!timeline.plugin.empty()) out += " with " + MarkupEscape(timeline.plugin);
   if (!timeline.gameFolder.empty()) {
     std::string files;
     for (const std::string& file : timeline.iniFiles) files += (files.empty() ? "" : ", ") + file;
@@ -447,13 +523,15 @@ std::string RenderTimelineHtml(const Timeline& timeline) {
            " (settings: " + MarkupEscape(files.empty() ? "none, the built-in defaults" : files) + ")";
   }
   out += "</p>\n";
+  if (!timeline.recordsProblem.empty())
+    out += "<p class=\"notes\">Causes not shown: " + MarkupEscape(timeline.recordsProblem) + ".</p>\n";
   for (const std::string& note : timeline.notes)
     out += "<p class=\"notes\">Note: " + MarkupEscape(note) + "</p>\n";
   out += "</section>\n<aside aria-label=\"What happened\">\n";
   out +=
       "<p class=\"last\" id=\"last-event\">Last event: <span class=\"time\"></span> <span "
       "class=\"text\"></span></p>\n";
-  out += "<p class=\"last\" id=\"last-other\" hidden style=\"white-space:pre-line\"></p>\n";
+  out += "<p class=\"last\" id=\"last-other\" hidden></p>\n";
   out += ElementRowsMarkup();
 
   out += "</aside>\n</main>\n";
