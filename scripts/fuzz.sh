@@ -29,7 +29,7 @@ declare -A sources=(
   [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp src/config/menu_name_table.cpp tools/check/closest_name.cpp"
   [check]="fuzz/check_fuzz.cpp $judging $settings $native"
   [motion]="fuzz/motion_fuzz.cpp $settings $native"
-  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp src/config/settings_table.cpp src/config/ini_values.cpp"
+  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp src/visibility/rule_texts.cpp src/config/settings_table.cpp src/config/ini_values.cpp"
 )
 targets=(ini_values ini_scan scenario check motion rules)
 

@@ -319,7 +319,8 @@ std::int32_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen)
 }
 
 // The words for a rule, for whoever explains the plugin: while it holds
-// ("combat", "health at or below 30%") and when it stops ("combat ended").
+// ("combat", "health at or below 30%") and when it stops ("combat ended")
+// (rule_texts.cpp, which only the tools link).
 // `settings` is the element's own record (for its thresholds and menus),
 // `outcome` the judging that found it holds (for the changes that revealed).
 std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& settings,

@@ -787,11 +787,11 @@ class LivePlay::Player {
   void NoteMetersAndMenus(std::int64_t now) {
     MeterReading reading;
     reading.time = now;
-    reading.health = state_.Meter(PlayerMeter::Health);
-    reading.oxygen = state_.Meter(PlayerMeter::Oxygen);
-    reading.boostPack = state_.Meter(PlayerMeter::BoostPack);
-    if (state_.Flag(PlayerFlag::LandVehicle) && !state_.vehicleBoostNone)
-      reading.vehicleBoost = state_.Meter(PlayerMeter::VehicleBoost);
+    reading.health = state_.Value(GameValue::Health);
+    reading.oxygen = state_.Value(GameValue::Oxygen);
+    reading.boostPack = state_.Value(GameValue::BoostPack);
+    if (state_.On(GameValue::InLandVehicle) && !state_.none[IndexOf(GameValue::VehicleBoost)])
+      reading.vehicleBoost = state_.Value(GameValue::VehicleBoost);
     if (timeline_.meters.empty() || !(timeline_.meters.back() == reading))
       timeline_.meters.push_back(reading);
     for (int element = 0; element < ElementCount; ++element) {
