@@ -27,23 +27,9 @@ void Number(std::string& out, double value) {
   out += text;
 }
 
-// A value of the game the rules read (host/game_values.h), as the game's
-// state the desk player keeps holds it: a flag 1 or 0, a number as it is, no
-// vehicle boost from the game -1. The one place that joins the declaration
-// to that state, by the scenario's words both go by.
-double ValueInState(const GameValueInfo& value, const GameState& game) {
-  const std::string_view word = value.word;
-  for (int flag = 0; flag < PlayerFlagCount; ++flag)
-    if (FlagWord(static_cast<PlayerFlag>(flag)) == word)
-      return game.flags[static_cast<std::size_t>(flag)] ? 1.0 : 0.0;
-  for (int meter = 0; meter < PlayerMeterCount; ++meter) {
-    if (MeterWord(static_cast<PlayerMeter>(meter)) != word) continue;
-    if (value.noneWord != nullptr && static_cast<PlayerMeter>(meter) == PlayerMeter::VehicleBoost &&
-        game.vehicleBoostNone)
-      return -1.0;
-    return game.meters[static_cast<std::size_t>(meter)];
-  }
-  return game.gunState;
+// What a value's control shows: its value in the game's state, -1 for none.
+double ControlValue(const GameState& game, const GameValueInfo& value) {
+  return game.none[IndexOf(value.value)] ? -1.0 : static_cast<double>(game.Value(value.value));
 }
 
 const char* KindName(ValueKind kind) {
@@ -82,9 +68,10 @@ void AddControlTables(std::string& out) {
   out += "],";
   Key(out, "values");
   out += '[';
-  for (std::size_t at = 0; at < GameValueCount; ++at) {
-    const GameValueInfo& value = GameValues[at];
-    if (at > 0) out += ',';
+  bool first = true;
+  for (const GameValueInfo& value : GameValues) {
+    if (!first) out += ',';
+    first = false;
     out += "{\"word\":";
     AddJsonString(out, value.word);
     out += ",\"kind\":";
@@ -107,7 +94,7 @@ void AddControlTables(std::string& out) {
   // The keys the player presses: every key code and key list of [Global].
   Key(out, "keys");
   out += '[';
-  bool first = true;
+  first = true;
   for (const SettingKey* row : ListedSettingKeys(SettingScope::Global)) {
     if (row->kind != SettingKind::KeyCode && row->kind != SettingKind::KeyCodeList) continue;
     if (!first) out += ',';
@@ -162,11 +149,13 @@ void AddControlTables(std::string& out) {
 
 void AddControlValues(std::string& out, const GameState& game) {
   out += "{\"values\":{";
-  for (std::size_t at = 0; at < GameValueCount; ++at) {
-    if (at > 0) out += ',';
-    AddJsonString(out, GameValues[at].word);
+  bool first = true;
+  for (const GameValueInfo& value : GameValues) {
+    if (!first) out += ',';
+    first = false;
+    AddJsonString(out, value.word);
     out += ':';
-    Number(out, ValueInState(GameValues[at], game));
+    Number(out, ControlValue(game, value));
   }
   out += "},\"menus\":[";
   for (std::size_t at = 0; at < game.openMenus.size(); ++at) {
