@@ -492,7 +492,8 @@
     const bytes = new Uint8Array(await chosen.arrayBuffer());
     const lower = chosen.name.toLowerCase();
     if (!lower.endsWith('.ini') && !lower.endsWith('.ini.txt')) {
-      if (await startGame(bytes, chosen.name)) tabs.game.click();
+      await startGame(bytes, chosen.name);
+      tabs.game.click();  // where the game goes on, or where it says why the scenario does not play
       return;
     }
     const baseName = lower.startsWith('orlendicustom') ? 'OrlendiCustom' : lower.startsWith('orlendi') ? 'Orlendi'
