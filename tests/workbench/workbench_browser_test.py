@@ -226,6 +226,10 @@ def main():
                                  else abs(preview.ns(*since.groups()) - line["time"]) <= FRAME)
                     expected = {"word": line["word"], "state": "at the start" if line is lines[0] else line["state"],
                                 "cause": "(" + line["cause"] + ")" if line["cause"] else ""}
+                    # A fade over by then has its note: the same levels, arrived at the same moment.
+                    arrived = re.search(r"arrived (\d+)\.(\d{3})s$", line["note"])
+                    if arrived and preview.ns(*arrived.groups()) <= at:
+                        expected["note"] = line["note"]
                     if not same_time or any(row[key] != value for key, value in expected.items()):
                         wrong.append((done, shown["clock"], name, row, line))
                     alpha = preview.rendered(preview.written_at(data[name], at))
