@@ -482,9 +482,10 @@ std::string Difference(const CallLog& plugin, const CallLog& bare) {
 // --- a reload's file calls: the plugin's, and the ones its reads need ---
 
 // A file's existence test, the list of its sections or of a section's keys,
-// whether a section holds entries, or the read of one key.
+// whether a section holds entries, the read of one key; and, while the folder
+// is watched, a file's stamp (its size and time) and whether it can be opened.
 struct FileCall {
-  enum Kind { Exists, Sections, Keys, Entries, Read } kind = Exists;
+  enum Kind { Exists, Sections, Keys, Entries, Read, Stamp, Open } kind = Exists;
   std::string path, section, key;
   auto operator<=>(const FileCall&) const = default;
 };
@@ -493,6 +494,8 @@ std::vector<FileCall> recordedFileCalls;
 decltype(&GetPrivateProfileStringA) realProfileReader = nullptr;
 decltype(&GetFileAttributesA) realAttributes = nullptr;
 decltype(&GetPrivateProfileSectionA) realSectionReader = nullptr;
+decltype(&GetFileAttributesExA) realStamp = nullptr;
+decltype(&CreateFileA) realOpen = nullptr;
 
 DWORD WINAPI RecordingProfileReader(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
                                     LPCSTR path) {
@@ -508,6 +511,17 @@ DWORD WINAPI RecordingSectionReader(LPCSTR section, LPSTR buffer, DWORD size, LP
   return realSectionReader(section, buffer, size, path);
 }
 
+BOOL WINAPI RecordingStamp(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+  recordedFileCalls.push_back({FileCall::Stamp, path, "", ""});
+  return realStamp(path, level, data);
+}
+
+HANDLE WINAPI RecordingOpen(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                            DWORD disposition, DWORD flags, HANDLE model) {
+  recordedFileCalls.push_back({FileCall::Open, path, "", ""});
+  return realOpen(path, access, share, security, disposition, flags, model);
+}
+
 DWORD WINAPI RecordingAttributes(LPCSTR path) {
   recordedFileCalls.push_back({FileCall::Exists, path, "", ""});
   return realAttributes(path);
@@ -515,22 +529,30 @@ DWORD WINAPI RecordingAttributes(LPCSTR path) {
 
 // The file calls the plugin makes while `reload` runs, through its imports.
 std::vector<FileCall> PluginFileCalls(HMODULE plugin, const std::function<void()>& reload) {
+  const struct {
+    const char* name;
+    const void* recording;
+    void* real;
+  } imports[] = {
+      {"GetPrivateProfileStringA", reinterpret_cast<const void*>(&RecordingProfileReader),
+       &realProfileReader},
+      {"GetPrivateProfileSectionA", reinterpret_cast<const void*>(&RecordingSectionReader),
+       &realSectionReader},
+      {"GetFileAttributesA", reinterpret_cast<const void*>(&RecordingAttributes), &realAttributes},
+      {"GetFileAttributesExA", reinterpret_cast<const void*>(&RecordingStamp), &realStamp},
+      {"CreateFileA", reinterpret_cast<const void*>(&RecordingOpen), &realOpen},
+  };
   recordedFileCalls.clear();
-  realProfileReader = reinterpret_cast<decltype(realProfileReader)>(
-      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
-                          reinterpret_cast<const void*>(&RecordingProfileReader)));
-  realAttributes = reinterpret_cast<decltype(realAttributes)>(Standin::SwapImport(
-      plugin, "kernel32.dll", "GetFileAttributesA", reinterpret_cast<const void*>(&RecordingAttributes)));
-  realSectionReader = reinterpret_cast<decltype(realSectionReader)>(
-      Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
-                          reinterpret_cast<const void*>(&RecordingSectionReader)));
+  for (const auto& import : imports) {
+    const void* real = Standin::SwapImport(plugin, "kernel32.dll", import.name, import.recording);
+    std::memcpy(import.real, &real, sizeof(real));
+  }
   reload();
-  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileSectionA",
-                      reinterpret_cast<const void*>(realSectionReader));
-  Standin::SwapImport(plugin, "kernel32.dll", "GetPrivateProfileStringA",
-                      reinterpret_cast<const void*>(realProfileReader));
-  Standin::SwapImport(plugin, "kernel32.dll", "GetFileAttributesA",
-                      reinterpret_cast<const void*>(realAttributes));
+  for (const auto& import : imports) {
+    const void* real = nullptr;
+    std::memcpy(&real, import.real, sizeof(real));
+    Standin::SwapImport(plugin, "kernel32.dll", import.name, real);
+  }
   return std::exchange(recordedFileCalls, {});
 }
 
@@ -552,10 +574,25 @@ std::vector<std::string> ListedNames(const char* section, const std::string& pat
 // none, whether it holds entries: the reader lists no key when the first has
 // no name), and the read of each key of the settings table found there.
 // Resolved from the files with the profile reader itself, before the rounds.
-std::vector<FileCall> NeededFileCalls() {
+// While the folder is watched, each file is also stamped before and after the
+// reads and tried for opening, so that a file written or locked meanwhile is
+// read again.
+std::string IniPath(std::string_view baseName) {
+  return std::string(Orlendi::PluginIniFolder) + std::string(baseName) + ".ini";
+}
+constexpr std::string_view IniBaseNames[] = {Orlendi::DefaultIniBaseName, Orlendi::CustomIniBaseName};
+
+std::vector<FileCall> NeededFileCalls(bool watched) {
   std::vector<FileCall> calls;
-  for (const std::string_view baseName : {Orlendi::DefaultIniBaseName, Orlendi::CustomIniBaseName}) {
-    const std::string path = std::string(Orlendi::PluginIniFolder) + std::string(baseName) + ".ini";
+  for (const std::string_view baseName : IniBaseNames) {
+    if (watched) {
+      calls.push_back({FileCall::Stamp, IniPath(baseName), "", ""});
+      calls.push_back({FileCall::Stamp, IniPath(baseName), "", ""});
+      calls.push_back({FileCall::Open, IniPath(baseName), "", ""});
+    }
+  }
+  for (const std::string_view baseName : IniBaseNames) {
+    const std::string path = IniPath(baseName);
     calls.push_back({FileCall::Exists, path, "", ""});
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     calls.push_back({FileCall::Sections, path, "", ""});
@@ -598,6 +635,18 @@ void MakeFileCalls(const std::vector<FileCall>& calls) {
         GetPrivateProfileStringA(call.section.c_str(), call.key.c_str(), "", valueBuffer, sizeof(valueBuffer),
                                  call.path.c_str());
         break;
+      case FileCall::Stamp: {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        GetFileAttributesExA(call.path.c_str(), GetFileExInfoStandard, &data);
+        break;
+      }
+      case FileCall::Open: {
+        const HANDLE file = CreateFileA(call.path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        break;
+      }
     }
   }
 }
@@ -608,9 +657,10 @@ std::string FileCallDifference(std::vector<FileCall> plugin, std::vector<FileCal
   std::sort(needed.begin(), needed.end());
   if (plugin == needed) return {};
   std::string text;
-  const char* kinds[] = {"existence tests", "section lists", "key lists", "entry tests", "reads"};
-  for (const FileCall::Kind kind :
-       {FileCall::Exists, FileCall::Sections, FileCall::Keys, FileCall::Entries, FileCall::Read}) {
+  const char* kinds[] = {"existence tests", "section lists", "key lists", "entry tests",
+                         "reads",           "stamps",        "opens"};
+  for (const FileCall::Kind kind : {FileCall::Exists, FileCall::Sections, FileCall::Keys, FileCall::Entries,
+                                    FileCall::Read, FileCall::Stamp, FileCall::Open}) {
     const auto count = [kind](const std::vector<FileCall>& calls) {
       return std::count_if(calls.begin(), calls.end(),
                            [kind](const FileCall& call) { return call.kind == kind; });
@@ -718,7 +768,7 @@ int main(int argc, char** argv) {
   Standin::Ui& ui = game.ui();
   ui.setDetailedLog(false);
   Standin::SetPlayerQueryLogKept(false);
-  game.player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   game.menuTrackingCall();
   game.advancePastHoldOff();
 
@@ -787,11 +837,16 @@ int main(int argc, char** argv) {
     game.saveLoad();
     Standin::WaitForSettingsReader();
   };
+  // A first reload: the reader watches the folder from then on when the
+  // settings say bReloadOnFileChange (the shipped file does).
   game.removeIni("OrlendiCustom");
+  reloadOnce();
   const std::size_t shippedAloneCalls = PluginFileCalls(game.module(), reloadOnce).size();
   game.writeIni("OrlendiCustom", reloadIni);
   const std::vector<FileCall> reloadCalls = PluginFileCalls(game.module(), reloadOnce);
-  const std::vector<FileCall> neededCalls = NeededFileCalls();
+  Orlendi::SettingsRecords reloaded;
+  Orlendi::BuildSettings(reloaded);
+  const std::vector<FileCall> neededCalls = NeededFileCalls(reloaded.global.bReloadOnFileChange);
 
   Line throttled{"throttled player update"};
   Line evaluationOff{"evaluation pass, fades off"};
@@ -901,7 +956,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= 7; ++k) {
       hideAllAtOnce();  // every fade of the last k ended, every alpha at rest
       const float lowHealth = 95.0f - 10.0f * static_cast<float>(k);
-      game.setHealthPercent(lowHealth);
+      Standin::SetGameValue(Orlendi::GameValue::Health, lowHealth);
       game.playerUpdates(4);  // the k fades begin
       PassCalls calls = ResolvePassCalls();
       for (std::size_t element : ApplyOrder) {
@@ -911,7 +966,7 @@ int main(int argc, char** argv) {
       const auto turnHealth = [&](int pair) {
         if (pair % 100 != 99) return;
         low = !low;
-        game.setHealthPercent(low ? lowHealth : 100.0f);
+        Standin::SetGameValue(Orlendi::GameValue::Health, low ? lowHealth : 100.0f);
       };
       const std::string at = std::to_string(k) + " fades running";
       check(
@@ -936,7 +991,7 @@ int main(int argc, char** argv) {
     // Per running fade and update: a pair is two updates.
     Add(fadeStep, {Slope(pluginPairNs) / 2.0, pluginAllocations}, {Slope(barePairNs) / 2.0, 0.0});
     hideAllAtOnce();
-    game.setHealthPercent(100.0f);
+    Standin::SetGameValue(Orlendi::GameValue::Health, 100.0f);
 
     // Menu tracking: the 63 menu queries of a pass and the game's own call.
     const auto bareTracking = [&] {
@@ -1054,8 +1109,9 @@ int main(int argc, char** argv) {
       "the\n"
       "reader has staged the settings for the next pass, against the file calls the reads need, made\n"
       "directly: each file's existence test; the list of its sections and of each section's keys (for one\n"
-      "that lists none, whether it holds entries); each key of the table found there read. %zu with the\n"
-      "shipped file and a 12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
+      "that lists none, whether it holds entries); each key of the table found there read; while the folder\n"
+      "is watched, each file stamped before and after and tried for opening. %zu with the shipped file and\n"
+      "a 12-key OrlendiCustom.ini (the plugin's: %zu; %zu with the shipped file alone).\n",
       boostAddedNs, *std::min_element(boostAdded.begin(), boostAdded.end()),
       *std::max_element(boostAdded.begin(), boostAdded.end()), neededCalls.size(), reloadCalls.size(),
       shippedAloneCalls);

@@ -26,10 +26,10 @@ judging="tools/check/ini_scan.cpp tools/check/ini_encoding.cpp tools/check/key_n
 declare -A sources=(
   [ini_values]="fuzz/ini_values_fuzz.cpp src/config/ini_values.cpp"
   [ini_scan]="fuzz/ini_scan_fuzz.cpp tools/check/ini_scan.cpp tools/check/ini_encoding.cpp $native"
-  [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp"
+  [scenario]="fuzz/scenario_fuzz.cpp tools/play/scenario.cpp src/config/menu_name_table.cpp tools/check/closest_name.cpp"
   [check]="fuzz/check_fuzz.cpp $judging $settings $native"
   [motion]="fuzz/motion_fuzz.cpp $settings $native"
-  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp src/config/settings_table.cpp src/config/ini_values.cpp"
+  [rules]="fuzz/rules_fuzz.cpp src/visibility/rules.cpp src/visibility/rule_texts.cpp src/config/settings_table.cpp src/config/ini_values.cpp"
 )
 targets=(ini_values ini_scan scenario check motion rules)
 

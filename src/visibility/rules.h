@@ -29,13 +29,21 @@ enum class AllShownReason : std::uint8_t {
   NoActivation,      // no activation holder, or it holds nothing
 };
 
+// The same value for each element of the HUD's menu.
+template <class T>
+constexpr std::array<T, HudMenuElementCount> EachHudElement(T value) {
+  std::array<T, HudMenuElementCount> all{};
+  all.fill(value);
+  return all;
+}
+
 // What one pass read from the game, in the order it reads it. A read the
 // pass leaves out (its rule does not need it) keeps its value here.
 struct RuleSnapshot {
   // The menus: per element, where in its list the first menu found open
   // stands; -1 when none is (the names after it are not asked). A list has
   // no length limit.
-  std::array<std::int32_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<std::int32_t, HudMenuElementCount> openMenuAt = EachHudElement<std::int32_t>(-1);
   // The values of host/game_values.h, by GameValue: a flag is 1 or 0.
   std::array<float, GameValueCount> values{};
   // Whether the game gave the value: not a form's value without its form, nor
@@ -53,7 +61,7 @@ struct RuleSnapshot {
   bool readinessPasses = true;
   bool activationPresent = true;
   // Per element: -1 no condition list to judge, else whether it holds.
-  std::array<std::int8_t, HudMenuElementCount> conditionHolds{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<std::int8_t, HudMenuElementCount> conditionHolds = EachHudElement<std::int8_t>(-1);
 
   float Value(GameValue value) const { return values[IndexOf(value)]; }
   bool On(GameValue value) const { return values[IndexOf(value)] != 0.0f; }
@@ -311,7 +319,8 @@ std::int32_t FirstOpenMenu(const std::vector<std::string>& names, IsOpen isOpen)
 }
 
 // The words for a rule, for whoever explains the plugin: while it holds
-// ("combat", "health at or below 30%") and when it stops ("combat ended").
+// ("combat", "health at or below 30%") and when it stops ("combat ended")
+// (rule_texts.cpp, which only the tools link).
 // `settings` is the element's own record (for its thresholds and menus),
 // `outcome` the judging that found it holds (for the changes that revealed).
 std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& settings,

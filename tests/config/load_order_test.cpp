@@ -136,6 +136,17 @@ void Put(const GameFolder& game, std::string_view baseName, const IniSpec& spec)
   if (spec.kind == IniSpec::Directory) game.MakeIniDirectory(baseName);
 }
 
+struct FilePair {
+  std::string name;
+  IniSpec defaultFile;
+  IniSpec customFile;
+};
+
+void PutFiles(const GameFolder& game, const FilePair& pair) {
+  Put(game, "Orlendi", pair.defaultFile);
+  Put(game, "OrlendiCustom", pair.customFile);
+}
+
 // A UTF-16 file's bytes: its mark, then each character in two bytes.
 std::string Utf16(std::u16string_view text, bool littleEndian) {
   std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
@@ -180,9 +191,7 @@ TEST(SettingsLoadOrder, EachFileListsItsSectionsAndKeysOnceAndOnlyTheKeysItHolds
     return lines + "bShowAlways=1\n";
   }();
   const struct Row {
-    const char* name;
-    IniSpec defaultFile;
-    IniSpec customFile;
+    FilePair files;
     std::vector<std::string> expected;
   } rows[] = {
       {"both files, a key in each",
@@ -242,10 +251,9 @@ TEST(SettingsLoadOrder, EachFileListsItsSectionsAndKeysOnceAndOnlyTheKeysItHolds
        Join({{"Orlendi [-] -", "Orlendi [Global] -"}, EveryKeyRead("Orlendi", "Global")})},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.files.name);
     GameFolder game;
-    Put(game, "Orlendi", row.defaultFile);
-    Put(game, "OrlendiCustom", row.customFile);
+    PutFiles(game, row.files);
     WatchedReader reader;
     ASSERT_TRUE(reader.Installed()) << "the test executable does not import GetPrivateProfileStringA";
     Orlendi::SettingsRecords records;
@@ -282,12 +290,6 @@ std::string AllFields(const Orlendi::SettingsRecords& records) {
   for (const Orlendi::ElementSettings& record : records.elements) out += OrlendiFuzz::Fields(record);
   return out;
 }
-
-struct FilePair {
-  std::string name;
-  IniSpec defaultFile;
-  IniSpec customFile;
-};
 
 std::string Bytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -409,8 +411,7 @@ TEST(SettingsReads, ReadingTheListedKeysGivesTheRecordsOfReadingEveryKey) {
   for (const FilePair& pair : pairs) {
     SCOPED_TRACE(pair.name);
     GameFolder game;
-    Put(game, "Orlendi", pair.defaultFile);
-    Put(game, "OrlendiCustom", pair.customFile);
+    PutFiles(game, pair);
     WatchedReader reader;
     ASSERT_TRUE(reader.Installed());
     Orlendi::SettingsRecords listed, everyKey;

@@ -424,6 +424,15 @@ struct Checker {
       noted = true;
     }
     if (!noted && on == field) RepeatNote(view, read, section, key, ShowFlag(on));
+    // The folder is watched once a read finds the key on: a save of this
+    // file alone cannot start it.
+    if (&field == &report.global.bReloadOnFileChange && view.file == IniFile::Custom && on && !field) {
+      Add(DiagnosticKind::WatchFromNextLoad, view, read.line, section, key, read.text,
+          "turns " + std::string(key) +
+              " on where Orlendi.ini leaves it off: the plugin starts watching its "
+              "files when the next save or load reads this line, and takes each change saved from then on at "
+              "once");
+    }
     field = on;
     SetOrigin(view, section, key, read.line);
   }
@@ -1284,6 +1293,8 @@ const char* DiagnosticKindName(DiagnosticKind kind) {
       return "repeated-list-item";
     case DiagnosticKind::MenuNameCase:
       return "menu-name-case";
+    case DiagnosticKind::WatchFromNextLoad:
+      return "watch-from-next-load";
   }
   return "unknown";
 }
@@ -1309,6 +1320,7 @@ Severity SeverityOf(DiagnosticKind kind) {
     case DiagnosticKind::EmptiesMenuList:
     case DiagnosticKind::RepeatedListItem:
     case DiagnosticKind::MenuNameCase:
+    case DiagnosticKind::WatchFromNextLoad:
       return Severity::Info;
     default:
       return Severity::Suspicious;

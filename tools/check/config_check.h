@@ -71,6 +71,7 @@ enum class DiagnosticKind {
   EmptiesMenuList,       // a custom value of blanks only: the element shows for no menu
   MenuNameCase,          // a game's menu name in another letter case: the game finds it all the same
   RepeatedListItem,      // an item written twice in one list: the repeat changes nothing
+  WatchFromNextLoad,     // the custom file turns bReloadOnFileChange on: watched from the next save or load
 };
 const char* DiagnosticKindName(DiagnosticKind kind);  // the stable name used in --json
 Severity SeverityOf(DiagnosticKind kind);
