@@ -4,8 +4,11 @@
 # while swimming, read from a game flag of its own), runs the tests that go
 # over the tables on the copy, then asks the copy's orlendi-check and
 # orlendi-play about it: the check must know the key, the player must name the
-# rule from a scenario that sets the flag.
-#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... -P throwaway_rule.cmake
+# rule from a scenario that sets the flag; and, with the workbench built, the
+# page must have a switch for the flag, its check must know the key and its
+# player name the rule.
+#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DWORKBENCH_TARGET=orlendi_workbench
+#         -DNODE=...] -P throwaway_rule.cmake
 foreach(variable SOURCE WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "throwaway_rule: ${variable} is not set")
@@ -97,6 +100,7 @@ file(CREATE_LINK "${WINEPREFIX}" "${build}/wineprefix" SYMBOLIC)
 # The tools, and the tests that keep lists of keys, values, calls or commands.
 set(listTests config_tests check_test evaluation_test rules_test play_scenario_tests)
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi-check orlendi-play ${listTests}
+                        ${WORKBENCH_TARGET}
                 RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy with the rule does not build\n${out}\n${err}")
@@ -143,5 +147,28 @@ if(NOT play MATCHES "shown \\(1\\) +swimming\n" OR NOT play MATCHES "\\(swimming
    OR NOT play MATCHES "swimming on")
   message(FATAL_ERROR "throwaway_rule: orlendi-play does not name the new rule:\n${play}${playErr}")
 endif()
+
+# The workbench's page, built from the copy: a switch for the new flag, its
+# check knows the key, its player names the rule.
+if(WORKBENCH_TARGET)
+  set(page "${build}/workbench/tools/workbench")
+  execute_process(COMMAND "${NODE}" "${SOURCE}/tests/model/workbench_check.js" "${page}"
+                          "${game}/Data/Kelvar/Plugins/Orlendi.ini"
+                  OUTPUT_VARIABLE pageCheck ERROR_VARIABLE pageCheckErr)
+  if(NOT pageCheck MATCHES "\"values\":\\[[^]]*\\{\"word\":\"swimming\",\"kind\":\"flag\"")
+    message(FATAL_ERROR "throwaway_rule: the workbench has no switch for the new flag:\n${pageCheck}${pageCheckErr}")
+  endif()
+  if(NOT pageCheck MATCHES "\"key\": \"bShowWhileSwimming\", \"value\": \"1 \\(on\\)\""
+     OR pageCheck MATCHES "unknown-key")
+    message(FATAL_ERROR "throwaway_rule: the workbench's check does not know the new key:\n${pageCheck}${pageCheckErr}")
+  endif()
+  execute_process(COMMAND "${NODE}" "${page}/play.js" --ini "${game}/Data/Kelvar/Plugins/Orlendi.ini"
+                          "${WORK}/swim.scenario"
+                  OUTPUT_VARIABLE pagePlay ERROR_VARIABLE pagePlayErr)
+  if(NOT pagePlay MATCHES "shown \\(1\\) +swimming\n" OR NOT pagePlay MATCHES "\\(swimming ended\\)")
+    message(FATAL_ERROR "throwaway_rule: the workbench does not name the new rule:\n${pagePlay}${pagePlayErr}")
+  endif()
+endif()
 list(LENGTH changed count)
-message(STATUS "throwaway_rule: the check and the player know a rule of a new game flag added in ${count} files")
+message(STATUS "throwaway_rule: the check, the player and the workbench know a rule of a new game flag added in "
+               "${count} files")

@@ -237,6 +237,30 @@ def start_browser(profile):
     return webdriver.Chrome(service=service, options=options)
 
 
+def assert_nothing_outside(driver, url, html, also_made=()):
+    """The page at `url` asks for nothing beyond itself (and what it makes
+    itself: the schemes in `also_made`), nothing outside the browser is asked
+    for, and its text names no address and loads nothing."""
+    assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
+    by_page, outside = set(), set()
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message.get("method") != "Network.requestWillBeSent":
+            continue
+        request = message["params"]["request"]["url"]
+        if message["params"].get("documentURL") == url and not request.startswith(tuple(also_made)):
+            by_page.add(request)
+        if not request.startswith(("file:", "chrome:", "data:", "about:") + tuple(also_made)):
+            outside.add(request)
+    # The page itself is the one request its document makes; the browser's
+    # own pages (chrome:) may load theirs.
+    assert by_page == {url}, by_page
+    assert not outside, outside
+    for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img", "<iframe",
+                 "fetch(", "XMLHttpRequest", "WebSocket"):
+        assert word not in html, word
+
+
 class Checks:
     def __init__(self):
         self.passed, self.failed = 0, 0
@@ -552,24 +576,7 @@ def main():
                 assert abs(width - percent) < 1.5, (ms, bar, width, percent)
 
         def nothing_outside_the_page():
-            assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
-            by_page, outside = set(), set()
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message.get("method") != "Network.requestWillBeSent":
-                    continue
-                request = message["params"]["request"]["url"]
-                if message["params"].get("documentURL") == url:
-                    by_page.add(request)
-                if not request.startswith(("file:", "chrome:", "data:", "about:")):
-                    outside.add(request)
-            # The page itself is the one request its document makes; the
-            # browser's own pages (chrome:) may load theirs.
-            assert by_page == {url}, by_page
-            assert not outside, outside
-            for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img",
-                         "<iframe", "fetch(", "XMLHttpRequest", "WebSocket"):
-                assert word not in html, word
+            assert_nothing_outside(driver, url, html)
 
         def nothing_on_the_console():
             logged = driver.get_log("browser")

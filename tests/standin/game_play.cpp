@@ -1,3 +1,6 @@
+// The game's side of the stand-in, in both builds: its modules, its events,
+// calls, menus, keys, clock, player and HUD. Where the game folder and the
+// plugin come from is each build's own (game.cpp, game_wasm.cpp).
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,9 +16,6 @@
 #include "platform.h"
 #include "sounds.h"
 
-// The game's side of the stand-in, in both builds: its modules, its events,
-// calls, menus, keys, clock, player and HUD. Where the game folder and the
-// plugin come from is each build's own (game.cpp, game_wasm.cpp).
 namespace Standin {
 void StandinGame::installGame() {
   InstallHostImage();

@@ -5,6 +5,7 @@
 
 #include "config/menu_name_table.h"
 #include "config/settings_table.h"
+#include "host/game_values.h"
 #include "hud_drawing.h"
 #include "key_names.h"
 #include "scenario.h"

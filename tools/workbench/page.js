@@ -29,11 +29,15 @@
   let keyCodes = [];  // the key settings' codes as the plugin holds them
   const held = new Set();  // keys held down by the page
 
+  // The editor holds lines ended by line feeds; a file written with carriage
+  // returns before them (Notepad's) is saved so again.
   function decodeFile(file) {
     const decoded = module.json('workbench_decode', module.raw(file.bytes));
     file.encoding = decoded.encoding;
     file.text = decoded.text;
+    file.lineEnd = decoded.text.includes('\r\n') ? '\r\n' : '\n';
   }
+  const editorText = (file) => file.text.replace(/\r\n/g, '\n');
   function writeFiles() {
     for (const [baseName, file] of Object.entries(files)) {
       if (file.present) module.call('workbench_write_ini', baseName, module.raw(file.bytes));
@@ -86,8 +90,12 @@
     pendingNumbers.clear();
   }
 
+  // A page the browser stopped drawing (hidden, in the background) holds the
+  // game still meanwhile, rather than play the whole while at once.
+  const LongestStepMs = 250;
   function frame(stamp) {
-    if (lastStamp !== null && !paused && !(view && view.ended)) playedMs += Math.round((stamp - lastStamp) * speed);
+    if (lastStamp !== null && !paused && !(view && view.ended))
+      playedMs += Math.round(Math.min(stamp - lastStamp, LongestStepMs) * speed);
     lastStamp = stamp;
     if (module) {
       sendPending();
@@ -103,8 +111,9 @@
   const shapeOf = {}, rowOf = {};
   shapes.forEach((shape) => { shapeOf[shape.dataset.element] = shape; });
   rows.forEach((row) => { rowOf[row.dataset.element] = row; });
-  const shownChanges = {};
-  let shownLog = '';
+  // What each part shows now: a frame writes to the page only what changed.
+  const shownChanges = {}, shownAlphas = {}, shownMoving = {};
+  let shownLog = '', shownGame = '', shownState = '';
 
   function refresh() {
     view = module.json('workbench_live_view');
@@ -113,8 +122,14 @@
     view.elements.forEach((element, index) => {
       const name = tables.elements[index].name;
       const row = rowOf[name];
-      HudDrawing.showAlpha(shapeOf[name], row, element.alpha);
-      row.classList.toggle('moving', element.moving);
+      if (shownAlphas[name] !== element.alpha) {
+        shownAlphas[name] = element.alpha;
+        HudDrawing.showAlpha(shapeOf[name], row, element.alpha);
+      }
+      if (shownMoving[name] !== element.moving) {
+        shownMoving[name] = element.moving;
+        row.classList.toggle('moving', element.moving);
+      }
       const change = element.movingNote ? Object.assign({}, element.change, {note: element.movingNote})
                                         : element.change;
       const shown = JSON.stringify(change);
@@ -122,13 +137,21 @@
       shownChanges[name] = shown;
       HudDrawing.showChange(row, change, element.initialWord);
     });
-    byId('game-state').textContent = view.game.state + (view.ended ? '; the plugin ended the game (exit code ' +
-                                                        view.ended.exitCode + ')' : '');
+    const state = view.game.state + (view.ended ? '; the plugin ended the game (exit code ' +
+                                      view.ended.exitCode + ')' : '');
+    if (state !== shownState) byId('game-state').textContent = shownState = state;
     showLog();
-    showGame();
+    const game = JSON.stringify(view.game) + JSON.stringify(view.keys) + pendingNumbers.size;
+    if (game !== shownGame) {
+      shownGame = game;
+      showGame();
+    }
   }
 
   function showLog() {
+    const key = view.eventCount + ' ' + view.soundCount + ' ' + view.boxCount;
+    if (key === shownLog) return;
+    shownLog = key;
     const entries = [];
     view.events.forEach((e) => entries.push({time: e.time, kind: 'event', text: e.text}));
     view.sounds.forEach((s) => entries.push({time: s.time, kind: 'sound',
@@ -137,9 +160,6 @@
       (b.yesNo ? 'asked whether to exit, answered ' + (b.answeredYes ? 'yes' : 'no') : 'closed with OK') + ':\n' +
       b.text}));
     entries.sort((a, b) => a.time - b.time);
-    const key = JSON.stringify(entries);
-    if (key === shownLog) return;
-    shownLog = key;
     const log = byId('log');
     log.replaceChildren(...entries.slice(-10).map((entry) => {
       const item = document.createElement('li');
@@ -381,7 +401,7 @@
 
   function showSettings() {
     const file = files[shownFile];
-    if (textArea.value !== file.text) textArea.value = file.text;
+    if (textArea.value !== editorText(file)) textArea.value = editorText(file);
     check();
   }
 
@@ -449,7 +469,7 @@
   let checkTimer = null;
   textArea.addEventListener('input', () => {
     const file = files[shownFile];
-    file.text = textArea.value;
+    file.text = textArea.value.replace(/\n/g, file.lineEnd || '\n');
     file.present = true;
     const length = module.call('workbench_encode', module.utf8(file.text), file.encoding || 'ascii');
     file.bytes = module.bytesAt(module.call('workbench_encoded'), length);

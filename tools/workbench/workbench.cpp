@@ -187,6 +187,9 @@ std::string LiveView() {
     out += '}';
   }
   out += "],";
+  Key(out, "soundCount");
+  out += std::to_string(timeline.sounds.size());
+  out += ',';
   Key(out, "boxes");
   out += '[';
   const std::size_t firstBox = timeline.boxes.size() > Latest ? timeline.boxes.size() - Latest : 0;
@@ -204,6 +207,9 @@ std::string LiveView() {
     out += '}';
   }
   out += "],";
+  Key(out, "boxCount");
+  out += std::to_string(timeline.boxes.size());
+  out += ',';
   Key(out, "game");
   AddControlValues(out, live->game());
   out += ',';
