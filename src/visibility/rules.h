@@ -150,7 +150,7 @@ struct RuleRow {
   const char* ended;  // when it stops: "combat ended"
   RuleWords words = RuleWords::Plain;
   float ElementSettings::*threshold = nullptr;  // RuleWords::Threshold
-  GameValue watched = GameValue::Health;        // RuleWords::Reveal
+  GameValue watched = GameValue::Health;        // RuleWords::Reveal and Threshold: the value it reads
 };
 
 inline constexpr auto RuleRows = [] {
@@ -183,7 +183,7 @@ inline constexpr auto RuleRows = [] {
          return in.s.On(V::InLandVehicle) && threshold > 0.0f && in.s.Given(V::VehicleBoost) &&
                 threshold >= in.s.Value(V::VehicleBoost);
        },
-       "vehicle boost", "", RuleWords::Threshold, &E::fShowBelowVehicleBoostPackPercent},
+       "vehicle boost", "", RuleWords::Threshold, &E::fShowBelowVehicleBoostPackPercent, V::VehicleBoost},
       {Rule::VehicleAim, &E::bShowWhileVehicleAim,
        [](const RuleInputs& in) {
          return in.s.On(V::InLandVehicle) && in.global.iVehicleAimKeyDown > 0 && in.s.vehicleAimKeyDown;
@@ -197,15 +197,15 @@ inline constexpr auto RuleRows = [] {
        "weapon-key window", "weapon-key window ended"},
       {Rule::HealthLow, nullptr,
        [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Health), in.e.fShowBelowHealthPercent); },
-       "health", "", RuleWords::Threshold, &E::fShowBelowHealthPercent},
+       "health", "", RuleWords::Threshold, &E::fShowBelowHealthPercent, V::Health},
       {Rule::OxygenLow, nullptr,
        [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Oxygen), in.e.fShowBelowOxygenPercent); },
-       "oxygen", "", RuleWords::Threshold, &E::fShowBelowOxygenPercent},
+       "oxygen", "", RuleWords::Threshold, &E::fShowBelowOxygenPercent, V::Oxygen},
       {Rule::BoostPackLow, nullptr,
        [](const RuleInputs& in) {
          return AtOrBelow(in.s.Value(V::BoostPack), in.e.fShowBelowBoostPackPercent);
        },
-       "boostpack", "", RuleWords::Threshold, &E::fShowBelowBoostPackPercent},
+       "boostpack", "", RuleWords::Threshold, &E::fShowBelowBoostPackPercent, V::BoostPack},
       {Rule::Overencumbered, &E::bShowIfOverencumbered,
        [](const RuleInputs& in) { return in.s.On(V::Overencumbered); }, "over-encumbered",
        "no longer over-encumbered"},

@@ -45,6 +45,13 @@ constexpr std::uint32_t ObjectFormIds[GameObjectCount] = {
     Standin::GameFormIds[6],  // presence check
 };
 
+// Forms as a lookup that found every game object leaves them: none null.
+PluginForms PresentForms() {
+  static void* held = nullptr;
+  static int present = 0;
+  return {&present, &present, &present, &present, &present, &held, &present, &present};
+}
+
 // The stand-in keeps logs of every call for tests; a long play empties them now and then.
 constexpr int FramesBetweenLogClears = 512;
 
@@ -134,6 +141,7 @@ class LivePlay::Player {
     timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
+    if (reader_.attached()) NoteMissingValues(0, PresentForms());
     previous_ = plugin_;
     for (int element = 0; element < ElementCount; ++element) {
       timeline_.lanes[element].levelsKnown = reader_.attached();
@@ -782,6 +790,35 @@ class LivePlay::Player {
     }
   }
 
+  // A game object the plugin's last lookup did not find, or found again: what
+  // the rules do without it, as an event of the play.
+  void NoteMissingValues(std::int64_t now, const PluginForms& before) {
+    const PluginForms& after = plugin_.forms;
+    const struct {
+      const GameObjectCode& code;
+      bool was, is;
+    } objects[] = {
+        {GameObjectCodes::Override, before.overrideForm != nullptr, after.overrideForm != nullptr},
+        {GameObjectCodes::Readiness, before.readinessForm != nullptr, after.readinessForm != nullptr},
+        {GameObjectCodes::Health, before.healthValueForm != nullptr, after.healthValueForm != nullptr},
+        {GameObjectCodes::Oxygen, before.oxygenValueForm != nullptr, after.oxygenValueForm != nullptr},
+        {GameObjectCodes::BoostPack, before.boostPackValueForm != nullptr,
+         after.boostPackValueForm != nullptr},
+        {GameObjectCodes::Activation, before.activationHolder != nullptr, after.activationHolder != nullptr},
+        {GameObjectCodes::HudWatch, before.hudWatchValueForm != nullptr, after.hudWatchValueForm != nullptr},
+        {GameObjectCodes::PresenceCheck, before.presenceCheckForm != nullptr,
+         after.presenceCheckForm != nullptr},
+    };
+    for (const auto& object : objects) {
+      if (object.was == object.is) continue;
+      const std::string code = " (code " + std::to_string(object.code.code) + ")";
+      timeline_.events.push_back({now, 0,
+                                  object.is ? std::string(object.code.what) + " can be read again" + code
+                                            : std::string(object.code.what) + " could not be read" + code +
+                                                  ": " + object.code.whenMissing});
+    }
+  }
+
   // What the page draws beside the plugin's writes: the meters as the game
   // holds them, and whether each element's menu is open, at each change.
   void NoteMetersAndMenus(std::int64_t now) {
@@ -805,6 +842,7 @@ class LivePlay::Player {
 
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
+    if (reader_.attached()) NoteMissingValues(now, previous_.forms);
     reloadedNow_ = false;
     if (reader_.attached()) NoteFileReload(now);
     const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
