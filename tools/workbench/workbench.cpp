@@ -135,7 +135,8 @@ struct ElementShown {
 bool SameControls(const GameState& a, const GameState& b) {
   return a.values == b.values && a.none == b.none && a.hudBlocked == b.hudBlocked &&
          a.hudSuspended == b.hudSuspended && a.hudReady == b.hudReady && a.openMenus == b.openMenus &&
-         a.keysDown == b.keysDown && a.objectMissing == b.objectMissing && a.conditionHolds == b.conditionHolds;
+         a.keysDown == b.keysDown && a.objectMissing == b.objectMissing &&
+         a.conditionHolds == b.conditionHolds;
 }
 
 struct LiveViewParts {
@@ -258,11 +259,12 @@ std::string LiveView() {
       parts.elements[element].Make(ElementPart(lane, shown.moving));
     }
     if (element > 0) out += ',';
-    out += "{\"made\":" + std::to_string(parts.elements[element].made) + ",\"part\":" +
-           parts.elements[element].json + '}';
+    out += "{\"made\":" + std::to_string(parts.elements[element].made) +
+           ",\"part\":" + parts.elements[element].json + '}';
   }
   out += "],";
-  const std::array<std::size_t, 3> logShown{timeline.events.size(), timeline.sounds.size(), timeline.boxes.size()};
+  const std::array<std::size_t, 3> logShown{timeline.events.size(), timeline.sounds.size(),
+                                            timeline.boxes.size()};
   if (!parts.logMade || parts.logShown != logShown) {
     parts.logMade = true;
     parts.logShown = logShown;
@@ -431,13 +433,23 @@ EMSCRIPTEN_KEEPALIVE double workbench_live_scenario_end() {
 // the play and its scenario (workbench_live_render) play alike. 0: added;
 // 2: not a command, workbench_text() says why.
 EMSCRIPTEN_KEEPALIVE int workbench_live_command(const char* command, int length) {
-  const ParseResult parsed = ParseScenario(View(command, length), "command");
+  const std::string_view line = View(command, length);
+  // One line that acts now: a time of its own would play out of turn, and the
+  // play's scenario could not say it.
+  const std::string_view first = line.substr(
+      line.find_first_not_of(" \t") == std::string_view::npos ? line.size() : line.find_first_not_of(" \t"));
+  if (line.find_first_of("\r\n") != std::string_view::npos || first.rfind("at ", 0) == 0 ||
+      first.rfind("wait ", 0) == 0) {
+    text = "one command for now, on one line, without a time: " + std::string(line);
+    return ExitBadInput;
+  }
+  const ParseResult parsed = ParseScenario(line, "command");
   if (parsed.error || parsed.scenario.events.empty()) {
-    text = parsed.error ? parsed.error->Message() : "no command: " + std::string(View(command, length));
+    text = parsed.error ? parsed.error->Message() : "no command: " + std::string(line);
     return ExitBadInput;
   }
   const std::int64_t now = live->playedTo() + NsPerMs;
-  liveCommands.emplace_back(now, std::string(View(command, length)));
+  liveCommands.emplace_back(now, std::string(line));
   for (ScenarioEvent event : parsed.scenario.events) {
     event.time += now;
     live->Add(std::move(event));
