@@ -113,25 +113,10 @@ example_alone=$(timed 1 wine "$play" --game build/mingw/example --svg "$work/exa
   build/mingw/example/example.scenario)
 
 # The workbench's page: its size, its time to interactive, on a 30-minute
-# untidy play too (frames of 8 to 50 ms in a drawn order, a change of the game
-# every second or two, drawn from a seed), and what a frame costs it.
-awk -v seed=31 'BEGIN {
-  srand(seed)
-  print "frames 8ms to 50ms"; print "order mixed"; print "seed " seed; print "load"
-  split("combat sneaking jumping overencumbered hostiles damage hudwatch activate vehicle", flags, " ")
-  split("InventoryMenu MonocleMenu FavoritesMenu ScopeMenu PauseMenu DataMenu SitWaitMenu PickpocketMenu", menus, " ")
-  for (t = 11000; t < 1800000; t += 500 + int(rand() * 2500)) {
-    r = int(rand() * 10)
-    if (r < 4) printf "at %dms %s %s\n", t, flags[1 + int(rand() * 9)], rand() < 0.5 ? "on" : "off"
-    else if (r < 5) printf "at %dms weapon %s\n", t, rand() < 0.5 ? "drawn" : "sheathed"
-    else if (r < 6) printf "at %dms health %d to %d over %ds\n", t, int(rand() * 100), int(rand() * 100), 1 + int(rand() * 10)
-    else if (r < 7) printf "at %dms oxygen %+.1f/s\n", t, rand() * 10 - 5
-    else if (r < 8) printf "at %dms menu %s %s\n", t, rand() < 0.5 ? "open" : "close", menus[1 + int(rand() * 8)]
-    else if (r < 9) printf "at %dms key press 0x%02X %dms\n", t, rand() < 0.5 ? 36 : 82, 50 + int(rand() * 1500)
-    else printf "at %dms vehicle boost %d\n", t, int(rand() * 100)
-  }
-  print "at 1800000ms"
-}' >"$work/untidy-30m.scenario"
+# untidy play too (tests/workbench/untidy_play.py: frames of 8 to 50 ms in a
+# drawn order, a change of the game every second or two, drawn from a seed),
+# and what a frame costs it.
+/usr/bin/python3 tests/workbench/untidy_play.py 31 30 >"$work/untidy-30m.scenario"
 workbench=$(/usr/bin/python3 bench/workbench_bench.py --page build/mingw/workbench/tools/workbench/orlendi-workbench.html \
   --scenario "$work/untidy-30m.scenario" --runs "$runs")
 

@@ -16,11 +16,15 @@ PluginForms pluginForms;
 
 namespace {
 
-constexpr const char* PluginDataFileName = "Orlendi.esm";
+constexpr const char* PluginDataFileName = PluginDataForm::FileName;
 
 // Local ids of the condition forms of elements 0 to 8, in element order.
-constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds{
-    0x808, 0x809, 0x80A, 0x80B, 0x80C, 0x80D, 0x80E, 0x80F, 0x810};
+constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds = [] {
+  std::array<std::uint32_t, HudMenuElementCount> ids{};
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element)
+    ids[element] = PluginDataForm::FirstConditionForm + static_cast<std::uint32_t>(element);
+  return ids;
+}();
 
 void AddMissing(FormsLookup& lookup, std::uint8_t code) { lookup.missingCodes[lookup.missingCount++] = code; }
 
