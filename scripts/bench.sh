@@ -3,7 +3,7 @@
 # (bench/orlendi_bench.cpp, under a minute) and the tools' times, each the
 # median of several runs: orlendi-check on 1,000 to 80,000 unknown keys,
 # orlendi-play for an hour of play with nothing held, a key held and seven
-# fades a second, and the workbench's page (bench/workbench_bench.py). With --readme it also rewrites README.md's performance block
+# fades a second, scripts/play.sh run again, and the workbench's page (bench/workbench_bench.py). With --readme it also rewrites README.md's performance block
 # (between its "performance:begin" and "performance:end" lines) with them.
 #   bash scripts/bench.sh [--readme] [--runs N]
 set -euo pipefail
@@ -106,6 +106,12 @@ for run in "nothing held|$shipped_game|idle" "the weapon-usage key R held|$shipp
   play_lines+=("$(printf '  %-30s %6.2f s' "$what" "$(timed 1 wine "$play" --game "$game" "$work/$scenario.scenario")")")
 done
 
+# scripts/play.sh run again with nothing changed, beside the play it makes:
+# what it adds is its own, the set-up it no longer repeats.
+again=$(timed 1 bash scripts/play.sh)
+example_alone=$(timed 1 wine "$play" --game build/mingw/example --svg "$work/example.svg" --html "$work/example.html" \
+  build/mingw/example/example.scenario)
+
 # The workbench's page: its size, its time to interactive, on a 30-minute
 # untidy play too (tests/workbench/untidy_play.py: frames of 8 to 50 ms in a
 # drawn order, a change of the game every second or two, drawn from a seed),
@@ -123,6 +129,7 @@ figures=$(
   printf '  each 1,000 keys more: %s ms\n' "$per_thousand"
   printf 'orlendi-play, an hour of play with the shipped Orlendi.ini:\n'
   printf '%s\n' "${play_lines[@]}"
+  printf 'scripts/play.sh again, nothing changed:  %.2f s; the play it makes, alone: %.2f s\n' "$again" "$example_alone"
   printf '\n%s\n' "$workbench"
   printf '\nMachine: %s\n' "$machine"
 )
