@@ -768,7 +768,7 @@ int main(int argc, char** argv) {
   Standin::Ui& ui = game.ui();
   ui.setDetailedLog(false);
   Standin::SetPlayerQueryLogKept(false);
-  game.player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   game.menuTrackingCall();
   game.advancePastHoldOff();
 
@@ -956,7 +956,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= 7; ++k) {
       hideAllAtOnce();  // every fade of the last k ended, every alpha at rest
       const float lowHealth = 95.0f - 10.0f * static_cast<float>(k);
-      game.setHealthPercent(lowHealth);
+      Standin::SetGameValue(Orlendi::GameValue::Health, lowHealth);
       game.playerUpdates(4);  // the k fades begin
       PassCalls calls = ResolvePassCalls();
       for (std::size_t element : ApplyOrder) {
@@ -966,7 +966,7 @@ int main(int argc, char** argv) {
       const auto turnHealth = [&](int pair) {
         if (pair % 100 != 99) return;
         low = !low;
-        game.setHealthPercent(low ? lowHealth : 100.0f);
+        Standin::SetGameValue(Orlendi::GameValue::Health, low ? lowHealth : 100.0f);
       };
       const std::string at = std::to_string(k) + " fades running";
       check(
@@ -991,7 +991,7 @@ int main(int argc, char** argv) {
     // Per running fade and update: a pair is two updates.
     Add(fadeStep, {Slope(pluginPairNs) / 2.0, pluginAllocations}, {Slope(barePairNs) / 2.0, 0.0});
     hideAllAtOnce();
-    game.setHealthPercent(100.0f);
+    Standin::SetGameValue(Orlendi::GameValue::Health, 100.0f);
 
     // Menu tracking: the 63 menu queries of a pass and the game's own call.
     const auto bareTracking = [&] {

@@ -27,7 +27,7 @@ namespace {
 bool ShownFloat(std::string_view word, std::string_view suffix, float* shown) {
   if (word.size() < suffix.size() || word.substr(word.size() - suffix.size()) != suffix) return false;
   word.remove_suffix(suffix.size());
-  if (suffix == "%/s" && !word.empty() && word.front() == '+') word.remove_prefix(1);
+  if (suffix.ends_with("/s") && !word.empty() && word.front() == '+') word.remove_prefix(1);
   const auto read = std::from_chars(word.data(), word.data() + word.size(), *shown);
   // A number the float cannot hold ("1e-300") is not the one it holds.
   return read.ec == std::errc() && read.ptr == word.data() + word.size();
@@ -57,22 +57,24 @@ void CheckShownValue(const Orlendi::Play::ScenarioEvent& event, const Orlendi::P
     words.push_back(std::string_view(event.text).substr(at, space - at));
     at = space + 1;
   }
-  const bool percent = action.kind == ActionKind::SetMeter || action.kind == ActionKind::SetVehicleBoost;
-  if (action.kind == ActionKind::SetGunState || action.kind == ActionKind::SetAlpha)
-    return CheckWord(words, 1, "", action.number, event.line);
-  if (!percent || (action.kind == ActionKind::SetVehicleBoost && action.noValue)) return;
+  if (action.kind == ActionKind::SetAlpha) return CheckWord(words, 1, "", action.number, event.line);
+  if (action.kind != ActionKind::SetValue || action.noValue) return;
+  const Orlendi::ValueKind kind = Orlendi::InfoOf(action.value).kind;
+  if (kind == Orlendi::ValueKind::Flag) return;
+  const std::string unit = kind == Orlendi::ValueKind::Percent ? "%" : "";
+  const std::string rateUnit = unit + "/s";
   switch (action.motion) {
     case NumberMotion::Stays:
-      return CheckWord(words, 1, "%", action.number, event.line);
+      return CheckWord(words, 1, unit, action.number, event.line);
     case NumberMotion::Ramp:
-      CheckWord(words, 3, "%", action.target, event.line);
-      if (!action.fromCurrent) CheckWord(words, 5, "%", action.number, event.line);
+      CheckWord(words, 3, unit, action.target, event.line);
+      if (!action.fromCurrent) CheckWord(words, 5, unit, action.number, event.line);
       if (action.over <= 0 || event.time + action.over > scenario.end)
         Fail("a ramp beyond the play", event.line);
       return;
     case NumberMotion::Rate:
-      CheckWord(words, 1, "%/s", action.perSecond, event.line);
-      if (!action.fromCurrent) CheckWord(words, 2, "%", action.number, event.line);
+      CheckWord(words, 1, rateUnit, action.perSecond, event.line);
+      if (!action.fromCurrent) CheckWord(words, 2, unit, action.number, event.line);
       return;
   }
 }

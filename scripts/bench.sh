@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The performance figures of this machine, from one run: the benchmark's table
 # (bench/orlendi_bench.cpp, under a minute) and the tools' times, each the
-# median of several runs: orlendi-check on 1,000 to 80,000 unknown keys and
+# median of several runs: orlendi-check on 1,000 to 80,000 unknown keys,
 # orlendi-play for an hour of play with nothing held, a key held and seven
-# fades a second. With --readme it also rewrites README.md's performance block
+# fades a second, scripts/play.sh run again, and the workbench's page (bench/workbench_bench.py). With --readme it also rewrites README.md's performance block
 # (between its "performance:begin" and "performance:end" lines) with them.
 #   bash scripts/bench.sh [--readme] [--runs N]
 set -euo pipefail
@@ -25,7 +25,7 @@ source scripts/wine-session.sh
 wine_session_start "$root/build/mingw/wineprefix"
 work=$(mktemp -d)
 trap 'wine_session_stop; rm -rf "$work"' EXIT
-cmake --build --preset mingw -j "$(nproc)" --target orlendi_bench orlendi-check orlendi-play >/dev/null
+cmake --build --preset mingw -j "$(nproc)" --target orlendi_bench orlendi-check orlendi-play orlendi_workbench >/dev/null
 
 # The median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -106,6 +106,20 @@ for run in "nothing held|$shipped_game|idle" "the weapon-usage key R held|$shipp
   play_lines+=("$(printf '  %-30s %6.2f s' "$what" "$(timed 1 wine "$play" --game "$game" "$work/$scenario.scenario")")")
 done
 
+# scripts/play.sh run again with nothing changed, beside the play it makes:
+# what it adds is its own, the set-up it no longer repeats.
+again=$(timed 1 bash scripts/play.sh)
+example_alone=$(timed 1 wine "$play" --game build/mingw/example --svg "$work/example.svg" --html "$work/example.html" \
+  build/mingw/example/example.scenario)
+
+# The workbench's page: its size, its time to interactive, on a 30-minute
+# untidy play too (tests/workbench/untidy_play.py: frames of 8 to 50 ms in a
+# drawn order, a change of the game every second or two, drawn from a seed),
+# and what a frame costs it.
+/usr/bin/python3 tests/workbench/untidy_play.py 31 30 >"$work/untidy-30m.scenario"
+workbench=$(/usr/bin/python3 bench/workbench_bench.py --page build/mingw/workbench/tools/workbench/orlendi-workbench.html \
+  --scenario "$work/untidy-30m.scenario" --runs "$runs")
+
 machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, $(wine --version)"
 figures=$(
   printf '%s\n\n' "$table"
@@ -115,6 +129,8 @@ figures=$(
   printf '  each 1,000 keys more: %s ms\n' "$per_thousand"
   printf 'orlendi-play, an hour of play with the shipped Orlendi.ini:\n'
   printf '%s\n' "${play_lines[@]}"
+  printf 'scripts/play.sh again, nothing changed:  %.2f s; the play it makes, alone: %.2f s\n' "$again" "$example_alone"
+  printf '\n%s\n' "$workbench"
   printf '\nMachine: %s\n' "$machine"
 )
 printf '%s\n' "$figures"

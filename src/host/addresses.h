@@ -52,3 +52,10 @@ inline constexpr std::uint32_t BoostPack = 0x24021;
 inline constexpr std::uint32_t HudWatch = 0x24465D;
 inline constexpr std::uint32_t PresenceCheck = 0x5627;
 }  // namespace Orlendi::HostFormId
+
+// The plugin's own data file, as the game has loaded it: one form a HUD
+// element, in element order from this local id (visibility/plugin_forms).
+namespace Orlendi::PluginDataForm {
+inline constexpr const char* FileName = "Orlendi.esm";
+inline constexpr std::uint32_t FirstConditionForm = 0x808;
+}  // namespace Orlendi::PluginDataForm

@@ -67,8 +67,12 @@ struct GameValueInfo {
   std::uint32_t formId;   // FormNumber: the game's form whose value it is (HostFormId)
   ValueKind kind;
   // The scenario's word ("combat" in "combat on", "health" in "health 30"),
-  // also how the timeline names it.
+  // also how the timeline names its events.
   const char* word;
+  // How the game's state is told while the value differs from its start: a
+  // flag's words then ("over-encumbered", "not in the world"), a number's
+  // before the number ("gun state 2"); null: its word.
+  const char* stateWords = nullptr;
   float start = 0.0f;  // at the start of a play: what the stand-in's game answers until a scenario changes it
   // A flag's two words after its word.
   const char* onWord = "on";
@@ -83,39 +87,39 @@ struct GameValueInfo {
 inline constexpr float NoVehicleBoost = std::numeric_limits<float>::min();
 
 inline constexpr GameValueInfo GameValues[] = {
-    {GameValue::GunState, GameRead::PlayerNumber, "GunStateQuery", 0xBEFA90, 0, ValueKind::Number,
-     "gunstate"},
+    {GameValue::GunState, GameRead::PlayerNumber, "GunStateQuery", 0xBEFA90, 0, ValueKind::Number, "gunstate",
+     "gun state"},
     {GameValue::Sneaking, GameRead::PlayerFlag, "IsSneaking", 0x1876250, 0, ValueKind::Flag, "sneaking"},
     // The state bits of the player, and the exclusion asked only when they say drawn.
-    {GameValue::WeaponDrawn, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "weapon", 0.0f, "drawn",
-     "sheathed"},
+    {GameValue::WeaponDrawn, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "weapon", "weapon drawn", 0.0f,
+     "drawn", "sheathed"},
     {GameValue::InCombat, GameRead::CurrentPlayerFlag, "IsInCombat", 0x1A04B80, 0, ValueKind::Flag, "combat"},
     {GameValue::InLandVehicle, GameRead::PlayerFlag, "IsInLandVehicle", 0x2123D60, 0, ValueKind::Flag,
-     "vehicle"},
+     "vehicle", "in a land vehicle"},
     // What the game hands over at its boost calls (hooks/vehicle_boost).
-    {GameValue::VehicleBoost, GameRead::ByHand, "", 0, 0, ValueKind::Percent, "vehicle boost", 100.0f, "on",
-     "off", "none", NoVehicleBoost},
+    {GameValue::VehicleBoost, GameRead::ByHand, "", 0, 0, ValueKind::Percent, "vehicle boost", nullptr,
+     100.0f, "on", "off", "none", NoVehicleBoost},
     {GameValue::Health, GameRead::FormNumber, "ActorValuePercentQuery", 0xBD1590, HostFormId::Health,
-     ValueKind::Percent, "health", 100.0f},
+     ValueKind::Percent, "health", nullptr, 100.0f},
     {GameValue::Oxygen, GameRead::FormNumber, "ActorValuePercentQuery", 0xBD1590, HostFormId::Oxygen,
-     ValueKind::Percent, "oxygen", 100.0f},
+     ValueKind::Percent, "oxygen", nullptr, 100.0f},
     {GameValue::BoostPack, GameRead::FormNumber, "ActorValuePercentQuery", 0xBD1590, HostFormId::BoostPack,
-     ValueKind::Percent, "boostpack", 100.0f},
+     ValueKind::Percent, "boostpack", nullptr, 100.0f},
     {GameValue::Overencumbered, GameRead::PlayerFlag, "IsOverencumbered", 0x18E7960, 0, ValueKind::Flag,
-     "overencumbered"},
+     "overencumbered", "over-encumbered"},
     {GameValue::Jumping, GameRead::PlayerFlag, "IsJumping", 0x18735C0, 0, ValueKind::Flag, "jumping"},
     {GameValue::HostilesNear, GameRead::HostileFlag, "AreHostilesNearby", 0x1A20F70, 0, ValueKind::Flag,
-     "hostiles"},
+     "hostiles", "hostiles near"},
     // An active effect takes health.
     {GameValue::DamagingEffect, GameRead::ActiveEffectFlag, "HasDamagingActiveEffect", 0x1703570, 0,
-     ValueKind::Flag, "damage"},
+     ValueKind::Flag, "damage", "damaging effect"},
     // The HUD watch shows an environment effect: its value is exactly 1.
     {GameValue::HudWatch, GameRead::FormNumber, "ActorValueQuery", 0xBE0A40, HostFormId::HudWatch,
-     ValueKind::Flag, "hudwatch"},
+     ValueKind::Flag, "hudwatch", "HUD watch shows an effect"},
     // The activation object's field, read only while the overrides let the rules go on.
-    {GameValue::ActivateMode, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "activate"},
+    {GameValue::ActivateMode, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "activate", "activate mode"},
     // The player's world field; zero shows every element (a guard before the rules).
-    {GameValue::InWorld, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "world", 1.0f},
+    {GameValue::InWorld, GameRead::ByHand, "", 0, 0, ValueKind::Flag, "world", "not in the world", 1.0f},
 };
 inline constexpr std::size_t GameValueCount = std::size(GameValues);
 static_assert(

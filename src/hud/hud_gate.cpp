@@ -33,10 +33,7 @@ bool SuspendingMenuOpen() {
 void NotePhotoModeTracked(bool open) { photoModeTracked.store(open, std::memory_order_release); }
 
 bool HideAllMenuOpen() {
-  for (const auto& [name, index] : MenuNameTable) {
-    if (HidesAllOnOpen(index) && IsMenuOpenByName(name.c_str())) return true;
-  }
-  return false;
+  return AnyHideAllMenuOpen([](const std::string& name) { return IsMenuOpenByName(name.c_str()); });
 }
 
 bool HudGate::mayWrite() {

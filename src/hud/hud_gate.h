@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "config/menu_name_table.h"
+
 namespace Orlendi {
 
 // Not blocked (HudBlockingQuery), not suspended (HudSuspendFlag) and ready
@@ -21,7 +23,17 @@ bool SuspendingMenuOpen();
 // photo mode froze before that hide, whichever of the game's two calls comes
 // first in a frame.
 void NotePhotoModeTracked(bool open);
-// Whether one of the menus that hide everything when they open is open now.
+// Whether one of the menus that hide everything when they open is open, by
+// `isOpen`, asked in the table's order up to the first open one: the game
+// itself for the plugin, the answers the game gave for the desk player.
+template <class IsOpen>
+bool AnyHideAllMenuOpen(IsOpen isOpen) {
+  for (const auto& [name, index] : MenuNameTable) {
+    if (HidesAllOnOpen(index) && isOpen(name)) return true;
+  }
+  return false;
+}
+// The same, asked of the game now.
 bool HideAllMenuOpen();
 
 // What one update knows about writing the HUD, each asked at most once.

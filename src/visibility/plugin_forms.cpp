@@ -16,11 +16,15 @@ PluginForms pluginForms;
 
 namespace {
 
-constexpr const char* PluginDataFileName = "Orlendi.esm";
+constexpr const char* PluginDataFileName = PluginDataForm::FileName;
 
 // Local ids of the condition forms of elements 0 to 8, in element order.
-constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds{
-    0x808, 0x809, 0x80A, 0x80B, 0x80C, 0x80D, 0x80E, 0x80F, 0x810};
+constexpr std::array<std::uint32_t, HudMenuElementCount> ConditionFormLocalIds = [] {
+  std::array<std::uint32_t, HudMenuElementCount> ids{};
+  for (std::size_t element = 0; element < HudMenuElementCount; ++element)
+    ids[element] = PluginDataForm::FirstConditionForm + static_cast<std::uint32_t>(element);
+  return ids;
+}();
 
 void AddMissing(FormsLookup& lookup, std::uint8_t code) { lookup.missingCodes[lookup.missingCount++] = code; }
 
@@ -46,15 +50,16 @@ std::atomic<bool> formsStaged{false};
 FormsLookup LookUpPluginForms() {
   FormsLookup lookup;
   PluginForms& forms = lookup.forms;
-  StoreFormById(lookup, 1, HostFormId::Override, forms.overrideForm);
-  StoreFormById(lookup, 2, HostFormId::Readiness, forms.readinessForm);
-  StoreFormById(lookup, 3, HostFormId::Health, forms.healthValueForm);
-  StoreFormById(lookup, 4, HostFormId::Oxygen, forms.oxygenValueForm);
-  StoreFormById(lookup, 5, HostFormId::BoostPack, forms.boostPackValueForm);
+  StoreFormById(lookup, GameObjectCodes::Override.code, HostFormId::Override, forms.overrideForm);
+  StoreFormById(lookup, GameObjectCodes::Readiness.code, HostFormId::Readiness, forms.readinessForm);
+  StoreFormById(lookup, GameObjectCodes::Health.code, HostFormId::Health, forms.healthValueForm);
+  StoreFormById(lookup, GameObjectCodes::Oxygen.code, HostFormId::Oxygen, forms.oxygenValueForm);
+  StoreFormById(lookup, GameObjectCodes::BoostPack.code, HostFormId::BoostPack, forms.boostPackValueForm);
   forms.activationHolder = ReadHostData<void**>(HostOffset::ActivationHolderSlot);
-  if (forms.activationHolder == nullptr) AddMissing(lookup, 6);
-  StoreFormById(lookup, 7, HostFormId::HudWatch, forms.hudWatchValueForm);
-  StoreFormById(lookup, 8, HostFormId::PresenceCheck, forms.presenceCheckForm);
+  if (forms.activationHolder == nullptr) AddMissing(lookup, GameObjectCodes::Activation.code);
+  StoreFormById(lookup, GameObjectCodes::HudWatch.code, HostFormId::HudWatch, forms.hudWatchValueForm);
+  StoreFormById(lookup, GameObjectCodes::PresenceCheck.code, HostFormId::PresenceCheck,
+                forms.presenceCheckForm);
   // The condition forms change only with a complete set of game objects;
   // otherwise they keep what the last good load found.
   if (!lookup.complete()) return lookup;

@@ -10,6 +10,35 @@
 
 namespace Orlendi {
 
+// The code a report box names for each game object a lookup did not find
+// (Orlendi::LoadStaticVariables, line 931), and what the rules do without it:
+// the value reads as none, so the rules that need it judge by that.
+struct GameObjectCode {
+  std::uint8_t code;
+  const char* what;         // as a player knows it
+  const char* whenMissing;  // what the plugin does meanwhile
+};
+namespace GameObjectCodes {
+inline constexpr GameObjectCode Override{1, "the game's show-everything setting",
+                                         "the plugin never sees the game show everything"};
+inline constexpr GameObjectCode Readiness{2, "the HUD's readiness", "the whole HUD stays shown"};
+// A missing value reads as 0, at or below every threshold, the default 0 too.
+inline constexpr GameObjectCode Health{
+    3, "health", "taken as 0, every health rule holds: every element of the HUD stays shown"};
+inline constexpr GameObjectCode Oxygen{
+    4, "oxygen", "taken as 0, every oxygen rule holds: every element of the HUD stays shown"};
+inline constexpr GameObjectCode BoostPack{
+    5, "the boost pack's fuel",
+    "taken as 0, every boost-pack rule holds: every element of the HUD stays shown"};
+inline constexpr GameObjectCode Activation{6, "what the player is about to activate",
+                                           "the whole HUD stays shown"};
+inline constexpr GameObjectCode HudWatch{7, "the HUD watch's environment reading",
+                                         "the HUD-watch rule never holds"};
+inline constexpr GameObjectCode PresenceCheck{8, "a value checked for presence only", "nothing changes"};
+inline constexpr std::array<GameObjectCode, 8> All{Override,  Readiness,  Health,   Oxygen,
+                                                   BoostPack, Activation, HudWatch, PresenceCheck};
+}  // namespace GameObjectCodes
+
 // Non-owning pointers into the game's data; null when absent.
 struct PluginForms {
   void* overrideForm = nullptr;        // code 1

@@ -53,8 +53,12 @@ std::string RuleHoldsText(Rule rule, HudElement element, const ElementSettings& 
       return MenuName(element, settings, snapshot) + " open";
     case RuleWords::GunState:
       return "gun state " + std::to_string(GunStateOf(snapshot));
-    case RuleWords::Threshold:
-      return std::string(row.holds) + " at or below " + Percent(settings.*row.threshold);
+    case RuleWords::Threshold: {
+      std::string text = std::string(row.holds) + " at or below " + Percent(settings.*row.threshold);
+      // A value the game could not give reads as 0, which holds at any threshold.
+      if (!snapshot.Given(row.watched)) text += " (" + std::string(row.holds) + " not read: taken as 0)";
+      return text;
+    }
     case RuleWords::Plain:
       break;
   }

@@ -29,13 +29,21 @@ enum class AllShownReason : std::uint8_t {
   NoActivation,      // no activation holder, or it holds nothing
 };
 
+// The same value for each element of the HUD's menu.
+template <class T>
+constexpr std::array<T, HudMenuElementCount> EachHudElement(T value) {
+  std::array<T, HudMenuElementCount> all{};
+  all.fill(value);
+  return all;
+}
+
 // What one pass read from the game, in the order it reads it. A read the
 // pass leaves out (its rule does not need it) keeps its value here.
 struct RuleSnapshot {
   // The menus: per element, where in its list the first menu found open
   // stands; -1 when none is (the names after it are not asked). A list has
   // no length limit.
-  std::array<std::int32_t, HudMenuElementCount> openMenuAt{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<std::int32_t, HudMenuElementCount> openMenuAt = EachHudElement<std::int32_t>(-1);
   // The values of host/game_values.h, by GameValue: a flag is 1 or 0.
   std::array<float, GameValueCount> values{};
   // Whether the game gave the value: not a form's value without its form, nor
@@ -53,7 +61,7 @@ struct RuleSnapshot {
   bool readinessPasses = true;
   bool activationPresent = true;
   // Per element: -1 no condition list to judge, else whether it holds.
-  std::array<std::int8_t, HudMenuElementCount> conditionHolds{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<std::int8_t, HudMenuElementCount> conditionHolds = EachHudElement<std::int8_t>(-1);
 
   float Value(GameValue value) const { return values[IndexOf(value)]; }
   bool On(GameValue value) const { return values[IndexOf(value)] != 0.0f; }
@@ -142,7 +150,7 @@ struct RuleRow {
   const char* ended;  // when it stops: "combat ended"
   RuleWords words = RuleWords::Plain;
   float ElementSettings::*threshold = nullptr;  // RuleWords::Threshold
-  GameValue watched = GameValue::Health;        // RuleWords::Reveal
+  GameValue watched = GameValue::Health;        // RuleWords::Reveal and Threshold: the value it reads
 };
 
 inline constexpr auto RuleRows = [] {
@@ -175,7 +183,7 @@ inline constexpr auto RuleRows = [] {
          return in.s.On(V::InLandVehicle) && threshold > 0.0f && in.s.Given(V::VehicleBoost) &&
                 threshold >= in.s.Value(V::VehicleBoost);
        },
-       "vehicle boost", "", RuleWords::Threshold, &E::fShowBelowVehicleBoostPackPercent},
+       "vehicle boost", "", RuleWords::Threshold, &E::fShowBelowVehicleBoostPackPercent, V::VehicleBoost},
       {Rule::VehicleAim, &E::bShowWhileVehicleAim,
        [](const RuleInputs& in) {
          return in.s.On(V::InLandVehicle) && in.global.iVehicleAimKeyDown > 0 && in.s.vehicleAimKeyDown;
@@ -189,15 +197,15 @@ inline constexpr auto RuleRows = [] {
        "weapon-key window", "weapon-key window ended"},
       {Rule::HealthLow, nullptr,
        [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Health), in.e.fShowBelowHealthPercent); },
-       "health", "", RuleWords::Threshold, &E::fShowBelowHealthPercent},
+       "health", "", RuleWords::Threshold, &E::fShowBelowHealthPercent, V::Health},
       {Rule::OxygenLow, nullptr,
        [](const RuleInputs& in) { return AtOrBelow(in.s.Value(V::Oxygen), in.e.fShowBelowOxygenPercent); },
-       "oxygen", "", RuleWords::Threshold, &E::fShowBelowOxygenPercent},
+       "oxygen", "", RuleWords::Threshold, &E::fShowBelowOxygenPercent, V::Oxygen},
       {Rule::BoostPackLow, nullptr,
        [](const RuleInputs& in) {
          return AtOrBelow(in.s.Value(V::BoostPack), in.e.fShowBelowBoostPackPercent);
        },
-       "boostpack", "", RuleWords::Threshold, &E::fShowBelowBoostPackPercent},
+       "boostpack", "", RuleWords::Threshold, &E::fShowBelowBoostPackPercent, V::BoostPack},
       {Rule::Overencumbered, &E::bShowIfOverencumbered,
        [](const RuleInputs& in) { return in.s.On(V::Overencumbered); }, "over-encumbered",
        "no longer over-encumbered"},

@@ -443,6 +443,36 @@ TEST(Program, PluginOfAnotherVersionIsSaidSo) {
       << run.output;
 }
 
+// The codes of a box that asked about missing game objects: the heading says
+// what the plugin does without each value, in the words of the play.
+TEST(Program, MissingCodesOfABoxAreExplainedInTheHeading) {
+  const OrlendiTest::CheckFolder folder;
+  folder.WriteIni("Orlendi", ShippedDefaults());
+  const ToolRun run = RunTool("--missing \"3, 7\" \"" + folder.Path() + "\"");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(
+      run.output.find("\n  Missing value      health could not be read (code 3): taken as 0, every health "
+                      "rule holds: every element of the HUD stays shown\n  Missing value      the HUD "
+                      "watch's environment reading could not be read (code 7): the HUD-watch rule never "
+                      "holds\n"),
+      std::string::npos)
+      << run.output;
+  const ToolRun json = RunTool("--json --missing 5 \"" + folder.Path() + "\"");
+  EXPECT_NE(
+      json.output.find("\"missingValues\": [{\"code\": 5, \"effect\": \"the boost pack's fuel could not be "
+                       "read (code 5): taken as 0, every boost-pack rule holds: every element of the HUD "
+                       "stays shown\"}]"),
+      std::string::npos)
+      << json.output;
+  for (const char* bad : {"--missing 9", "--missing \"3,\"", "--missing"}) {
+    const ToolRun refused = RunTool(std::string(bad) + " \"" + folder.Path() + "\"");
+    EXPECT_EQ(refused.exitCode, 2u) << bad;
+    EXPECT_NE(refused.output.find("--missing takes the codes of the box, 1 to 8"), std::string::npos)
+        << bad << "\n"
+        << refused.output;
+  }
+}
+
 TEST(Program, VersionOption) {
   const ToolRun run = RunTool("--version");
   EXPECT_EQ(run.exitCode, 0u);

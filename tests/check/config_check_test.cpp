@@ -520,6 +520,7 @@ struct MessageCase {
   std::string_view customIni;
   DiagnosticKind kind;
   std::vector<std::string> mentions;
+  std::vector<std::string> never = {};  // what it must not advise
 };
 
 void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
@@ -537,6 +538,8 @@ TEST_P(FindingWords, NameWhatThePlayerNeeds) {
   ASSERT_NE(found, report.diagnostics.end());
   for (const std::string& word : c.mentions)
     EXPECT_NE(found->message.find(word), std::string::npos) << found->message;
+  for (const std::string& word : c.never)
+    EXPECT_EQ(found->message.find(word), std::string::npos) << found->message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,6 +550,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     K::DecimalKeyCode,
                     {"0x45 (E)", "0x2D (Insert)"}},
+        // F1 in decimal is too large a code in hexadecimal: say what F1's code is.
+        MessageCase{"DecimalOutOfRangeSaysWhatToWrite",
+                    "[Global]\niHUDPeekKey=112\n",
+                    "",
+                    K::KeyCodeOutOfRange,
+                    {"read as 0x112, outside", "112 in decimal is 0x70 (F1), so write 0x70 for that key"}},
+        // 24 in decimal is a key for typing East Asian scripts: 0x24 (Home) is meant, not it.
+        MessageCase{"DecimalReadingNobodyBindsIsNotAdvised",
+                    "[Global]\niHUDPeekKey=24\n",
+                    "",
+                    K::DecimalKeyCode,
+                    {"\"24\" is 0x24 (Home)", "0x18 (IME Final), a key no player binds",
+                     "Home is likely the key meant: write 0x24 to say so"},
+                    {"write 18"}},
         MessageCase{"CustomZeroNamesTheKeyThatStays",
                     "[Global]\niHUDToggle=2D\n",
                     "[Global]\niHUDToggle=0\n",
@@ -735,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     K::KeyCodeInUse,
                     {"0x2D (Insert) is the key of iHUDToggle (from Orlendi.ini line 2)",
-                     "the plugin ignores it here", "iHUDPeekKey keeps 0 (none) (its built-in default)"}},
+                     "the plugin ignores it here", "iHUDPeekKey keeps 0 (none) (its built-in default)",
+                     "write another key for iHUDPeekKey, such as 0x2E (Delete), or remove the line"}},
         MessageCase{"CustomPeekKeyOnTheDefaultsToggle",
                     "[Global]\niHUDToggle=0x24\n",
                     "[Global]\niHUDPeekKey=0x24\n",
@@ -746,7 +764,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Global]\niHUDToggle=0x2E\n",
                     K::KeyCodeInUse,
                     {"0x2E (Delete)", "iHUDPeekKey (from Orlendi.ini line 3)",
-                     "iHUDToggle stays 0x2E (Delete) and iHUDPeekKey is dropped to 0 (none)"}},
+                     "iHUDToggle stays 0x2E (Delete) and iHUDPeekKey is dropped to 0 (none)",
+                     "to keep a iHUDPeekKey, write iHUDPeekKey=0x2D in this file's [Global] too"}},
+        MessageCase{"AGlobalKeyAboveEverySectionSuggestsGlobal",
+                    "iHUDToggle=0x2D\n[Global]\nbPlayUIFeedbackSounds=1\n",
+                    "",
+                    K::LineBeforeSection,
+                    {"above the first section header",
+                     "iHUDToggle is a key of [Global]: write the line [Global] above it"}},
+        MessageCase{"AnElementKeyAboveEverySectionSaysWhere",
+                    "bShowAlways=1\n[TopCenterGroup]\n",
+                    "",
+                    K::LineBeforeSection,
+                    {"bShowAlways is a key of each element's section", "such as [TopCenterGroup]"}},
         MessageCase{"RevealTimeHasNoEffectForTheButtons",
                     AnyDefault,
                     "[SitWaitMenuSettings]\ntRevealTime=1000\n",

@@ -217,7 +217,7 @@ TEST_F(Gameplay, CursorMenuChangesNothing) {
 TEST_F(Gameplay, AVehicleBoostCallWithoutAnObjectCapturesNothing) {
   game.writeIni("Orlendi", "[TopCenterGroup]\nfShowBelowVehicleBoostPackPercent=50\n");
   startPlaying();
-  game.player().inLandVehicle = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
 
   game.setVehicleBoost(80.0f);
   game.vehicleBoost();
@@ -281,9 +281,9 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);
-    game.player().inCombat = scene.combat;
-    game.setHealthPercent(scene.health);
-    game.setWeaponDrawn(scene.weaponDrawn);
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, scene.combat);
+    Standin::SetGameValue(Orlendi::GameValue::Health, scene.health);
+    Standin::SetGameFlag(Orlendi::GameValue::WeaponDrawn, scene.weaponDrawn);
     if (scene.menu != nullptr) game.openMenu(scene.menu);
     settle();
     EXPECT_EQ(hud(), scene.expected);
@@ -291,7 +291,7 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   }
 
   // A hide-all menu in the middle of a fight.
-  game.player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   settle();
   game.openMenu("InventoryMenu");
   EXPECT_EQ(hud(), AllHidden);
@@ -300,7 +300,7 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   EXPECT_EQ(hud(), AllHidden);
   settle();
   EXPECT_EQ(hud(), (HudAlphas{1, 1, 1, 1, 1, 0, 1, 0, 1}));
-  game.player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   settle();
   ASSERT_EQ(hud(), AllHidden);
 
@@ -347,7 +347,7 @@ TEST_F(Gameplay, TheShippedIniFadesInLingersAndFadesOut) {
     return samples;
   };
 
-  game.player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   const std::int64_t combatOn = game.now();
   const auto fadeIn = trace(12);
   // Up in steps over 150 ms, the last one exactly 1.0.
@@ -365,7 +365,7 @@ TEST_F(Gameplay, TheShippedIniFadesInLingersAndFadesOut) {
     }
   }
 
-  game.player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   const std::int64_t combatOff = game.now();
   const auto after = trace(100);
   std::int64_t fadeStart = 0;

@@ -97,16 +97,16 @@ TEST(Load, ManyGameThreadsAndTheKeyThreadAtOnce) {
   play([&](int round) {
     Standin::VehicleObject vehicle;
     vehicle.setBoost(static_cast<float>(round % 101));
-    game.player().inLandVehicle = round % 5 == 0;
+    Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, round % 5 == 0);
     game.vehicleBoostCall(1 + round % 2, round % 3 == 0 ? nullptr : vehicle.bytes);
   });
   play([&](int round) {
     Standin::SetKeyDown(0x24, round % 4 < 2);
     Standin::SetKeyDown(0x2D, round % 6 < 3);
     Standin::SetKeyDown(0x01, round % 3 == 0);
-    game.player().inCombat = round % 10 < 5;
-    game.setWeaponDrawn(round % 8 < 4);
-    game.setHealthPercent(static_cast<float>(round % 100));
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, round % 10 < 5);
+    Standin::SetGameFlag(Orlendi::GameValue::WeaponDrawn, round % 8 < 4);
+    Standin::SetGameValue(Orlendi::GameValue::Health, static_cast<float>(round % 100));
     Sleep(1);
   });
   play([&](int) {

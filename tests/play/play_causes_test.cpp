@@ -183,6 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {"shown (1)    scopemenu open\n", "(scopemenu closed)"},
                   {"shown (1)    no rule"}},
+        // A scenario's menu in another letter case is the game's menu, as the game finds it: its
+        // hide of everything is named, not taken for the rules.
+        CauseCase{"AHideAllMenuInAnotherCase",
+                  "[TopCenterGroup]\nbShowAlways=1\n",
+                  "load\nat 11s menu open inventorymenu\nat 12s menu close INVENTORYMENU\nwait 1s\n",
+                  0,
+                  {"hidden (0)   InventoryMenu hides all\n"},
+                  {"inventorymenu"}},
         // The linger runs out just as a new trigger arrives: the fade-out names the linger, the turn
         // names the new rule, never "back to the rules".
         CauseCase{"ALingerRunsOutAsANewTriggerArrives",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -607,11 +608,26 @@ TEST_P(PlayReportBox, IsShownWithItsAnswerAndAnEndedGameStopsThePlay) {
     EXPECT_EQ(timeline.gameEnded->time, 1 * S);
     EXPECT_EQ(timeline.gameEnded->exitCode, 0u);
     EXPECT_EQ(timeline.end, 1 * S);
-    EXPECT_EQ(timeline.events.size(), 5u);  // the start-up's lookup, and nothing after the box
+    // The start-up's lookup, the oxygen it could not read, and nothing after the box.
+    EXPECT_EQ(timeline.events.size(), 6u);
   } else {
     EXPECT_FALSE(timeline.gameEnded);
     EXPECT_EQ(timeline.end, 13 * S + PlayTail);
     EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 13 * S), 1.0f);  // the game goes on
+    // The timeline names the value it could not read and what that does: every oxygen rule
+    // holds, each element's words say why.
+    const auto named = std::find_if(timeline.events.begin(), timeline.events.end(), [](const MarkedEvent& e) {
+      return e.text ==
+             "oxygen could not be read (code 4): taken as 0, every oxygen rule holds: every element of the "
+             "HUD "
+             "stays shown";
+    });
+    ASSERT_NE(named, timeline.events.end()) << RenderTimelineText(timeline);
+    EXPECT_EQ(named->time, 1 * S);
+    const AlphaChange* shown = ChangeAfter(timeline, BottomLeftGroup, 10 * S);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->state.find("oxygen at or below 40% (oxygen not read: taken as 0)"), std::string::npos)
+        << shown->state;
   }
 }
 

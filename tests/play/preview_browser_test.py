@@ -170,6 +170,21 @@ for (const ms of times) {
 return out;
 """
 
+# What the screenshot shows, in words: the clock, the last event, and per
+# element its shape's opacity and whether it is drawn, and its row.
+SHOWS = """
+const lines = ['clock ' + document.getElementById('clock').textContent + ' / ' + document.getElementById('end').textContent,
+               'last event ' + document.querySelector('#last-event').textContent];
+for (const row of document.querySelectorAll('#causes .row')) {
+  const shape = document.querySelector('.screen .shape[data-element="' + row.dataset.element + '"]');
+  const style = getComputedStyle(shape);
+  lines.push(row.dataset.element + ': opacity ' + Number(style.opacity).toFixed(3) + ', ' + style.visibility +
+             ' | ' + row.querySelector('.what').textContent + ' | ' + row.querySelector('.why').textContent +
+             ' | ' + [...row.classList].filter((c) => c !== 'row').join(' '));
+}
+return lines.join('\\n') + '\\n';
+"""
+
 READ_NOW = """
 const opacities = {};
 for (const shape of document.querySelectorAll('.screen .shape'))
@@ -237,6 +252,30 @@ def start_browser(profile):
     return webdriver.Chrome(service=service, options=options)
 
 
+def assert_nothing_outside(driver, url, html, also_made=()):
+    """The page at `url` asks for nothing beyond itself (and what it makes
+    itself: the schemes in `also_made`), nothing outside the browser is asked
+    for, and its text names no address and loads nothing."""
+    assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
+    by_page, outside = set(), set()
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message.get("method") != "Network.requestWillBeSent":
+            continue
+        request = message["params"]["request"]["url"]
+        if message["params"].get("documentURL") == url and not request.startswith(tuple(also_made)):
+            by_page.add(request)
+        if not request.startswith(("file:", "chrome:", "data:", "about:") + tuple(also_made)):
+            outside.add(request)
+    # The page itself is the one request its document makes; the browser's
+    # own pages (chrome:) may load theirs.
+    assert by_page == {url}, by_page
+    assert not outside, outside
+    for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img", "<iframe",
+                 "fetch(", "XMLHttpRequest", "WebSocket"):
+        assert word not in html, word
+
+
 class Checks:
     def __init__(self):
         self.passed, self.failed = 0, 0
@@ -259,6 +298,8 @@ def main():
     parser.add_argument("--timeline", required=True)
     parser.add_argument("--screenshot")
     parser.add_argument("--named-folder")
+    parser.add_argument("--readme-screenshot", help="the README's screenshot, whose .shows.txt beside it must be "
+                                                   "what the page shows now at its moment")
     parser.add_argument("--long-page")
     parser.add_argument("--long-timeline")
     args = parser.parse_args()
@@ -458,6 +499,15 @@ def main():
             final = driver.execute_script(READ_NOW)
             assert final["playing"] == "false" and clock_ns(final["clock"]) == end, final
 
+        def readme_screenshot_is_current(shows):
+            committed = Path(args.readme_screenshot).with_suffix(".shows.txt")
+            assert committed.exists(), "no " + str(committed) + ": run bash scripts/readme.sh"
+            before = committed.read_text(encoding="utf-8")
+            assert before == shows, ("the README's screenshot shows another page (run bash scripts/readme.sh "
+                                     "and commit docs/):\n" + "".join(
+                                         "- %s\n+ %s\n" % pair for pair in zip(before.splitlines(), shows.splitlines())
+                                         if pair[0] != pair[1]))
+
         def marks_are_reachable(listed, last):
             """Each mark a button Tab reaches, its title listing every mark it stands for; Enter goes
             to its first; no two share a pixel of the track."""
@@ -552,24 +602,7 @@ def main():
                 assert abs(width - percent) < 1.5, (ms, bar, width, percent)
 
         def nothing_outside_the_page():
-            assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
-            by_page, outside = set(), set()
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message.get("method") != "Network.requestWillBeSent":
-                    continue
-                request = message["params"]["request"]["url"]
-                if message["params"].get("documentURL") == url:
-                    by_page.add(request)
-                if not request.startswith(("file:", "chrome:", "data:", "about:")):
-                    outside.add(request)
-            # The page itself is the one request its document makes; the
-            # browser's own pages (chrome:) may load theirs.
-            assert by_page == {url}, by_page
-            assert not outside, outside
-            for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img",
-                         "<iframe", "fetch(", "XMLHttpRequest", "WebSocket"):
-                assert word not in html, word
+            assert_nothing_outside(driver, url, html)
 
         def nothing_on_the_console():
             logged = driver.get_log("browser")
@@ -637,12 +670,18 @@ def main():
             checks.run("names beyond ASCII are shown as they are", names_beyond_ascii_are_shown_as_they_are)
 
         if args.screenshot:
-            # A moment with elements shown, fading and hidden, for the README.
+            # A moment with elements shown, fading and hidden, for the README; beside it what it
+            # shows, in words, for the README's copy to be held against.
             driver.find_element(By.CSS_SELECTOR, 'button[data-speed="1"]').click()
             driver.execute_script(SEEK_AND_READ, [50_336])
             driver.execute_script("document.activeElement.blur()")
             driver.save_screenshot(args.screenshot)
+            shows = driver.execute_script(SHOWS)
+            record = Path(args.screenshot).with_suffix(".shows.txt")
+            record.write_text(shows, encoding="utf-8")
             print("screenshot  " + args.screenshot)
+            if args.readme_screenshot:
+                checks.run("the README's screenshot is of this page", lambda: readme_screenshot_is_current(shows))
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

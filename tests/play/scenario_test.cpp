@@ -36,8 +36,7 @@ struct GoodLine {
   std::string text = {};  // as the timeline shows it
   float number = 0.0f;
   bool on = false;
-  PlayerFlag flag = PlayerFlag::Combat;
-  PlayerMeter meter = PlayerMeter::Health;
+  GameValue value = GameValue::InCombat;
   std::string menu = {};
   int key = 0;
   bool noValue = false;
@@ -59,21 +58,14 @@ TEST_P(GoodLines, GiveOneEventAtTimeZero) {
   EXPECT_EQ(event.text, row.text);
   EXPECT_EQ(event.action.kind, row.kind);
   switch (row.kind) {
-    case ActionKind::SetFlag:
-      EXPECT_EQ(event.action.flag, row.flag);
-      EXPECT_EQ(event.action.on, row.on);
-      break;
-    case ActionKind::SetMeter:
-      EXPECT_EQ(event.action.meter, row.meter);
-      EXPECT_FLOAT_EQ(event.action.number, row.number);
-      break;
-    case ActionKind::SetGunState:
-      EXPECT_FLOAT_EQ(event.action.number, row.number);
-      break;
-    case ActionKind::SetVehicleBoost:
+    case ActionKind::SetValue:
+      EXPECT_EQ(event.action.value, row.value);
       EXPECT_EQ(event.action.noValue, row.noValue);
       if (!row.noValue) {
         EXPECT_FLOAT_EQ(event.action.number, row.number);
+      }
+      if (InfoOf(row.value).kind == ValueKind::Flag) {
+        EXPECT_EQ(event.action.on, row.on);
       }
       break;
     case ActionKind::OpenMenu:
@@ -109,59 +101,67 @@ TEST_P(GoodLines, GiveOneEventAtTimeZero) {
 INSTANTIATE_TEST_SUITE_P(
     Scenario, GoodLines,
     testing::Values(
-        GoodLine{"combat on", ActionKind::SetFlag, "combat on", 0, true, PlayerFlag::Combat},
-        GoodLine{"combat off", ActionKind::SetFlag, "combat off", 0, false, PlayerFlag::Combat},
-        GoodLine{"sneaking on", ActionKind::SetFlag, "sneaking on", 0, true, PlayerFlag::Sneaking},
-        GoodLine{"weapon drawn", ActionKind::SetFlag, "weapon drawn", 0, true, PlayerFlag::WeaponDrawn},
-        GoodLine{"weapon sheathed", ActionKind::SetFlag, "weapon sheathed", 0, false,
-                 PlayerFlag::WeaponDrawn},
-        GoodLine{"jumping on", ActionKind::SetFlag, "jumping on", 0, true, PlayerFlag::Jumping},
-        GoodLine{"overencumbered on", ActionKind::SetFlag, "overencumbered on", 0, true,
-                 PlayerFlag::Overencumbered},
-        GoodLine{"hostiles on", ActionKind::SetFlag, "hostiles on", 0, true, PlayerFlag::HostilesNear},
-        GoodLine{"damage on", ActionKind::SetFlag, "damage on", 0, true, PlayerFlag::DamagingEffect},
-        GoodLine{"hudwatch on", ActionKind::SetFlag, "hudwatch on", 0, true, PlayerFlag::HudWatch},
-        GoodLine{"activate on", ActionKind::SetFlag, "activate on", 0, true, PlayerFlag::ActivateMode},
-        GoodLine{"world off", ActionKind::SetFlag, "world off", 0, false, PlayerFlag::InWorld},
-        GoodLine{"vehicle on", ActionKind::SetFlag, "vehicle on", 0, true, PlayerFlag::LandVehicle},
-        GoodLine{"COMBAT On", ActionKind::SetFlag, "combat on", 0, true, PlayerFlag::Combat},
-        GoodLine{"health 30", ActionKind::SetMeter, "health 30%", 30.0f, false, {}, PlayerMeter::Health},
-        GoodLine{"health 0", ActionKind::SetMeter, "health 0%", 0.0f, false, {}, PlayerMeter::Health},
-        GoodLine{"health 100%", ActionKind::SetMeter, "health 100%", 100.0f, false, {}, PlayerMeter::Health},
-        GoodLine{"oxygen 12.5", ActionKind::SetMeter, "oxygen 12.5%", 12.5f, false, {}, PlayerMeter::Oxygen},
-        GoodLine{
-            "boostpack 5", ActionKind::SetMeter, "boostpack 5%", 5.0f, false, {}, PlayerMeter::BoostPack},
-        GoodLine{"gunstate 2", ActionKind::SetGunState, "gunstate 2", 2.0f},
-        GoodLine{"gunstate -2.5", ActionKind::SetGunState, "gunstate -2.5", -2.5f},
+        GoodLine{"combat on", ActionKind::SetValue, "combat on", 1, true, GameValue::InCombat},
+        GoodLine{"combat off", ActionKind::SetValue, "combat off", 0, false, GameValue::InCombat},
+        GoodLine{"sneaking on", ActionKind::SetValue, "sneaking on", 1, true, GameValue::Sneaking},
+        GoodLine{"weapon drawn", ActionKind::SetValue, "weapon drawn", 1, true, GameValue::WeaponDrawn},
+        GoodLine{"weapon sheathed", ActionKind::SetValue, "weapon sheathed", 0, false,
+                 GameValue::WeaponDrawn},
+        GoodLine{"jumping on", ActionKind::SetValue, "jumping on", 1, true, GameValue::Jumping},
+        GoodLine{"overencumbered on", ActionKind::SetValue, "overencumbered on", 1, true,
+                 GameValue::Overencumbered},
+        GoodLine{"hostiles on", ActionKind::SetValue, "hostiles on", 1, true, GameValue::HostilesNear},
+        GoodLine{"damage on", ActionKind::SetValue, "damage on", 1, true, GameValue::DamagingEffect},
+        GoodLine{"hudwatch on", ActionKind::SetValue, "hudwatch on", 1, true, GameValue::HudWatch},
+        GoodLine{"activate on", ActionKind::SetValue, "activate on", 1, true, GameValue::ActivateMode},
+        GoodLine{"world off", ActionKind::SetValue, "world off", 0, false, GameValue::InWorld},
+        GoodLine{"vehicle on", ActionKind::SetValue, "vehicle on", 1, true, GameValue::InLandVehicle},
+        GoodLine{"COMBAT On", ActionKind::SetValue, "combat on", 1, true, GameValue::InCombat},
+        GoodLine{"health 30", ActionKind::SetValue, "health 30%", 30.0f, false, GameValue::Health},
+        GoodLine{"health 0", ActionKind::SetValue, "health 0%", 0.0f, false, GameValue::Health},
+        GoodLine{"health 100%", ActionKind::SetValue, "health 100%", 100.0f, false, GameValue::Health},
+        GoodLine{"oxygen 12.5", ActionKind::SetValue, "oxygen 12.5%", 12.5f, false, GameValue::Oxygen},
+        GoodLine{"boostpack 5", ActionKind::SetValue, "boostpack 5%", 5.0f, false, GameValue::BoostPack},
+        GoodLine{"gunstate 2", ActionKind::SetValue, "gunstate 2", 2.0f, {}, GameValue::GunState},
+        GoodLine{"gunstate -2.5", ActionKind::SetValue, "gunstate -2.5", -2.5f, {}, GameValue::GunState},
         // The text shows the value the game's float takes, not the word written.
-        GoodLine{"gunstate 1e-300", ActionKind::SetGunState, "gunstate 0", 0.0f},
-        GoodLine{"gunstate 16777217", ActionKind::SetGunState, "gunstate 16777216", 16777216.0f},
-        GoodLine{"gunstate 0.1", ActionKind::SetGunState, "gunstate 0.1", 0.1f},
-        GoodLine{"health 33.3333333333",
-                 ActionKind::SetMeter,
-                 "health 33.333332%",
-                 33.3333333333f,
-                 false,
+        GoodLine{"gunstate 1e-300", ActionKind::SetValue, "gunstate 0", 0.0f, {}, GameValue::GunState},
+        GoodLine{"gunstate 16777217",
+                 ActionKind::SetValue,
+                 "gunstate 16777216",
+                 16777216.0f,
                  {},
-                 PlayerMeter::Health},
-        GoodLine{"vehicle boost 1e-50", ActionKind::SetVehicleBoost, "vehicle boost 0%", 0.0f},
-        GoodLine{"vehicle boost 20", ActionKind::SetVehicleBoost, "vehicle boost 20%", 20.0f},
-        GoodLine{"vehicle boost none",
-                 ActionKind::SetVehicleBoost,
-                 "vehicle boost none",
-                 0,
-                 false,
+                 GameValue::GunState},
+        GoodLine{"gunstate 0.1", ActionKind::SetValue, "gunstate 0.1", 0.1f, {}, GameValue::GunState},
+        GoodLine{"health 33.3333333333", ActionKind::SetValue, "health 33.333332%", 33.3333333333f, false,
+                 GameValue::Health},
+        GoodLine{"vehicle boost 1e-50",
+                 ActionKind::SetValue,
+                 "vehicle boost 0%",
+                 0.0f,
                  {},
+                 GameValue::VehicleBoost},
+        GoodLine{"vehicle boost 20",
+                 ActionKind::SetValue,
+                 "vehicle boost 20%",
+                 20.0f,
                  {},
-                 "",
-                 0,
-                 true},
+                 GameValue::VehicleBoost},
+        GoodLine{"vehicle boost none", ActionKind::SetValue, "vehicle boost none", 0, false,
+                 GameValue::VehicleBoost, "", 0, true},
         GoodLine{"menu open InventoryMenu",
                  ActionKind::OpenMenu,
                  "InventoryMenu opens",
                  0,
                  false,
                  {},
+                 "InventoryMenu"},
+        // The game finds a menu in any letter case: the play names it as the game does.
+        GoodLine{"menu open inventorymenu",
+                 ActionKind::OpenMenu,
+                 "InventoryMenu opens",
+                 0,
+                 false,
                  {},
                  "InventoryMenu"},
         GoodLine{"menu close Workshop_BlueprintMenu",
@@ -170,12 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  false,
                  {},
-                 {},
                  "Workshop_BlueprintMenu"},
-        GoodLine{"key down 0x2D", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, {}, "", 0x2D},
-        GoodLine{"key down 2d", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, {}, "", 0x2D},
-        GoodLine{"key up 45", ActionKind::KeyUp, "key 0x45 up", 0, false, {}, {}, "", 0x45},
-        GoodLine{"key down FF", ActionKind::KeyDown, "key 0xFF down", 0, false, {}, {}, "", 0xFF},
+        GoodLine{"key down 0x2D", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, "", 0x2D},
+        GoodLine{"key down 2d", ActionKind::KeyDown, "key 0x2D down", 0, false, {}, "", 0x2D},
+        GoodLine{"key up 45", ActionKind::KeyUp, "key 0x45 up", 0, false, {}, "", 0x45},
+        GoodLine{"key down FF", ActionKind::KeyDown, "key 0xFF down", 0, false, {}, "", 0xFF},
         GoodLine{"save", ActionKind::SaveLoad, "game saved"},
         GoodLine{"load", ActionKind::SaveLoad, "game loaded"},
         GoodLine{"reset", ActionKind::GameReset, "game reset"},
@@ -184,7 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "form oxygen missing",
                  0,
                  false,
-                 {},
                  {},
                  "",
                  0,
@@ -196,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  true,
                  {},
-                 {},
                  "",
                  0,
                  false,
@@ -206,7 +203,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "condition RightMeters on",
                  0,
                  true,
-                 {},
                  {},
                  "",
                  0,
@@ -219,14 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  false,
                  {},
-                 {},
                  "",
                  0,
                  false,
                  GameObject::Override,
                  8},
-        GoodLine{"  combat   on   # with a comment", ActionKind::SetFlag, "combat on", 0, true,
-                 PlayerFlag::Combat}),
+        GoodLine{"  combat   on   # with a comment", ActionKind::SetValue, "combat on", 1, true,
+                 GameValue::InCombat}),
     [](const testing::TestParamInfo<GoodLine>& info) { return RowName(info.index, info.param.line); });
 
 // An edit of one of the two files: which, the key it gets and its value.
@@ -301,11 +296,17 @@ TEST_P(BadLines, StopTheParseWithFileLineAndWhatWasExpected) {
 const std::string TimeWanted = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
 const std::string PercentWanted = "a percentage from 0 to 100";
 const std::string KeyWanted = "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
-const std::string Commands =
-    "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
-    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
-    "hud, edit, at, wait, answer, frames, order, seed)";
-const std::string GunWanted = "a gun state number the game's float holds (e.g. 2 or -2.5)";
+// The values' words in their order (host/game_values.h), then the other commands.
+const std::string Commands = [] {
+  std::string words;
+  for (const GameValueInfo& value : GameValues) {
+    const std::string word = std::string(value.word).substr(0, std::string(value.word).find(' '));
+    if (words.find(word + ",") == std::string::npos) words += word + ", ";
+  }
+  return "a command (" + words +
+         "menu, key, save, load, reset, form, condition, hud, edit, at, wait, answer, frames, order, seed)";
+}();
+const std::string GunWanted = "a number the game's float holds (e.g. 2 or -2.5)";
 const std::string TimeTooLong = "a time up to 60m: times go up to 60 min";
 const std::string TimeNegative = "a time of 0 or more: times count on from the game's data load";
 const std::string LineEnd = "the end of the line (a \"#\" starts a comment)";
@@ -372,6 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"load\nmenu open", 2, "a menu name as the game spells it (e.g. InventoryMenu)", ""},
         BadLine{"load\nmenu open Inventory-Menu", 2, "a menu name as the game spells it (e.g. InventoryMenu)",
                 "Inventory-Menu"},
+        // A name the game has no menu of is no menu that opens: the closest one is named.
+        BadLine{"load\nmenu open Inventory", 2,
+                "one of the game's menu names (did you mean \"InventoryMenu\"?)", "Inventory"},
+        BadLine{"load\nmenu flash InventroyMenu", 2,
+                "one of the game's menu names (did you mean \"InventoryMenu\"?)", "InventroyMenu"},
+        BadLine{"load\nmenu close Xyzzy", 2, "one of the game's menu names (e.g. InventoryMenu)", "Xyzzy"},
         BadLine{"load\nkey hold 0x2D", 2, "\"down\", \"up\" or \"press\" after \"key\"", "hold"},
         BadLine{"load\nkey down", 2, KeyWanted, ""}, BadLine{"load\nkey down 0", 2, KeyWanted, "0"},
         BadLine{"load\nkey down 100", 2, KeyWanted, "100"},
@@ -422,7 +429,7 @@ struct MotionLine {
   const char* line;
   std::string text;
   ActionKind kind;
-  PlayerMeter meter;
+  GameValue value;
   bool fromCurrent;
   float number;
   NumberMotion motion;
@@ -442,7 +449,7 @@ TEST_P(NumberMotions, ReadTheirStartTheirWayAndTheirText) {
   const Action& action = scenario.events[0].action;
   EXPECT_EQ(scenario.events[0].text, row.text);
   EXPECT_EQ(action.kind, row.kind);
-  EXPECT_EQ(action.meter, row.meter);
+  EXPECT_EQ(action.value, row.value);
   EXPECT_EQ(action.fromCurrent, row.fromCurrent);
   if (!row.fromCurrent) {
     EXPECT_FLOAT_EQ(action.number, row.number);
@@ -455,24 +462,24 @@ TEST_P(NumberMotions, ReadTheirStartTheirWayAndTheirText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, NumberMotions,
-    testing::Values(MotionLine{"health 30", "health 30%", ActionKind::SetMeter, PlayerMeter::Health, false,
+    testing::Values(MotionLine{"health 30", "health 30%", ActionKind::SetValue, GameValue::Health, false,
                                30.0f, NumberMotion::Stays},
                     MotionLine{"health 30 to 100 over 20s", "health 30% to 100% over 20.000s",
-                               ActionKind::SetMeter, PlayerMeter::Health, false, 30.0f, NumberMotion::Ramp,
+                               ActionKind::SetValue, GameValue::Health, false, 30.0f, NumberMotion::Ramp,
                                100.0f, 20 * S},
-                    MotionLine{"oxygen to 0% over 1.5m", "oxygen to 0% over 90.000s", ActionKind::SetMeter,
-                               PlayerMeter::Oxygen, true, 0.0f, NumberMotion::Ramp, 0.0f, 90 * S},
-                    MotionLine{"health +0.25/s", "health +0.25%/s", ActionKind::SetMeter, PlayerMeter::Health,
+                    MotionLine{"oxygen to 0% over 1.5m", "oxygen to 0% over 90.000s", ActionKind::SetValue,
+                               GameValue::Oxygen, true, 0.0f, NumberMotion::Ramp, 0.0f, 90 * S},
+                    MotionLine{"health +0.25/s", "health +0.25%/s", ActionKind::SetValue, GameValue::Health,
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.25f},
-                    MotionLine{"boostpack 80 -2%/s", "boostpack 80% -2%/s", ActionKind::SetMeter,
-                               PlayerMeter::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -2.0f},
-                    MotionLine{"health 0.5/S", "health +0.5%/s", ActionKind::SetMeter, PlayerMeter::Health,
+                    MotionLine{"boostpack 80 -2%/s", "boostpack 80% -2%/s", ActionKind::SetValue,
+                               GameValue::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -2.0f},
+                    MotionLine{"health 0.5/S", "health +0.5%/s", ActionKind::SetValue, GameValue::Health,
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.5f},
                     MotionLine{"vehicle boost 30 to 100 over 7s", "vehicle boost 30% to 100% over 7.000s",
-                               ActionKind::SetVehicleBoost, PlayerMeter::VehicleBoost, false, 30.0f,
+                               ActionKind::SetValue, GameValue::VehicleBoost, false, 30.0f,
                                NumberMotion::Ramp, 100.0f, 7 * S},
-                    MotionLine{"vehicle boost -5/s", "vehicle boost -5%/s", ActionKind::SetVehicleBoost,
-                               PlayerMeter::VehicleBoost, true, 0.0f, NumberMotion::Rate, 0.0f, 0, -5.0f}),
+                    MotionLine{"vehicle boost -5/s", "vehicle boost -5%/s", ActionKind::SetValue,
+                               GameValue::VehicleBoost, true, 0.0f, NumberMotion::Rate, 0.0f, 0, -5.0f}),
     [](const testing::TestParamInfo<MotionLine>& info) { return RowName(info.index, info.param.line); });
 
 TEST(NumberMotions, ARampLastsThePlayUntilItArrives) {
@@ -624,7 +631,7 @@ TEST(ScenarioTimes, KeyPressReleasesAfterItsTimeBetweenLaterLines) {
   ASSERT_EQ(scenario.events.size(), 5u);
   const std::vector<std::tuple<std::int64_t, ActionKind, std::string>> expected = {
       {1 * S, ActionKind::KeyDown, "key 0x2D down"},
-      {1500 * Ms, ActionKind::SetFlag, "combat on"},
+      {1500 * Ms, ActionKind::SetValue, "combat on"},
       {2 * S, ActionKind::KeyUp, "key 0x2D up"},
       {2500 * Ms, ActionKind::KeyDown, "key 0x2D down"},
       {2500 * Ms + DefaultPressTime, ActionKind::KeyUp, "key 0x2D up"}};
@@ -632,7 +639,7 @@ TEST(ScenarioTimes, KeyPressReleasesAfterItsTimeBetweenLaterLines) {
     EXPECT_EQ(scenario.events[index].time, std::get<0>(expected[index])) << index;
     EXPECT_EQ(scenario.events[index].action.kind, std::get<1>(expected[index])) << index;
     EXPECT_EQ(scenario.events[index].text, std::get<2>(expected[index])) << index;
-    if (std::get<1>(expected[index]) != ActionKind::SetFlag) {
+    if (std::get<1>(expected[index]) != ActionKind::SetValue) {
       EXPECT_EQ(scenario.events[index].action.key, 0x2D);
     }
   }

@@ -21,15 +21,47 @@ GameState After(const std::string& lines) {
   return state;
 }
 
+// Each value of the game as its lines leave it: a flag 1 or 0, a number as
+// the game's float holds it, a value the game gives none of as that none.
+TEST(GameState, LinesSetTheGamesValues) {
+  using V = GameValue;
+  const struct Row {
+    const char* lines;
+    V value;
+    float given;
+  } rows[] = {
+      {"", V::InWorld, 1},
+      {"", V::Health, 100},
+      {"combat on", V::InCombat, 1},
+      {"combat on\ncombat off", V::InCombat, 0},
+      {"weapon drawn", V::WeaponDrawn, 1},
+      {"weapon drawn\nweapon sheathed", V::WeaponDrawn, 0},
+      {"oxygen 12.5", V::Oxygen, 12.5f},
+      {"world off", V::InWorld, 0},
+      {"vehicle on\nvehicle boost 20", V::VehicleBoost, 20},
+      {"vehicle boost none\nvehicle on", V::VehicleBoost, NoVehicleBoost},
+      {"vehicle boost none\nvehicle on", V::InLandVehicle, 1},
+      {"gunstate -2.5", V::GunState, -2.5f},
+      {"hudwatch on", V::HudWatch, 1},
+      {"damage on\nhostiles on", V::DamagingEffect, 1},
+      {"damage on\nhostiles on", V::HostilesNear, 1},
+      {"activate on", V::ActivateMode, 1},
+      {"boostpack 0", V::BoostPack, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(After(row.lines).Given(row.value), row.given) << row.lines << ": " << InfoOf(row.value).word;
+  }
+}
+
 TEST(GameState, DescribesWhatDiffersFromAQuietMoment) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"", "quiet"},
       {"combat on\ncombat off", "quiet"},
       {"combat on\nhealth 30", "combat, health 30%"},
-      {"weapon drawn\nsneaking on\noxygen 12.5", "weapon drawn, sneaking, oxygen 12.5%"},
+      {"weapon drawn\nsneaking on\noxygen 12.5", "sneaking, weapon drawn, oxygen 12.5%"},
       {"world off", "not in the world"},
-      {"vehicle on\nvehicle boost 20", "in a land vehicle (boost 20%)"},
-      {"vehicle boost none\nvehicle on", "in a land vehicle (boost none)"},
+      {"vehicle on\nvehicle boost 20", "in a land vehicle, vehicle boost 20%"},
+      {"vehicle boost none\nvehicle on", "in a land vehicle, vehicle boost none"},
       {"gunstate -2.5", "gun state -2.5"},
       {"menu open InventoryMenu\nmenu open PauseMenu\nmenu close InventoryMenu", "PauseMenu open"},
       {"menu close HUDMenu", "HUDMenu closed"},
@@ -38,10 +70,30 @@ TEST(GameState, DescribesWhatDiffersFromAQuietMoment) {
       {"condition RightMeters on\ncondition TopCenterGroup on\ncondition TopCenterGroup off",
        "condition RightMeters holds"},
       {"hostiles on\njumping on\noverencumbered on\ndamage on\nhudwatch on\nactivate on\nboostpack 0",
-       "jumping, over-encumbered, hostiles near, damaging effect, HUD watch shows an effect, activate mode, "
-       "boostpack 0%"},
+       "boostpack 0%, over-encumbered, jumping, hostiles near, damaging effect, HUD watch shows an effect, "
+       "activate mode"},
+      {"hud blocked on\nhud suspended on\nhud ready off", "HUD blocked, HUD suspended, HUD not ready"},
+      {"hud blocked on\nhud blocked off\nmenu flash PauseMenu", "quiet"},
   };
   for (const auto& [lines, description] : rows) EXPECT_EQ(DescribeState(After(lines)), description) << lines;
+}
+
+TEST(GameState, TheGamesOwnFlagsAndTheRest) {
+  const GameState flags = After("hud blocked on\nhud suspended on\nhud ready off");
+  EXPECT_TRUE(flags.hudBlocked);
+  EXPECT_TRUE(flags.hudSuspended);
+  EXPECT_FALSE(flags.hudReady);
+  const GameState rest = After(
+      "menu close HUDMenu\nform oxygen missing\nform activation missing\nform oxygen present\n"
+      "condition RightMeters on\ncondition TopCenterGroup on\ncondition TopCenterGroup off\n"
+      "hud blocked on\nhud blocked off\nmenu flash PauseMenu");
+  EXPECT_FALSE(rest.MenuOpen("HUDMenu"));
+  EXPECT_FALSE(rest.MenuOpen("PauseMenu")) << "a flash is no menu left open";
+  EXPECT_FALSE(rest.hudBlocked);
+  EXPECT_FALSE(rest.objectMissing[static_cast<int>(GameObject::Oxygen)]);
+  EXPECT_TRUE(rest.objectMissing[static_cast<int>(GameObject::Activation)]);
+  EXPECT_TRUE(rest.conditionHolds[static_cast<std::size_t>(HudElement::RightMeters)]);
+  EXPECT_FALSE(rest.conditionHolds[static_cast<std::size_t>(HudElement::TopCenterGroup)]);
 }
 
 TEST(GameState, MenusAndKeysAreListedOnce) {
@@ -52,13 +104,13 @@ TEST(GameState, MenusAndKeysAreListedOnce) {
 
 TEST(GameState, VehicleBoostNoneKeepsTheLastNumber) {
   const GameState state = After("vehicle boost 40\nvehicle boost none\n");
-  EXPECT_TRUE(state.vehicleBoostNone);
-  EXPECT_EQ(state.Meter(PlayerMeter::VehicleBoost), 40.0f);
-  EXPECT_FALSE(After("vehicle boost none\nvehicle boost 5\n").vehicleBoostNone);
+  EXPECT_EQ(state.Given(GameValue::VehicleBoost), NoVehicleBoost);
+  EXPECT_EQ(state.Value(GameValue::VehicleBoost), 40.0f);
+  EXPECT_EQ(After("vehicle boost none\nvehicle boost 5\n").Given(GameValue::VehicleBoost), 5.0f);
 }
 
 // The numbers the game moves, where they stand at each of `times` (ns).
-std::vector<float> MeterAt(const std::string& lines, PlayerMeter meter,
+std::vector<float> ValueAt(const std::string& lines, GameValue value,
                            const std::vector<std::int64_t>& times) {
   ParseResult parsed = ParseScenario(lines, "moves.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
@@ -69,7 +121,7 @@ std::vector<float> MeterAt(const std::string& lines, PlayerMeter meter,
     for (; next < parsed.scenario.events.size() && parsed.scenario.events[next].time <= time; ++next)
       ApplyAction(state, parsed.scenario.events[next].action, parsed.scenario.events[next].time);
     MoveNumbers(state, time);
-    values.push_back(state.Meter(meter));
+    values.push_back(state.Value(value));
   }
   return values;
 }
@@ -77,37 +129,34 @@ std::vector<float> MeterAt(const std::string& lines, PlayerMeter meter,
 TEST(GameState, NumbersTheGameMovesAreWhereTheirLineTakesThem) {
   struct Row {
     const char* lines;
-    PlayerMeter meter;
+    GameValue value;
     std::vector<std::int64_t> times;
     std::vector<float> values;
   };
   const Row rows[] = {
       // From 30 to 100 in 20 s: halfway at 10 s, there at 20 s, and it stays.
-      {"health 30 to 100 over 20s", PlayerMeter::Health, {0, 10 * S, 20 * S, 30 * S}, {30, 65, 100, 100}},
+      {"health 30 to 100 over 20s", GameValue::Health, {0, 10 * S, 20 * S, 30 * S}, {30, 65, 100, 100}},
       // From where it stands.
-      {"oxygen 50\nat 2s oxygen to 0 over 10s", PlayerMeter::Oxygen, {2 * S, 7 * S, 12 * S}, {50, 25, 0}},
+      {"oxygen 50\nat 2s oxygen to 0 over 10s", GameValue::Oxygen, {2 * S, 7 * S, 12 * S}, {50, 25, 0}},
       // A rate runs to the end of the scale and stops there.
-      {"health 60 +0.25/s", PlayerMeter::Health, {4 * S, 160 * S, 200 * S}, {61, 100, 100}},
-      {"boostpack -2/s", PlayerMeter::BoostPack, {10 * S, 50 * S, 60 * S}, {80, 0, 0}},
+      {"health 60 +0.25/s", GameValue::Health, {4 * S, 160 * S, 200 * S}, {61, 100, 100}},
+      {"boostpack -2/s", GameValue::BoostPack, {10 * S, 50 * S, 60 * S}, {80, 0, 0}},
       // A later line of the same number ends its move; another number's does not.
-      {"health 30 to 100 over 20s\nat 10s health 40", PlayerMeter::Health, {15 * S}, {40}},
-      {"health 30 to 100 over 20s\nat 10s oxygen 40", PlayerMeter::Health, {15 * S}, {82.5f}},
-      {"health 30 to 100 over 20s\nat 10s health -1/s", PlayerMeter::Health, {15 * S}, {60}},
-      {"vehicle boost 30 to 100 over 7s", PlayerMeter::VehicleBoost, {0, 7 * S}, {30, 100}},
-      {"vehicle boost 30 to 100 over 7s\nat 1s vehicle boost none", PlayerMeter::VehicleBoost, {7 * S}, {40}},
+      {"health 30 to 100 over 20s\nat 10s health 40", GameValue::Health, {15 * S}, {40}},
+      {"health 30 to 100 over 20s\nat 10s oxygen 40", GameValue::Health, {15 * S}, {82.5f}},
+      {"health 30 to 100 over 20s\nat 10s health -1/s", GameValue::Health, {15 * S}, {60}},
+      {"vehicle boost 30 to 100 over 7s", GameValue::VehicleBoost, {0, 7 * S}, {30, 100}},
+      {"vehicle boost 30 to 100 over 7s\nat 1s vehicle boost none", GameValue::VehicleBoost, {7 * S}, {40}},
+      // Any number of the game moves the same way, a number that is no percentage beyond 100.
+      {"gunstate 0 to 4 over 2s", GameValue::GunState, {1 * S, 2 * S}, {2, 4}},
+      {"gunstate 99 +2/s", GameValue::GunState, {1 * S}, {101}},
   };
   for (const Row& row : rows) {
-    const std::vector<float> values = MeterAt(row.lines, row.meter, row.times);
+    const std::vector<float> values = ValueAt(row.lines, row.value, row.times);
     ASSERT_EQ(values.size(), row.values.size());
     for (std::size_t at = 0; at < values.size(); ++at)
       EXPECT_NEAR(values[at], row.values[at], 1e-4f) << row.lines << " at " << row.times[at];
   }
-}
-
-TEST(GameState, TheGamesOwnFlagsAreDescribed) {
-  EXPECT_EQ(DescribeState(After("hud blocked on\nhud suspended on\nhud ready off")),
-            "HUD blocked, HUD suspended, HUD not ready");
-  EXPECT_EQ(DescribeState(After("hud blocked on\nhud blocked off\nmenu flash PauseMenu")), "quiet");
 }
 
 std::array<float, ElementCount> AllAlphas(float alpha) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/addresses.h"
+#include "state/hud_element.h"
 
 namespace Standin {
 
@@ -40,9 +41,10 @@ std::vector<std::uint32_t> LookedUpFormIds();  // every LookupFormById call, in 
 void OnFormLookup(std::uint32_t formId, std::function<void()> action);
 
 // --- forms of data files ---
-inline constexpr const char* PluginDataFile = "Orlendi.esm";
-inline constexpr std::uint32_t FirstConditionFormId = 0x808;  // elements 0 to 8: 0x808 to 0x810
-inline constexpr std::size_t ConditionFormCount = 9;
+inline constexpr const char* PluginDataFile = Orlendi::PluginDataForm::FileName;
+// One a HUD element, in element order (0x808 to 0x810 for the nine).
+inline constexpr std::uint32_t FirstConditionFormId = Orlendi::PluginDataForm::FirstConditionForm;
+inline constexpr std::size_t ConditionFormCount = Orlendi::HudMenuElementCount;
 // Adds the nine condition forms of the plugin's data file, each with a
 // non-empty list whose conditions do not hold.
 void LoadPluginDataFile();

@@ -1,22 +1,14 @@
+// The stand-in game of the Windows build: its game folder on disk, the DLL
+// loaded from it. The game's side is game_play.cpp.
 #include "game.h"
 
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 
-#include "fixed_strings.h"
-#include "forms.h"
-#include "game_calls.h"
-#include "host/addresses.h"
-#include "host/game_layout.h"
 #include "host/loader.h"
-#include "image.h"
 #include "loader.h"
 #include "platform.h"
-#include "sounds.h"
 
 namespace Standin {
 namespace {

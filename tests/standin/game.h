@@ -11,7 +11,7 @@
 //   game.writeIni("Orlendi", "[RightMeters]\nfShowBelowHealthPercent=40\n");
 //   game.start();
 //   game.saveLoad();
-//   game.setHealthPercent(35);
+//   Standin::SetGameValue(Orlendi::GameValue::Health, 35);
 //   game.advancePastHoldOff();
 //   game.playerUpdates(2);  // evaluate, then apply
 //   game.alpha(Orlendi::HudElement::RightMeters);  // 1.0
@@ -120,13 +120,8 @@ class StandinGame {
   void advancePastGrace();    // 500 ms, the wait after a save or load
   std::int64_t now() const;
 
-  // --- the player ---
+  // --- the player (its values: SetGameValue, player.h) ---
   PlayerState& player();
-  void setHealthPercent(float percent);
-  void setOxygenPercent(float percent);
-  void setBoostPackPercent(float percent);
-  void setHudWatchEffect(bool shown);
-  void setWeaponDrawn(bool drawn);
 
   // --- what the HUD shows ---
   Ui& ui();

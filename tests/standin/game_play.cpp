@@ -1,3 +1,6 @@
+// The game's side of the stand-in, in both builds: its modules, its events,
+// calls, menus, keys, clock, player and HUD. Where the game folder and the
+// plugin come from is each build's own (game.cpp, game_wasm.cpp).
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,9 +17,6 @@
 #include "platform.h"
 #include "sounds.h"
 
-// The game's side of the stand-in, in both builds: its modules, its events,
-// calls, menus, keys, clock, player and HUD. Where the game folder and the
-// plugin come from is each build's own (game.cpp, game_wasm.cpp).
 namespace Standin {
 void StandinGame::installGame() {
   InstallHostImage();
@@ -32,9 +32,7 @@ void StandinGame::installGame() {
     LoadGameForms();
     LoadPluginDataFile();
     SetFormNumberCheck(GameForm(Orlendi::HostFormId::Readiness), 0, true);
-    setHealthPercent(100.0f);
-    setOxygenPercent(100.0f);
-    setBoostPackPercent(100.0f);
+    SetGameValuesToTheirStart();
   }
 }
 
@@ -128,19 +126,6 @@ void StandinGame::advancePastGrace() { AdvanceClockMs(500); }
 std::int64_t StandinGame::now() const { return VirtualNow(); }
 
 PlayerState& StandinGame::player() { return Player(); }
-void StandinGame::setHealthPercent(float percent) {
-  SetActorValue(GameForm(Orlendi::HostFormId::Health), percent);
-}
-void StandinGame::setOxygenPercent(float percent) {
-  SetActorValue(GameForm(Orlendi::HostFormId::Oxygen), percent);
-}
-void StandinGame::setBoostPackPercent(float percent) {
-  SetActorValue(GameForm(Orlendi::HostFormId::BoostPack), percent);
-}
-void StandinGame::setHudWatchEffect(bool shown) {
-  SetActorValue(GameForm(Orlendi::HostFormId::HudWatch), shown ? 1.0f : 0.0f);
-}
-void StandinGame::setWeaponDrawn(bool drawn) { SetWeaponStateBits(drawn ? 1u : 0u); }
 
 Ui& StandinGame::ui() { return InstallUi(); }
 

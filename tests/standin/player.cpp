@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -30,6 +31,13 @@ std::vector<std::unique_ptr<unsigned char[]>> objects;
 void* player = nullptr;
 void* hostileQuery = nullptr;
 PlayerState state;
+// The answers of the values with a call of their own, by GameValue.
+std::array<float, Orlendi::GameValueCount> answers = [] {
+  std::array<float, Orlendi::GameValueCount> start{};
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues)
+    start[Orlendi::IndexOf(value.value)] = value.start;
+  return start;
+}();
 std::map<const void*, float> actorValues;
 std::map<std::pair<const void*, std::int32_t>, bool> formNumberChecks;
 std::map<std::string, std::function<void()>> actions;
@@ -56,65 +64,101 @@ void RunAction(const char* query) {
 
 std::uint64_t AnswerBool(bool value) { return BoolJunk | (value ? 1u : 0u); }
 
-template <class Field>
-std::uint64_t PlayerBoolQuery(const char* name, void* who, Field field) {
+// The values of host/game_values.h this game answers with a call: each row's
+// fake is its own function, at the row's offset, answering the row's value.
+float AnswerOf(std::size_t value) {
+  std::lock_guard guard(lock);
+  return answers[value];
+}
+
+// A flag asked of one object: the player, the current player or the player's
+// active-effect part (GameRead::PlayerFlag, CurrentPlayerFlag, ActiveEffectFlag).
+template <std::size_t Value>
+std::uint64_t FakeObjectFlag(void* who) {
+  constexpr const char* name = Orlendi::GameValues[Value].function;
   PlayerQueryCall call{name};
   call.args[0] = reinterpret_cast<std::uintptr_t>(who);
   Record(std::move(call));
-  bool answer;
-  {
-    std::lock_guard guard(lock);
-    answer = state.*field;
-  }
+  const bool answer = AnswerOf(Value) != 0.0f;
   NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(who), 0, {}, answer ? 1.0 : 0.0});
   RunAction(name);
   return AnswerBool(answer);
 }
 
-std::uint64_t FakeIsSneaking(void* who) { return PlayerBoolQuery("IsSneaking", who, &PlayerState::sneaking); }
-std::uint64_t FakeIsInCombat(void* who) { return PlayerBoolQuery("IsInCombat", who, &PlayerState::inCombat); }
-std::uint64_t FakeIsInLandVehicle(void* who) {
-  return PlayerBoolQuery("IsInLandVehicle", who, &PlayerState::inLandVehicle);
-}
-std::uint64_t FakeIsOverencumbered(void* who) {
-  return PlayerBoolQuery("IsOverencumbered", who, &PlayerState::overencumbered);
-}
-std::uint64_t FakeIsJumping(void* who) { return PlayerBoolQuery("IsJumping", who, &PlayerState::jumping); }
-std::uint64_t FakeHasDamagingActiveEffect(void* part) {
-  return PlayerBoolQuery("HasDamagingActiveEffect", part, &PlayerState::damagingActiveEffect);
-}
-
-std::uint64_t FakeAreHostilesNearby(void* object, std::uint64_t second) {
-  PlayerQueryCall call{"AreHostilesNearby"};
+// A flag asked of an object with a second argument (GameRead::HostileFlag).
+template <std::size_t Value>
+std::uint64_t FakeObjectFlagWithSecond(void* object, std::uint64_t second) {
+  constexpr const char* name = Orlendi::GameValues[Value].function;
+  PlayerQueryCall call{name};
   call.args[0] = reinterpret_cast<std::uintptr_t>(object);
   call.args[1] = second;
   Record(std::move(call));
-  bool answer;
-  {
-    std::lock_guard guard(lock);
-    answer = state.hostilesNearby;
-  }
-  NoteGameAnswer({"AreHostilesNearby", reinterpret_cast<std::uintptr_t>(object), 0, {}, answer ? 1.0 : 0.0});
-  RunAction("AreHostilesNearby");
+  const bool answer = AnswerOf(Value) != 0.0f;
+  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(object), 0, {}, answer ? 1.0 : 0.0});
+  RunAction(name);
   return AnswerBool(answer);
 }
 
-std::uint64_t FakeGunStateQuery(void** playerVariable, std::uint64_t second, std::uint64_t third,
-                                float* gunState) {
-  PlayerQueryCall call{"GunStateQuery"};
+// A number of the player, written over the caller's float (GameRead::PlayerNumber).
+template <std::size_t Value>
+std::uint64_t FakePlayerNumber(void** playerVariable, std::uint64_t second, std::uint64_t third,
+                               float* value) {
+  constexpr const char* name = Orlendi::GameValues[Value].function;
+  PlayerQueryCall call{name};
   call.args[0] = reinterpret_cast<std::uintptr_t>(*playerVariable);
   call.args[1] = second;
   call.args[2] = third;
-  call.args[3] = reinterpret_cast<std::uintptr_t>(gunState);
-  call.presetValue = *gunState;
+  call.args[3] = reinterpret_cast<std::uintptr_t>(value);
+  call.presetValue = *value;
+  Record(std::move(call));
+  *value = AnswerOf(Value);
+  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(*playerVariable), 0, {}, *value});
+  RunAction(name);
+  return Word32Junk;
+}
+
+// The value of a form for the player (GameRead::FormNumber): every form's own,
+// 0.0 for a form never set. The game's actor code holds the game's lock for it.
+template <std::size_t Value>
+std::uint64_t FakeFormNumber(void** playerVariable, void* form, std::uint64_t third, float* value) {
+  constexpr const char* name = Orlendi::GameValues[Value].function;
+  const GameLockScope gameLock;
+  PlayerQueryCall call{name};
+  call.args[0] = reinterpret_cast<std::uintptr_t>(*playerVariable);
+  call.args[1] = reinterpret_cast<std::uintptr_t>(form);
+  call.args[2] = third;
+  call.args[3] = reinterpret_cast<std::uintptr_t>(value);
+  call.presetValue = *value;
   Record(std::move(call));
   {
     std::lock_guard guard(lock);
-    *gunState = state.gunState;
+    auto found = actorValues.find(form);
+    *value = found == actorValues.end() ? 0.0f : found->second;
   }
-  NoteGameAnswer({"GunStateQuery", reinterpret_cast<std::uintptr_t>(*playerVariable), 0, {}, *gunState});
-  RunAction("GunStateQuery");
-  return Word32Junk;
+  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(form), 0, {}, *value});
+  RunAction(name);
+  return BoolJunk | 1u;
+}
+
+template <std::size_t Value>
+void InstallValueFake() {
+  constexpr Orlendi::GameValueInfo info = Orlendi::GameValues[Value];
+  using Orlendi::GameRead;
+  if constexpr (info.read == GameRead::PlayerFlag || info.read == GameRead::CurrentPlayerFlag ||
+                info.read == GameRead::ActiveEffectFlag) {
+    SetHostFunction(info.offset, &FakeObjectFlag<Value>);
+  } else if constexpr (info.read == GameRead::HostileFlag) {
+    SetHostFunction(info.offset, &FakeObjectFlagWithSecond<Value>);
+  } else if constexpr (info.read == GameRead::PlayerNumber) {
+    SetHostFunction(info.offset, &FakePlayerNumber<Value>);
+  } else if constexpr (info.read == GameRead::FormNumber) {
+    SetHostFunction(info.offset, &FakeFormNumber<Value>);
+  }
+}
+
+template <std::size_t... Values>
+void InstallValueFakes(std::index_sequence<Values...>) {
+  (InstallValueFake<Values>(), ...);
 }
 
 std::uint64_t FakeWeaponDrawnExclusionQuery(std::uint64_t first, std::uint64_t second, void* who) {
@@ -135,34 +179,6 @@ std::uint64_t FakeWeaponDrawnExclusionQuery(std::uint64_t first, std::uint64_t s
                   static_cast<double>(answer)});
   RunAction("WeaponDrawnExclusionQuery");
   return Word32Junk | answer;
-}
-
-std::uint64_t ValueQuery(const char* name, void** playerVariable, void* form, std::uint64_t third,
-                         float* value) {
-  PlayerQueryCall call{name};
-  call.args[0] = reinterpret_cast<std::uintptr_t>(*playerVariable);
-  call.args[1] = reinterpret_cast<std::uintptr_t>(form);
-  call.args[2] = third;
-  call.args[3] = reinterpret_cast<std::uintptr_t>(value);
-  call.presetValue = *value;
-  Record(std::move(call));
-  {
-    std::lock_guard guard(lock);
-    auto found = actorValues.find(form);
-    *value = found == actorValues.end() ? 0.0f : found->second;
-  }
-  NoteGameAnswer({name, reinterpret_cast<std::uintptr_t>(form), 0, {}, *value});
-  RunAction(name);
-  return BoolJunk | 1u;
-}
-
-std::uint64_t FakeActorValuePercentQuery(void** playerVariable, void* form, std::uint64_t third,
-                                         float* value) {
-  const GameLockScope gameLock;
-  return ValueQuery("ActorValuePercentQuery", playerVariable, form, third, value);
-}
-std::uint64_t FakeActorValueQuery(void** playerVariable, void* form, std::uint64_t third, float* value) {
-  return ValueQuery("ActorValueQuery", playerVariable, form, third, value);
 }
 
 std::uint64_t FakeFormNumberCheck(void* form, std::uint64_t number) {
@@ -239,19 +255,8 @@ void InstallPlayer() {
     std::memcpy(static_cast<unsigned char*>(player) + Orlendi::PlayerField::WorldField, &world,
                 sizeof(world));
   }
-  using Orlendi::GameValue;
-  using Orlendi::InfoOf;
-  SetHostFunction(InfoOf(GameValue::GunState).offset, &FakeGunStateQuery);
-  SetHostFunction(InfoOf(GameValue::Sneaking).offset, &FakeIsSneaking);
+  InstallValueFakes(std::make_index_sequence<Orlendi::GameValueCount>());
   SetHostFunction(Orlendi::HostOffset::WeaponDrawnExclusionQuery, &FakeWeaponDrawnExclusionQuery);
-  SetHostFunction(InfoOf(GameValue::InCombat).offset, &FakeIsInCombat);
-  SetHostFunction(InfoOf(GameValue::InLandVehicle).offset, &FakeIsInLandVehicle);
-  SetHostFunction(InfoOf(GameValue::Health).offset, &FakeActorValuePercentQuery);
-  SetHostFunction(InfoOf(GameValue::HudWatch).offset, &FakeActorValueQuery);
-  SetHostFunction(InfoOf(GameValue::Overencumbered).offset, &FakeIsOverencumbered);
-  SetHostFunction(InfoOf(GameValue::Jumping).offset, &FakeIsJumping);
-  SetHostFunction(InfoOf(GameValue::HostilesNear).offset, &FakeAreHostilesNearby);
-  SetHostFunction(InfoOf(GameValue::DamagingEffect).offset, &FakeHasDamagingActiveEffect);
   SetHostFunction(Orlendi::HostOffset::FormNumberCheck, &FakeFormNumberCheck);
   SetHostFunction(Orlendi::HostOffset::BuildConditionParams, &FakeBuildConditionParams);
   SetHostFunction(Orlendi::HostOffset::EvaluateConditionList, &FakeEvaluateConditionList);
@@ -290,9 +295,31 @@ void SetWeaponStateBits(std::uint32_t bits) {
 // Tests set the answers from their own thread while the plugin is not asking.
 PlayerState& Player() { return state; }
 
-void SetGunState(float value) {
-  std::lock_guard guard(lock);
-  state.gunState = value;
+void SetGameValue(Orlendi::GameValue value, float to) {
+  using Orlendi::GameValue;
+  const Orlendi::GameValueInfo& info = Orlendi::InfoOf(value);
+  switch (info.read) {
+    case Orlendi::GameRead::FormNumber:
+      SetActorValue(GameForm(info.formId), to);
+      return;
+    case Orlendi::GameRead::ByHand:
+      // What the game holds where the plugin reads it.
+      if (value == GameValue::WeaponDrawn) SetWeaponStateBits(to != 0.0f ? 1u : 0u);
+      if (value == GameValue::InWorld) SetPlayerInWorld(to != 0.0f);
+      if (value == GameValue::ActivateMode) SetActivateMode(to != 0.0f);
+      // The vehicle's boost: the vehicle the game passes at its boost calls holds it
+      // (StandinGame::setVehicleBoost).
+      return;
+    default: {
+      std::lock_guard guard(lock);
+      answers[Orlendi::IndexOf(value)] = to;
+      return;
+    }
+  }
+}
+
+void SetGameValuesToTheirStart() {
+  for (const Orlendi::GameValueInfo& value : Orlendi::GameValues) SetGameValue(value.value, value.start);
 }
 
 void SetActorValue(const void* form, float value) {

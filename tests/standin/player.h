@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/game_values.h"
+
 namespace Standin {
 
 // One call of a player query, as the game saw it. For the queries that take
@@ -28,19 +30,14 @@ struct PlayerQueryCall {
   bool paramsBlockBuilt = false;   // EvaluateConditionList: the block was filled by BuildConditionParams
 };
 
+// What the player's queries answer beside the values of host/game_values.h.
 struct PlayerState {
-  float gunState = 0.0f;
-  bool sneaking = false;
   std::uint32_t weaponDrawnExclusion = 0;  // WeaponDrawnExclusionQuery's 32-bit answer
-  bool inCombat = false;
-  bool inLandVehicle = false;
-  bool overencumbered = false;
-  bool jumping = false;
-  bool hostilesNearby = false;
-  bool damagingActiveEffect = false;
 };
 
-// Writes every player query at its host offset, makes the player object (in
+// Writes every player query at its host offset (each value of
+// host/game_values.h with a call of its own gets a fake of its own, from its
+// row), makes the player object (in
 // the world, no weapon drawn) and the hostile-query object and points
 // PlayerSingleton and HostileQuerySingleton at them. Idempotent.
 void InstallPlayer();
@@ -57,7 +54,14 @@ void SetWeaponStateBits(std::uint32_t bits);  // the 32-bit word at +0xFC
 
 // Answers of the state queries (read at every call).
 PlayerState& Player();
-void SetGunState(float value);
+// A value of host/game_values.h, as this game gives it from now on: its
+// function's answer, the value of its form, or the field the plugin reads
+// (the weapon's state bits, the world field, activate mode). A flag is 0 or 1.
+// The vehicle's boost is the vehicle's the game passes (StandinGame::setVehicleBoost).
+void SetGameValue(Orlendi::GameValue value, float to);
+inline void SetGameFlag(Orlendi::GameValue value, bool on) { SetGameValue(value, on ? 1.0f : 0.0f); }
+// Every value as at the start of a play (GameValueInfo::start).
+void SetGameValuesToTheirStart();
 
 // ActorValuePercentQuery and ActorValueQuery answer this value for `form`
 // (0.0 for a form never set).

@@ -8,11 +8,14 @@
 // threads while the plugin calls into it. Objects live until the process ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "state/hud_element.h"
 
 namespace Standin {
 
@@ -156,16 +159,20 @@ int ManagedReleases();
 int BadManagedReleases();  // a release of a reference not handed out or already given back
 int OutstandingManagedReferences();
 
-// The game's eleven alpha variables, in the order of the plugin's elements.
-inline constexpr const char* HudMenuAlphaPaths[9] = {
-    "root1.TopCenterGroup_mc.alpha",      "root1.BottomLeftGroup_mc.alpha",
-    "root1.RightMeters_mc.alpha",         "root1.CenterGroup_mc.alpha",
-    "root1.HitAndKillIndicator_mc.alpha", "root1.RolloverWidget_mc.alpha",
-    "root1.EnemyHealthHolder_mc.alpha",   "root1.FloatingQuestMarkerBase.alpha",
-    "root1.SocialCommandIcons_mc.alpha",
-};
-inline constexpr const char* SitWaitAlphaPaths[2] = {"root1.ButtonBar_mc.alpha",
-                                                     "root1.ButtonBackground_mc.alpha"};
+// The game's alpha variables of each menu's elements, in the order of the
+// plugin's elements: the display objects the game's movies hold for them.
+inline constexpr auto HudMenuAlphaPaths = [] {
+  std::array<const char*, Orlendi::HudMenuElementCount> paths{};
+  for (std::size_t element = 0; element < paths.size(); ++element)
+    paths[element] = Orlendi::HudElements[element].alphaPath;
+  return paths;
+}();
+inline constexpr auto SitWaitAlphaPaths = [] {
+  std::array<const char*, Orlendi::HudElementCount - Orlendi::HudMenuElementCount> paths{};
+  for (std::size_t element = 0; element < paths.size(); ++element)
+    paths[element] = Orlendi::HudElements[Orlendi::HudMenuElementCount + element].alphaPath;
+  return paths;
+}();
 
 struct StandardHud {
   Menu& hud;      // "HUDMenu", open

@@ -99,15 +99,21 @@ std::vector<RuleCase> RuleCases() {
       {"MenuEmptyFirstNameThenOpen", "[RightMeters]\nsShowWhileMenuOpen=,InventoryMenu\n",
        [] { InstallUi().setOpen("InventoryMenu", true); }, Right},
       // 3. Gun state, truncated toward zero.
-      {"GunState2Point9MatchesTwo", GunState2, [] { SetGunState(2.9f); }, Top},
-      {"GunState3DoesNotMatchTwo", GunState2, [] { SetGunState(3.0f); }, 0},
-      {"GunStateMinus2Point5MatchesMinusTwo", GunStateMinus2, [] { SetGunState(-2.5f); }, Top},
-      {"GunStateMinus1Point9DoesNotMatchMinusTwo", GunStateMinus2, [] { SetGunState(-1.9f); }, 0},
-      {"GunStateNaNMatchesNothing", "[TopCenterGroup]\neShowInGunState=0\n", [] { SetGunState(Nan); }, 0},
+      {"GunState2Point9MatchesTwo", GunState2,
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, 2.9f); }, Top},
+      {"GunState3DoesNotMatchTwo", GunState2,
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, 3.0f); }, 0},
+      {"GunStateMinus2Point5MatchesMinusTwo", GunStateMinus2,
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, -2.5f); }, Top},
+      {"GunStateMinus1Point9DoesNotMatchMinusTwo", GunStateMinus2,
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, -1.9f); }, 0},
+      {"GunStateNaNMatchesNothing", "[TopCenterGroup]\neShowInGunState=0\n",
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, Nan); }, 0},
       {"GunStateHugeMatchesNothing", "[TopCenterGroup]\neShowInGunState=-2147483648\n",
-       [] { SetGunState(1e20f); }, 0},
+       [] { Standin::SetGameValue(Orlendi::GameValue::GunState, 1e20f); }, 0},
       // 4. Sneaking.
-      {"Sneaking", "[TopCenterGroup]\nbShowWhileSneaking=1\n", [] { Player().sneaking = true; }, Top},
+      {"Sneaking", "[TopCenterGroup]\nbShowWhileSneaking=1\n",
+       [] { Standin::SetGameFlag(Orlendi::GameValue::Sneaking, true); }, Top},
       {"NotSneaking", "[TopCenterGroup]\nbShowWhileSneaking=1\n", [] {}, 0},
       // 5. Weapon drawn: low three bits 1 to 3, and no exclusion.
       {"WeaponBits1", "[TopCenterGroup]\nbShowWhileWeaponDrawn=1\n", [] { SetWeaponStateBits(1); }, Top},
@@ -122,38 +128,39 @@ std::vector<RuleCase> RuleCases() {
        },
        0},
       // 6. Combat.
-      {"InCombat", "[TopCenterGroup]\nbShowInCombat=1\n", [] { Player().inCombat = true; }, Top},
+      {"InCombat", "[TopCenterGroup]\nbShowInCombat=1\n",
+       [] { Standin::SetGameFlag(Orlendi::GameValue::InCombat, true); }, Top},
       // 7. Land vehicle, its boost, the vehicle-aim key.
-      {"InLandVehicle", "[TopCenterGroup]\nbShowInLandVehicle=1\n", [] { Player().inLandVehicle = true; },
-       Top},
+      {"InLandVehicle", "[TopCenterGroup]\nbShowInLandVehicle=1\n",
+       [] { Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true); }, Top},
       {"LandVehicleFlagOutsideVehicle", "[TopCenterGroup]\nbShowInLandVehicle=1\n", [] {}, 0},
       {"VehicleBoostAtThreshold", BoostAt30,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          Orlendi::evaluationState.vehicleBoostValue = 30.0f;
        },
        Top},
       {"VehicleBoostAboveThreshold", BoostAt30,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          Orlendi::evaluationState.vehicleBoostValue = 30.5f;
        },
        0},
       {"VehicleBoostThresholdZeroNeverShows", "",
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          Orlendi::evaluationState.vehicleBoostValue = 0.0f;
        },
        0},
       {"VehicleBoostFltMinNeverBelow", BoostAt30,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          Orlendi::evaluationState.vehicleBoostValue = FLT_MIN;
        },
        0},
       {"VehicleBoostNaNNeverBelow", BoostAt30,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          Orlendi::evaluationState.vehicleBoostValue = Nan;
        },
        0},
@@ -161,15 +168,16 @@ std::vector<RuleCase> RuleCases() {
        0},
       {"VehicleAimKeyHeld", VehicleAim,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          SetVehicleAimKeyDown(true);
        },
        Top},
-      {"VehicleAimKeyUp", VehicleAim, [] { Player().inLandVehicle = true; }, 0},
+      {"VehicleAimKeyUp", VehicleAim, [] { Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true); },
+       0},
       {"VehicleAimKeyHeldOutsideVehicle", VehicleAim, [] { SetVehicleAimKeyDown(true); }, 0},
       {"VehicleAimWithoutAimKeySetting", "[TopCenterGroup]\nbShowWhileVehicleAim=1\n",
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          SetVehicleAimKeyDown(true);
        },
        0},
@@ -182,7 +190,7 @@ std::vector<RuleCase> RuleCases() {
        Top},
       {"WeaponUsedInLandVehicle", WeaponUsage,
        [] {
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
          SetWeaponUsedMsAgo(0);
        },
        Top},
@@ -221,18 +229,19 @@ std::vector<RuleCase> RuleCases() {
       {"BoostPackAboveThreshold", "[RightMeters]\nfShowBelowBoostPackPercent=49.9\n", [] {}, 0},
       // 12 to 15.
       {"Overencumbered", "[TopCenterGroup]\nbShowIfOverencumbered=1\n",
-       [] { Player().overencumbered = true; }, Top},
-      {"Jumping", "[TopCenterGroup]\nbShowIfJumping=1\n", [] { Player().jumping = true; }, Top},
+       [] { Standin::SetGameFlag(Orlendi::GameValue::Overencumbered, true); }, Top},
+      {"Jumping", "[TopCenterGroup]\nbShowIfJumping=1\n",
+       [] { Standin::SetGameFlag(Orlendi::GameValue::Jumping, true); }, Top},
       {"HostilesNearby", "[TopCenterGroup]\nbShowWhenHostilesAreNearby=1\n",
-       [] { Player().hostilesNearby = true; }, Top},
+       [] { Standin::SetGameFlag(Orlendi::GameValue::HostilesNear, true); }, Top},
       {"HostilesWithoutQueryObject", "[TopCenterGroup]\nbShowWhenHostilesAreNearby=1\n",
        [] {
-         Player().hostilesNearby = true;
+         Standin::SetGameFlag(Orlendi::GameValue::HostilesNear, true);
          SetHostileQuerySingleton(nullptr);
        },
        0},
       {"DamagingActiveEffect", "[TopCenterGroup]\nbShowIfTakingHealthDamageFromActiveEffect=1\n",
-       [] { Player().damagingActiveEffect = true; }, Top},
+       [] { Standin::SetGameFlag(Orlendi::GameValue::DamagingEffect, true); }, Top},
       // 16. HUD watch: exactly 1.0.
       {"HudWatchOne", "[TopCenterGroup]\nbShowIfHUDWatchShowsEnvironmentEffect=1\n",
        [] { SetActorValue(Form(HudWatchFormId), 1.0f); }, Top},
@@ -265,7 +274,7 @@ std::vector<RuleCase> RuleCases() {
       {"ActivateModeInLandVehicle", ActivateMode,
        [] {
          SetActivateMode(true);
-         Player().inLandVehicle = true;
+         Standin::SetGameFlag(Orlendi::GameValue::InLandVehicle, true);
        },
        0},
       // 19. Condition forms.
@@ -318,9 +327,9 @@ TEST_F(EvaluationTest, ButtonElementsFollowOnlyTheirFlags) {
   }
   LoadIni(ini);
   ui->setOpen("InventoryMenu", true);
-  Standin::Player().sneaking = true;
-  Standin::Player().inCombat = true;
-  Standin::Player().jumping = true;
+  Standin::SetGameFlag(Orlendi::GameValue::Sneaking, true);
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
+  Standin::SetGameFlag(Orlendi::GameValue::Jumping, true);
   Standin::SetConditionResult(ConditionForm(HudElement::TopCenterGroup), true);
   Evaluate();
   EXPECT_EQ(Decisions(), ShownOnly(AllElementBits & ~(ButtonBar | ButtonBackground)));
@@ -787,7 +796,7 @@ TEST_F(EvaluationTest, EvaluationAndApplicationAlternate) {
   EXPECT_EQ(MovieWrites(), 0);
 
   // The game changes meanwhile; the stored decisions are applied as they are.
-  Standin::Player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   LoadIni("[BottomLeftGroup]\nbShowInCombat=1\n");
   ClearLogs();
   Evaluate();

@@ -100,12 +100,12 @@ TEST_F(LingerScene, AnElementLingersThroughTheEvaluationUntilExactlyItsTime) {
   LoadIni(
       "[Global]\ntLinger=1000\n[TopCenterGroup]\nbShowInCombat=1\n[CenterGroup]\nbShowInCombat=1\ntLinger="
       "0\n");
-  Standin::Player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   Evaluate();  // rules at t0
   const std::int64_t shownAt = Orlendi::MonotonicNow();
   EXPECT_EQ(Decisions()[Top], 1);
   Update();  // applied
-  Standin::Player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   Standin::SetVirtualNow(shownAt + 999 * Ms);
   Evaluate();
   EXPECT_EQ(Decisions()[Top], 1) << "999 ms after the last show";
@@ -128,7 +128,7 @@ TEST_F(LingerScene, ANewTriggerWithinTheLingerExtendsIt) {
   } rows[] = {{0, true, 1}, {600, false, 1}, {800, true, 1}, {1700, false, 1}, {1800, false, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.atMs);
-    Standin::Player().inCombat = row.combat;
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, row.combat);
     Standin::SetVirtualNow(start + row.atMs * Ms);
     Evaluate();
     EXPECT_EQ(Decisions()[Top], row.decision);
@@ -138,9 +138,9 @@ TEST_F(LingerScene, ANewTriggerWithinTheLingerExtendsIt) {
 
 TEST_F(LingerScene, TheToggleIsNeverDelayedAndHandsBackWithoutLingers) {
   LoadIni("[Global]\niHUDToggle=2D\ntLinger=10000\n[TopCenterGroup]\nbShowInCombat=1\n");
-  Standin::Player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   EvaluateAndApply();
-  Standin::Player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   EvaluateAndApply();
   ASSERT_EQ(Alpha(Top), 1.0);  // lingering
   // Two short presses: all shown, then all hidden, at once despite the linger.
@@ -167,9 +167,9 @@ TEST_F(LingerScene, TheToggleIsNeverDelayedAndHandsBackWithoutLingers) {
 
 TEST_F(LingerScene, AHideAllMenuHidesAtOnceAndEndsEveryLinger) {
   LoadIni("[Global]\ntLinger=10000\ntFadeOut=1000\n[TopCenterGroup]\nbShowInCombat=1\n");
-  Standin::Player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   EvaluateAndApply();
-  Standin::Player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   EvaluateAndApply();
   ASSERT_EQ(Alpha(Top), 1.0);          // lingering
   ui->setOpen("InventoryMenu", true);  // as the game opens it

@@ -378,11 +378,11 @@ TEST_F(MotionScene, AHideKeptForAClosedHudMenuIsSpentOnceItsMenuHasClosed) {
 TEST_F(MotionScene, ATurnedFadeMovesOnItsTurnAndTakesItsShareOfTheTime) {
   LoadIni("[Global]\ntFadeIn=1000\ntFadeOut=1000\n[TopCenterGroup]\nbShowInCombat=1\n");
   SetAllAlphas(0.0);
-  Standin::Player().inCombat = true;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
   Update();  // rules: shown
   while (Alpha(Top) < 0.25) Update();
   if (Orlendi::AnyDecided()) Update();  // the next update is one of rules
-  Standin::Player().inCombat = false;
+  Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   Update();  // rules: hidden; the fade moves on up meanwhile
   const double turnedAt = Alpha(Top);
   Update();  // the apply of the Hide

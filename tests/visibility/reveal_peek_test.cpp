@@ -202,15 +202,15 @@ TEST_F(RevealPeekScene, ThePeekLeavesNoLingerBehind) {
   LoadIni("[Global]\niHUDPeekKey=0x14\ntLinger=1000\n[TopCenterGroup]\nbShowInCombat=1\n");
   for (const bool combatEndsBeforeThePeek : {false, true}) {
     SCOPED_TRACE(combatEndsBeforeThePeek ? "ended before the peek" : "ended during the peek");
-    Standin::Player().inCombat = true;
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, true);
     ASSERT_EQ(Rules(), ShownOnly(TopBit));
     if (combatEndsBeforeThePeek) {
-      Standin::Player().inCombat = false;
+      Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
       ASSERT_EQ(Rules(), ShownOnly(TopBit)) << "it lingers";
     }
     SetKeys(false, true);
     EXPECT_EQ(Rules(), AllDecisions(1));
-    Standin::Player().inCombat = false;  // 50 ms into the peek
+    Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);  // 50 ms into the peek
     for (int pass = 0; pass < 7; ++pass) EXPECT_EQ(Rules(), AllDecisions(1));
     SetKeys(false, false);
     EXPECT_EQ(Rules(), AllDecisions(0)) << "no linger after the peek";

@@ -11,7 +11,9 @@ opacity, its word, state, cause and since. Then it takes the play as the page
 gives it (a scenario) and plays that through orlendi-play on the real DLL
 under Wine: every element's row at each pause must be the DLL timeline's line
 in force then (its time within one frame, 16 ms), and its opacity the alpha
-the DLL had written by then. Also: the edited file downloads as edited,
+the DLL had written by then. Also: a file dropped on the page (Notepad's
+UTF-16) is read as the game's reader reads it, the edited file downloads as
+edited and in its encoding,
 nothing is asked of the network, nothing is on the console, and the screen,
 its controls and every element's row are in view on a laptop's 1366x768.
 
@@ -20,7 +22,6 @@ its controls and every element's row are in view on a laptop's 1366x768.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -119,6 +120,8 @@ def main():
     os.makedirs(downloads)
     prelude = os.path.join(work, "prelude.scenario")
     Path(prelude).write_text("load\nwait 11s\n", encoding="utf-8")
+    broken = os.path.join(work, "broken.scenario")
+    Path(broken).write_text("load\ncombat of\n", encoding="utf-8")
     started = time.monotonic()
     driver = preview.start_browser(os.path.join(work, "profile"))
     checks = preview.Checks()
@@ -149,6 +152,14 @@ def main():
             assert listed and "fShowBelowHealthPercent" in listed[0].text, [e.text for e in listed]
             number = driver.find_elements(By.CSS_SELECTOR, "#gutter span")[wrong - 1]
             assert number.get_attribute("class") == "finding", number.get_attribute("class")
+
+        def a_scenario_that_does_not_parse_says_why():
+            before = page.read()["clock"]
+            page.by("#scenario-file").send_keys(broken)
+            time.sleep(0.5)
+            said = page.by("#command-error").text
+            assert said == "broken.scenario:2: expected \"on\" or \"off\" after \"combat\", found \"of\"", said
+            assert page.read()["clock"] == before, "the game did not stay as it was"
 
         def a_scenario_plays_to_its_end():
             page.by("#scenario-file").send_keys(prelude)
@@ -189,6 +200,7 @@ def main():
             pauses.append(("toggle key pressed", page.run_for(1.0)))
 
         checks.run("the check's finding stands at its line", the_finding_stands_at_its_line)
+        checks.run("a scenario that does not parse says why and changes nothing", a_scenario_that_does_not_parse_says_why)
         checks.run("a scenario plays to its end, then the page goes on live", a_scenario_plays_to_its_end)
         checks.run("the player plays the game's side", the_player_plays)
 
@@ -214,6 +226,10 @@ def main():
                                  else abs(preview.ns(*since.groups()) - line["time"]) <= FRAME)
                     expected = {"word": line["word"], "state": "at the start" if line is lines[0] else line["state"],
                                 "cause": "(" + line["cause"] + ")" if line["cause"] else ""}
+                    # A fade over by then has its note: the same levels, arrived at the same moment.
+                    arrived = re.search(r"arrived (\d+)\.(\d{3})s$", line["note"])
+                    if arrived and preview.ns(*arrived.groups()) <= at:
+                        expected["note"] = line["note"]
                     if not same_time or any(row[key] != value for key, value in expected.items()):
                         wrong.append((done, shown["clock"], name, row, line))
                     alpha = preview.rendered(preview.written_at(data[name], at))
@@ -241,21 +257,40 @@ def main():
             by_hand = shown["toggle key pressed"]["rows"]
             assert any("toggle key 0x24" in row["cause"] for row in by_hand.values()), by_hand
 
+        def a_dropped_file_is_read_as_the_game_reads_it():
+            # Notepad's "Unicode": UTF-16 LE with its mark, CR LF line ends.
+            driver.execute_script("""
+                const text = '\\ufeff[Global]\\r\\niHUDToggle=45\\r\\n';
+                const bytes = new Uint8Array(text.length * 2);
+                for (let at = 0; at < text.length; ++at) {
+                  bytes[2 * at] = text.charCodeAt(at) & 0xFF;
+                  bytes[2 * at + 1] = text.charCodeAt(at) >> 8;
+                }
+                const dropped = new DataTransfer();
+                dropped.items.add(new File([bytes], 'OrlendiCustom.ini'));
+                document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true}));""")
+            time.sleep(0.5)
+            assert page.by("#file-state").text == "utf-16le", page.by("#file-state").text
+            marks = {m.get_attribute("data-line"): m.get_attribute("title")
+                     for m in driver.find_elements(By.CSS_SELECTOR, ".line-mark")}
+            assert "hexadecimal" in marks.get("2", ""), marks
+
         def the_download_holds_what_was_edited():
             page.by("#tab-settings").click()
             page.by('button[data-file="OrlendiCustom"]').click()
             editor = page.by("#ini-text")
             editor.send_keys(Keys.CONTROL, Keys.END)
-            editor.send_keys("\n[CenterGroup]\ntFadeIn=0\n")
+            editor.send_keys("[CenterGroup]\ntFadeIn=0\n")
             time.sleep(0.3)
-            text = driver.execute_script("return document.getElementById('ini-text').value")
+            text = driver.execute_script("return document.getElementById('ini-text').value").replace("\n", "\r\n")
             page.by("#download").click()
             saved = os.path.join(downloads, "OrlendiCustom.ini")
             waited = time.monotonic() + 10
             while not os.path.exists(saved) and time.monotonic() < waited:
                 time.sleep(0.05)
-            assert Path(saved).read_bytes() == text.encode("ascii"), (Path(saved).read_bytes(), text)
-            assert text.startswith(Path(args.custom).read_text(encoding="utf-8")), text
+            # Saved as it was written: UTF-16 LE after its mark, each line ended as before.
+            assert Path(saved).read_bytes() == b"\xff\xfe" + text.encode("utf-16-le"), (Path(saved).read_bytes(), text)
+            assert text.startswith("[Global]\r\niHUDToggle=45\r\n") and text.endswith("tFadeIn=0\r\n"), repr(text)
 
         def it_fits_a_laptop_screen():
             page.by("#tab-game").click()
@@ -268,16 +303,8 @@ def main():
                     assert box["bottom"] <= height, (selector, box, height)
 
         def nothing_outside_the_page():
-            assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
-            for entry in driver.get_log("performance"):
-                message = json.loads(entry["message"])["message"]
-                if message.get("method") != "Network.requestWillBeSent":
-                    continue
-                request = message["params"]["request"]["url"]
-                assert request == url or request.startswith(("blob:", "data:", "chrome:", "about:")), request
-            for word in ("http:", "https:", "//www.", "src=", "href=", "url(", "@import", "<link", "<img",
-                         "<iframe", "fetch(", "XMLHttpRequest", "WebSocket"):
-                assert word not in html, word
+            # The downloads are the page's own files (blob:, data:).
+            preview.assert_nothing_outside(driver, url, html, also_made=("blob:", "data:"))
 
         def nothing_on_the_console():
             logged = driver.get_log("browser")
@@ -285,6 +312,7 @@ def main():
 
         checks.run("each pause shows what the DLL's timeline shows then", each_pause_is_the_dlls_timeline)
         checks.run("each step did what the player meant", each_step_did_what_the_player_meant)
+        checks.run("a dropped file is read as the game's reader reads it", a_dropped_file_is_read_as_the_game_reads_it)
         checks.run("the download holds what was edited", the_download_holds_what_was_edited)
         checks.run("it fits a laptop's screen", it_fits_a_laptop_screen)
         checks.run("it asks for nothing outside the page", nothing_outside_the_page)

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "visibility/plugin_forms.h"
+
 namespace Orlendi::Check {
 namespace {
 
@@ -132,6 +134,15 @@ std::string PluginDllLine(const CheckReport& report) {
   return line;
 }
 
+// What the plugin does without the game object of a report box's code.
+std::string MissingValueText(std::uint8_t code) {
+  for (const GameObjectCode& object : GameObjectCodes::All)
+    if (object.code == code)
+      return std::string(object.what) + " could not be read (code " + std::to_string(code) +
+             "): " + object.whenMissing;
+  return "code " + std::to_string(code) + " names no game object of the plugin";
+}
+
 const char* StatusName(CheckStatus status) {
   switch (status) {
     case CheckStatus::Checked:
@@ -175,6 +186,8 @@ std::string FormatTextReport(const CheckReport& report, bool quiet) {
              (report.checkBuild.empty() ? std::string() : ", " + report.checkBuild) + "\n";
     out += "Orlendi settings in " + report.pluginFolder + "\n";
     out += "  Orlendi.dll        " + PluginDllLine(report) + "\n";
+    for (const std::uint8_t code : report.missingCodes)
+      out += "  Missing value      " + MissingValueText(code) + "\n";
     out +=
         std::string("  Orlendi.ini        ") +
         (report.defaultFilePresent ? "found, " + std::string(EncodingDescription(report.defaultFileEncoding))
@@ -217,6 +230,13 @@ std::string FormatJsonReport(const CheckReport& report) {
   out += "  \"pluginDll\": {\"found\": " + std::string(report.pluginDllPresent ? "true" : "false") +
          ", \"version\": " + (report.pluginDllVersion.empty() ? "null" : Json(report.pluginDllVersion)) +
          ", \"build\": " + (report.pluginDllBuild.empty() ? "null" : Json(report.pluginDllBuild)) + "},\n";
+  if (!report.missingCodes.empty()) {
+    out += "  \"missingValues\": [";
+    for (std::size_t at = 0; at < report.missingCodes.size(); ++at)
+      out += std::string(at == 0 ? "" : ", ") + "{\"code\": " + std::to_string(report.missingCodes[at]) +
+             ", \"effect\": " + Json(MissingValueText(report.missingCodes[at])) + "}";
+    out += "],\n";
+  }
   out += "  \"files\": {\"Orlendi.ini\": " + std::string(report.defaultFilePresent ? "true" : "false") +
          ", \"OrlendiCustom.ini\": " + (report.customFilePresent ? "true" : "false") + "},\n";
   out += "  \"encodings\": {";

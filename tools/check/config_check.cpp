@@ -453,17 +453,56 @@ struct Checker {
         std::all_of(trimmed.begin(), trimmed.end(), IsDecimalDigit)) {
       unsigned decimal = 0;
       std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), decimal);
-      if (decimal != code && decimal >= 1 && decimal <= 255 && !VirtualKeyName(decimal).empty()) {
+      if (decimal != code && decimal >= 1 && decimal <= 255 && KeyAPlayerBinds(decimal)) {
         Add(DiagnosticKind::DecimalKeyCode, view, line, section, key, written,
             "key codes are hexadecimal: " + Quoted(written) + " is " + DescribeKeyCode(code) + ", not " +
                 DescribeKeyCode(decimal) + " as " + std::string(trimmed) + " in decimal would be; write " +
                 Hex(decimal).substr(2) + " for that key, or " + Hex(code) + " to keep this one");
+      } else if (decimal != code && decimal >= 1 && decimal <= 255 && !VirtualKeyName(decimal).empty() &&
+                 KeyAPlayerBinds(code)) {
+        // The decimal reading is a key nobody binds: the hexadecimal one is likely meant.
+        Add(DiagnosticKind::DecimalKeyCode, view, line, section, key, written,
+            "key codes are hexadecimal: " + Quoted(written) + " is " + DescribeKeyCode(code) + "; " +
+                std::string(trimmed) + " in decimal would be " + DescribeKeyCode(decimal) +
+                ", a key no player binds, so " + VirtualKeyName(code) + " is likely the key meant: write " +
+                Hex(code) + " to say so");
       }
     }
     if (code > 255 || VirtualKeyName(code).empty()) {
       Add(DiagnosticKind::NoSuchKey, view, line, section, key, written,
           "no key has the code " + Hex(code) + ", so it never counts as pressed");
     }
+  }
+
+  // A code written in decimal that names a key when read so: what to write for it.
+  static std::string DecimalMeant(std::string_view written) {
+    std::string_view trimmed = written;
+    while (!trimmed.empty() && IsCSpace(trimmed.front())) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && IsCSpace(trimmed.back())) trimmed.remove_suffix(1);
+    if (trimmed.empty() || trimmed.size() > 3 || !std::all_of(trimmed.begin(), trimmed.end(), IsDecimalDigit))
+      return {};
+    unsigned decimal = 0;
+    std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), decimal);
+    if (decimal < 1 || decimal > 255 || !KeyAPlayerBinds(decimal)) return {};
+    return "; key codes are hexadecimal: " + std::string(trimmed) + " in decimal is " +
+           DescribeKeyCode(decimal) + ", so write " + Hex(decimal) + " for that key";
+  }
+
+  // A key for the one that may not share another's, that neither the toggle,
+  // the peek key nor the vehicle-aim key has.
+  std::string FreeKeySuggestion() const {
+    for (const std::int32_t code : {0x2E, 0x2D, 0x23, 0x22}) {
+      const GlobalSettings& g = report.global;
+      if (code != g.iHUDToggle && code != g.iHUDPeekKey && code != g.iVehicleAimKeyDown)
+        return ShowKeyCode(code);
+    }
+    return ShowKeyCode(0x2D);
+  }
+
+  // The code of that key as a line writes it: "0x2D".
+  std::string FreeKeyCode() const {
+    const std::string shown = FreeKeySuggestion();
+    return shown.substr(0, shown.find(' '));
   }
 
   std::string NoCodeReason(std::string_view written) {
@@ -508,7 +547,7 @@ struct Checker {
     } else if (*code > static_cast<std::uint32_t>(AcceptedRange(Kind::KeyCode)->highest)) {
       Add(DiagnosticKind::KeyCodeOutOfRange, view, read.line, section, key, read.text,
           Quoted(read.text) + " is read as " + Hex(*code) + ", outside " + RangeText(Kind::KeyCode) +
-              Keeps(section, key, ShowKeyCode(field)));
+              Keeps(section, key, ShowKeyCode(field)) + DecimalMeant(read.text));
     } else if (const SettingKey* other =
                    row.differentFrom != nullptr ? GlobalRowOfField(row.differentFrom) : nullptr) {
       // The code of the key it may not be. The load drops a kept value equal
@@ -521,7 +560,8 @@ struct Checker {
               key + ": the plugin ignores it here" +
               (keptGoesToo ? "; the " + std::string(key) + " it had (" + FromWhere(section, key) +
                                  ") is the same key and is dropped too"
-                           : Keeps(section, key, ShowKeyCode(field))));
+                           : Keeps(section, key, ShowKeyCode(field))) +
+              "; write another key for " + key + ", such as " + FreeKeySuggestion() + ", or remove the line");
     }
   }
 
@@ -857,12 +897,14 @@ struct Checker {
         Add(DiagnosticKind::KeyCodeInUse, view, line, GlobalSection, other->key, Delivered(view, other->key),
             "this moves " + std::string(other->key) + " onto " + shown + ", the key of " + row->key + " (" +
                 FromWhere(GlobalSection, row->key) + "): " + both + ", so " + other->key + " stays " + shown +
-                " and " + dropped);
+                " and " + dropped + "; to keep a " + row->key + ", write " + row->key + "=" + FreeKeyCode() +
+                " in this file's [Global] too");
       } else {
         const int own = LineSetHere(view, row->key);
         Add(DiagnosticKind::KeyCodeInUse, view, own, GlobalSection, row->key, Delivered(view, row->key),
             shown + " is also the key of " + other->key + " (" + FromWhere(GlobalSection, other->key) +
-                "): " + both + ", so " + dropped);
+                "): " + both + ", so " + dropped + "; write another key for " + row->key + ", such as " +
+                FreeKeySuggestion());
       }
       origins[OriginKey(GlobalSection, row->key)].clear();
     }
@@ -956,6 +998,16 @@ struct Checker {
     return Bracketed(ElementSectionNames[element.settingsRecord]) + " is the section of " + element.shows;
   }
 
+  // Where a key that stands above every section belongs.
+  static std::string SectionItBelongsTo(std::string_view key) {
+    if (FindSettingKey(Scope::Global, key) != nullptr)
+      return "; " + std::string(key) + " is a key of [Global]: write the line [Global] above it";
+    if (FindSettingKey(Scope::Element, key) != nullptr)
+      return "; " + std::string(key) + " is a key of each element's section: write it under the section of " +
+             "the element it is for, such as [" + HudElements[0].name + "]";
+    return {};
+  }
+
   void CheckLayout(const FileView& view) {
     const std::vector<std::string_view> sectionNames = KnownSectionNames();
     const std::vector<std::string_view> keyNames = KnownKeyNames();
@@ -970,7 +1022,8 @@ struct Checker {
                 "mark saved again as text), so the game's reader sees no section header here and reads none "
                 "of the lines up to the next one; delete those three characters, or save the file again as "
                 "plain text"
-              : "this line stands above the first section header, so the plugin never reads it");
+              : "this line stands above the first section header, so the plugin never reads it" +
+                    SectionItBelongsTo(entry.key));
     }
     for (std::size_t index = 1; index < scan.sections.size(); ++index) {
       const ScannedSection& section = scan.sections[index];

@@ -124,6 +124,9 @@ struct CheckReport {
   bool pluginDllPresent = false;
   std::string pluginDllVersion;
   std::string pluginDllBuild;
+  // The codes of a report box's missing game objects the player gave
+  // (--missing), for the heading to say what the plugin does without them.
+  std::vector<std::uint8_t> missingCodes;
   // Every other text (sections, keys, values, messages) is ini text in the ANSI code page.
   bool defaultFilePresent = false;
   bool customFilePresent = false;

@@ -121,6 +121,14 @@ std::string VirtualKeyName(std::uint32_t code) {
   return {};
 }
 
+bool KeyAPlayerBinds(std::uint32_t code) {
+  if (VirtualKeyName(code).empty()) return false;
+  const bool ime = (code >= 0x15 && code <= 0x1A) || (code >= 0x1C && code <= 0x1F) || code == 0xE5;
+  const bool rare = code == 0x03 || code == 0x0C || (code >= 0x29 && code <= 0x2B) || code == 0x2F ||
+                    code == 0x5F || code == 0x6C || code == 0xDF || (code >= 0xF6 && code <= 0xFE);
+  return !ime && !rare;
+}
+
 std::string DescribeKeyCode(std::uint32_t code) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code));

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: orlendi-check [--quiet | --json] [game folder | path of an ini file]\n"
+    "usage: orlendi-check [--quiet | --json] [--missing CODES] [game folder | path of an ini file]\n"
     "       orlendi-check --version | --keys\n"
     "  Reads Data\\Kelvar\\Plugins\\Orlendi.ini and OrlendiCustom.ini of the game folder\n"
     "  (default: the current folder; inside the plugin folder, its game folder) exactly\n"
@@ -27,6 +27,8 @@ constexpr const char* Usage =
     "  --quiet  only the problems and the summary\n"
     "  --json   everything, machine-readable (not with --quiet)\n"
     "  --keys   every key the plugin reads, as a markdown table, and nothing else\n"
+    "  --missing CODES  the codes of a box \"error when loading variables, error code: 3, 5\":\n"
+    "           the heading says what the plugin does without those values\n"
     "  exit code: 0 all used as written (notes allowed), 1 something ignored, read as\n"
     "  off or likely a mistake, 2 a folder or file not readable, or a bad command line\n";
 
@@ -40,6 +42,22 @@ std::vector<std::string> Utf8Arguments() {
   for (int i = 1; i < count; ++i) arguments.push_back(Orlendi::Check::Utf8FromWide(wide[i]));
   LocalFree(wide);
   return arguments;
+}
+
+// The codes as the box writes them ("3, 5"; hexadecimal, 1 to 8), added to `codes`.
+bool MissingCodes(const std::string& text, std::vector<std::uint8_t>& codes) {
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(at, end - at);
+    item.erase(0, item.find_first_not_of(' '));
+    item.erase(item.find_last_not_of(' ') + 1);
+    if (item.size() != 1 || item[0] < '1' || item[0] > '8') return false;
+    codes.push_back(static_cast<std::uint8_t>(item[0] - '0'));
+    at = end + 1;
+  }
+  return !codes.empty();
 }
 
 void Write(const std::string& text, FILE* stream) {
@@ -75,8 +93,14 @@ int main() {
   for (const std::string& arg : arguments) json = json || arg == "--json";
   std::string folder;
   bool folderGiven = false;
-  for (const std::string& arg : arguments) {
-    if (arg == "--quiet") {
+  std::vector<std::uint8_t> missing;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& arg = arguments[at];
+    if (arg == "--missing") {
+      if (at + 1 == arguments.size() || !MissingCodes(arguments[++at], missing))
+        return BadCommandLine("--missing takes the codes of the box, 1 to 8, separated by commas (\"3, 5\")",
+                              json);
+    } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--json") {
     } else if (arg == "--help" || arg == "-h" || arg == "/?") {
@@ -99,7 +123,8 @@ int main() {
   }
   if (quiet && json)
     return BadCommandLine("--quiet and --json do not go together: --json always holds every finding", json);
-  const Orlendi::Check::CheckReport report = Orlendi::Check::CheckGameFolder(folder);
+  Orlendi::Check::CheckReport report = Orlendi::Check::CheckGameFolder(folder);
+  report.missingCodes = missing;
   const std::string text =
       json ? Orlendi::Check::FormatJsonReport(report) : Orlendi::Check::FormatTextReport(report, quiet);
   Write(text, report.status == Orlendi::Check::CheckStatus::Checked || json ? stdout : stderr);

@@ -1,21 +1,23 @@
 #include "game_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 
 namespace Orlendi::Play {
 namespace {
 
-std::string Percent(float value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%g%%", static_cast<double>(value));
-  return text;
-}
-
 void Join(std::string& text, const std::string& part) {
   if (!text.empty()) text += ", ";
   text += part;
+}
+
+// "30%", "-2.5": the number as the game's float holds it.
+std::string NumberText(ValueKind kind, float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, written.ptr) + (kind == ValueKind::Percent ? "%" : "");
 }
 
 }  // namespace
@@ -26,7 +28,6 @@ bool GameState::MenuOpen(const std::string& name) const {
 
 GameState InitialGameState() {
   GameState state;
-  state.flags[static_cast<int>(PlayerFlag::InWorld)] = true;
   state.openMenus.push_back("HUDMenu");
   return state;
 }
@@ -35,20 +36,24 @@ namespace {
 
 // A number set by a line, and where the game moves it from there.
 void SetNumber(GameState& state, const Action& action, std::int64_t now) {
-  const auto meter = static_cast<std::size_t>(action.meter);
+  const std::size_t at = IndexOf(action.value);
   MoveNumbers(state, now);
-  float& value = state.meters[meter];
-  if (!action.fromCurrent) value = action.number;
-  NumberMove& move = state.moves[meter];
+  float& value = state.values[at];
+  state.none[at] = action.noValue;
+  NumberMove& move = state.moves[at];
   move = NumberMove{};
+  // None: the number stays where the game had it.
+  if (action.noValue) return;
+  if (!action.fromCurrent) value = action.number;
   if (action.motion == NumberMotion::Ramp) {
     move = NumberMove{true, now, now + action.over, value, action.target};
   } else if (action.motion == NumberMotion::Rate && action.perSecond != 0.0f) {
-    // At its rate until it meets the end of the scale, or for the longest play.
+    // At its rate until a percentage meets the end of its scale, or for the longest play.
     const double rate = action.perSecond;
-    const float to = rate > 0 ? 100.0f : 0.0f;
-    const double seconds = std::min((static_cast<double>(to) - value) / rate,
-                                    static_cast<double>(LongestScenario) / NsPerSecond);
+    const double longest = static_cast<double>(LongestScenario) / NsPerSecond;
+    const double seconds = InfoOf(action.value).kind == ValueKind::Percent
+                               ? std::min(((rate > 0 ? 100.0 : 0.0) - value) / rate, longest)
+                               : longest;
     const auto lasts = static_cast<std::int64_t>(seconds * NsPerSecond);
     if (lasts > 0)
       move = NumberMove{true, now, now + lasts, value, static_cast<float>(value + rate * seconds)};
@@ -58,39 +63,23 @@ void SetNumber(GameState& state, const Action& action, std::int64_t now) {
 }  // namespace
 
 void MoveNumbers(GameState& state, std::int64_t now) {
-  for (std::size_t meter = 0; meter < state.moves.size(); ++meter) {
-    NumberMove& move = state.moves[meter];
+  for (std::size_t at = 0; at < state.moves.size(); ++at) {
+    NumberMove& move = state.moves[at];
     if (!move.active) continue;
     if (now >= move.end) {
-      state.meters[meter] = move.to;
+      state.values[at] = move.to;
       move.active = false;
     } else if (now > move.start) {
       const double share = static_cast<double>(now - move.start) / static_cast<double>(move.end - move.start);
-      state.meters[meter] =
-          static_cast<float>(move.from + (static_cast<double>(move.to) - move.from) * share);
+      state.values[at] = static_cast<float>(move.from + (static_cast<double>(move.to) - move.from) * share);
     }
   }
 }
 
 void ApplyAction(GameState& state, const Action& action, std::int64_t now) {
   switch (action.kind) {
-    case ActionKind::SetFlag:
-      state.flags[static_cast<int>(action.flag)] = action.on;
-      break;
-    case ActionKind::SetMeter:
+    case ActionKind::SetValue:
       SetNumber(state, action, now);
-      break;
-    case ActionKind::SetGunState:
-      state.gunState = action.number;
-      break;
-    case ActionKind::SetVehicleBoost:
-      state.vehicleBoostNone = action.noValue;
-      if (action.noValue) {
-        MoveNumbers(state, now);  // the number stays where the game had it
-        state.moves[static_cast<std::size_t>(PlayerMeter::VehicleBoost)] = NumberMove{};
-      } else {
-        SetNumber(state, action, now);
-      }
       break;
     case ActionKind::SetHudFlag:
       (action.hudFlag == HudFlag::Blocked     ? state.hudBlocked
@@ -128,33 +117,15 @@ void ApplyAction(GameState& state, const Action& action, std::int64_t now) {
 
 std::string DescribeState(const GameState& state) {
   std::string text;
-  if (!state.Flag(PlayerFlag::InWorld)) Join(text, "not in the world");
-  static constexpr std::pair<PlayerFlag, const char*> Words[] = {
-      {PlayerFlag::Combat, "combat"},
-      {PlayerFlag::WeaponDrawn, "weapon drawn"},
-      {PlayerFlag::Sneaking, "sneaking"},
-      {PlayerFlag::Jumping, "jumping"},
-      {PlayerFlag::Overencumbered, "over-encumbered"},
-      {PlayerFlag::HostilesNear, "hostiles near"},
-      {PlayerFlag::DamagingEffect, "damaging effect"},
-      {PlayerFlag::HudWatch, "HUD watch shows an effect"},
-      {PlayerFlag::ActivateMode, "activate mode"},
-  };
-  for (const auto& [flag, word] : Words)
-    if (state.Flag(flag)) Join(text, word);
-  if (state.Flag(PlayerFlag::LandVehicle))
-    Join(text, "in a land vehicle (boost " +
-                   (state.vehicleBoostNone ? std::string("none")
-                                           : Percent(state.Meter(PlayerMeter::VehicleBoost))) +
-                   ")");
-  for (int meter = 0; meter < PlayerMeterCount; ++meter)
-    if (meter != static_cast<int>(PlayerMeter::VehicleBoost) && state.meters[meter] != 100.0f)
+  for (const GameValueInfo& value : GameValues) {
+    const std::size_t at = IndexOf(value.value);
+    const std::string words = value.stateWords != nullptr ? value.stateWords : value.word;
+    if (state.none[at]) {
+      Join(text, words + " " + value.noneWord);
+    } else if (state.values[at] != value.start) {
       Join(text,
-           std::string(MeterWord(static_cast<PlayerMeter>(meter))) + " " + Percent(state.meters[meter]));
-  if (state.gunState != 0.0f) {
-    char gun[32];
-    std::snprintf(gun, sizeof(gun), "gun state %g", static_cast<double>(state.gunState));
-    Join(text, gun);
+           value.kind == ValueKind::Flag ? words : words + " " + NumberText(value.kind, state.values[at]));
+    }
   }
   if (state.hudBlocked) Join(text, "HUD blocked");
   if (state.hudSuspended) Join(text, "HUD suspended");

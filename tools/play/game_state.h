@@ -1,5 +1,4 @@
-// The game's state as the scenario has set it so far, and its short description
-// beside each change of the timeline.
+// The game's state as the scenario has set it so far, and its short description.
 #pragma once
 
 #include <array>
@@ -23,11 +22,16 @@ struct NumberMove {
 };
 
 struct GameState {
-  std::array<bool, PlayerFlagCount> flags{};                       // by PlayerFlag
-  std::array<float, PlayerMeterCount> meters{100, 100, 100, 100};  // by PlayerMeter, percent
-  std::array<NumberMove, PlayerMeterCount> moves{};                // by PlayerMeter
-  float gunState = 0.0f;
-  bool vehicleBoostNone = false;
+  // The values of host/game_values.h, by GameValue: a flag is 1 or 0, each
+  // from its start. `none`: the game gives none (its none word), the number
+  // staying where it was; `moves`: a number on its way.
+  std::array<float, GameValueCount> values = [] {
+    std::array<float, GameValueCount> start{};
+    for (const GameValueInfo& value : GameValues) start[IndexOf(value.value)] = value.start;
+    return start;
+  }();
+  std::array<bool, GameValueCount> none{};
+  std::array<NumberMove, GameValueCount> moves{};
   bool hudBlocked = false;
   bool hudSuspended = false;
   bool hudReady = true;
@@ -36,12 +40,17 @@ struct GameState {
   std::array<bool, GameObjectCount> objectMissing{};       // by GameObject
   std::array<bool, HudMenuElementCount> conditionHolds{};  // by element of the HUD
 
-  bool Flag(PlayerFlag flag) const { return flags[static_cast<int>(flag)]; }
-  float Meter(PlayerMeter meter) const { return meters[static_cast<int>(meter)]; }
+  float Value(GameValue value) const { return values[IndexOf(value)]; }
+  bool On(GameValue value) const { return values[IndexOf(value)] != 0.0f; }
+  // What the game gives: the value, or the one that stands for none.
+  float Given(GameValue value) const {
+    return none[IndexOf(value)] ? InfoOf(value).noneValue : values[IndexOf(value)];
+  }
   bool MenuOpen(const std::string& name) const;
 };
 
-// At the start of play: in the world, every meter full, the HUD menu open.
+// At the start of play: every value at its start (in the world, every meter
+// full), the HUD menu open.
 GameState InitialGameState();
 
 // The action of a line at `now` (ns since the game's data was loaded).
@@ -49,8 +58,10 @@ void ApplyAction(GameState& state, const Action& action, std::int64_t now);
 // Every number on its way to where it is at `now`; one that arrived stays.
 void MoveNumbers(GameState& state, std::int64_t now);
 
-// What differs from a quiet moment, e.g. "combat, health 30%, InventoryMenu open";
-// "quiet" when nothing does.
+// What differs from a quiet moment, e.g. "combat, health 30%, InventoryMenu open":
+// each value of the game that differs from its start, in its words, then the
+// HUD's flags, the menus, the forms, the conditions and the keys; "quiet" when
+// nothing does.
 std::string DescribeState(const GameState& state);
 
 }  // namespace Orlendi::Play

@@ -8,30 +8,12 @@
 #include <limits>
 #include <utility>
 
+#include "closest_name.h"
+#include "config/menu_name_table.h"
 #include "state/hud_element.h"
 
 namespace Orlendi::Play {
 namespace {
-
-constexpr std::array<std::pair<std::string_view, PlayerFlag>, 10> OnOffFlags{{
-    {"combat", PlayerFlag::Combat},
-    {"sneaking", PlayerFlag::Sneaking},
-    {"jumping", PlayerFlag::Jumping},
-    {"overencumbered", PlayerFlag::Overencumbered},
-    {"hostiles", PlayerFlag::HostilesNear},
-    {"damage", PlayerFlag::DamagingEffect},
-    {"hudwatch", PlayerFlag::HudWatch},
-    {"activate", PlayerFlag::ActivateMode},
-    {"world", PlayerFlag::InWorld},
-    {"vehicle", PlayerFlag::LandVehicle},
-}};
-
-// The meters of one word; the vehicle's boost is read after "vehicle".
-constexpr std::array<std::pair<std::string_view, PlayerMeter>, 3> Meters{{
-    {"health", PlayerMeter::Health},
-    {"oxygen", PlayerMeter::Oxygen},
-    {"boostpack", PlayerMeter::BoostPack},
-}};
 
 constexpr std::array<std::pair<std::string_view, HudFlag>, 3> HudFlags{{
     {"blocked", HudFlag::Blocked},
@@ -58,10 +40,9 @@ constexpr std::array<std::string_view, HudMenuElementCount> ConditionElements = 
   return names;
 }();
 
-constexpr std::string_view CommandList =
-    "a command (health, oxygen, boostpack, gunstate, combat, sneaking, weapon, jumping, overencumbered, "
-    "hostiles, damage, hudwatch, activate, world, vehicle, menu, key, save, load, reset, form, condition, "
-    "hud, edit, at, wait, answer, frames, order, seed)";
+// The commands beside the game's values, whose words come from their declaration.
+constexpr std::string_view OtherCommands =
+    "menu, key, save, load, reset, form, condition, hud, edit, at, wait, answer, frames, order, seed";
 // The two files the plugin reads, as a scenario names them.
 constexpr std::array<std::string_view, 2> IniFiles{"Orlendi", "OrlendiCustom"};
 constexpr std::string_view TimeExpected = "a time with its unit, such as 250ms, 2s, 12.5s or 1.5m";
@@ -71,6 +52,7 @@ constexpr std::string_view PercentExpected = "a percentage from 0 to 100";
 constexpr std::string_view KeyExpected =
     "a key code in hexadecimal from 1 to FF, as in the ini files (e.g. 0x2D)";
 constexpr std::string_view MenuExpected = "a menu name as the game spells it (e.g. InventoryMenu)";
+constexpr std::string_view NumberExpected = "a number the game's float holds (e.g. 2 or -2.5)";
 constexpr std::string_view RateExpected = "a rate in points a second, such as +0.25/s or -2/s";
 constexpr std::string_view FrameExpected = "a frame's length from 1ms to 1s";
 // Faster than this is a jump, not a drift.
@@ -142,12 +124,12 @@ std::optional<float> ReadPercent(std::string_view word) {
   return static_cast<float>(*number);
 }
 
-// A gun state the game's float can hold: "1e300" is as unusable as "inf".
-std::optional<double> ReadGunState(std::string_view word) {
+// A number the game's float can hold: "1e300" is as unusable as "inf".
+std::optional<float> ReadGameNumber(std::string_view word) {
   const std::optional<double> number = ReadNumber(word);
   if (!number || std::fabs(*number) > static_cast<double>(std::numeric_limits<float>::max()))
     return std::nullopt;
-  return number;
+  return static_cast<float>(*number);
 }
 
 std::optional<int> ReadKey(std::string_view word) {
@@ -205,8 +187,13 @@ std::string FloatText(float value) {
   return std::string(text, written.ptr);
 }
 
-std::string RateText(float perSecond) {
-  return (perSecond < 0.0f ? "-" : "+") + FloatText(std::fabs(perSecond)) + "%/s";
+// A value of the kind as the timeline shows it: "30%", "2".
+std::string ValueText(ValueKind kind, float value) {
+  return FloatText(value) + (kind == ValueKind::Percent ? "%" : "");
+}
+
+std::string RateText(ValueKind kind, float perSecond) {
+  return (perSecond < 0.0f ? "-" : "+") + ValueText(kind, std::fabs(perSecond)) + "/s";
 }
 
 std::string KeyText(int key) {
@@ -223,6 +210,10 @@ class LineReader {
 
   bool AtEnd() const { return next_ >= words_.size(); }
   std::string_view Peek() const { return AtEnd() ? std::string_view() : words_[next_]; }
+  // The word `ahead` words after the next one, lowered; "" past the end.
+  std::string PeekLowerAt(std::size_t ahead) const {
+    return next_ + ahead < words_.size() ? Lower(words_[next_ + ahead]) : std::string();
+  }
   std::string PeekLower() const { return Lower(Peek()); }
   std::string_view Take() { return AtEnd() ? std::string_view() : words_[next_++]; }
 
@@ -280,21 +271,24 @@ struct Command {
   std::optional<std::int64_t> pressTime;  // key press K [T]: the release follows after this
 };
 
-// After a number's word(s): [N] [to M over T | RATE]. `name` starts the text.
-bool ReadNumberMotion(LineReader& reader, Command& command, const std::string& name) {
+// After a number's word(s): [N] [to M over T | RATE], N and M of its kind.
+// `name` starts the text.
+bool ReadNumberMotion(LineReader& reader, Command& command, const std::string& name, ValueKind kind) {
   Action& action = command.action;
+  const auto read = kind == ValueKind::Percent ? ReadPercent : ReadGameNumber;
+  const std::string_view expected = kind == ValueKind::Percent ? PercentExpected : NumberExpected;
   command.text = name;
   const std::string next = reader.PeekLower();
   action.fromCurrent = next == "to" || LooksLikeRate(next);
   if (!action.fromCurrent) {
-    const std::optional<float> percent = reader.Expect(ReadPercent, PercentExpected);
-    if (!percent) return false;
-    action.number = *percent;
-    command.text += " " + FloatText(action.number) + "%";
+    const std::optional<float> number = reader.Expect(read, expected);
+    if (!number) return false;
+    action.number = *number;
+    command.text += " " + ValueText(kind, action.number);
   }
   if (reader.PeekLower() == "to") {
     reader.Take();
-    const std::optional<float> target = reader.Expect(ReadPercent, PercentExpected);
+    const std::optional<float> target = reader.Expect(read, expected);
     if (!target) return false;
     if (!reader.ExpectWord("over", "over", "\"over\" and how long the change takes")) return false;
     const std::optional<std::int64_t> over = ReadTimeWord(reader.Peek()).ns;
@@ -306,15 +300,99 @@ bool ReadNumberMotion(LineReader& reader, Command& command, const std::string& n
     action.motion = NumberMotion::Ramp;
     action.target = *target;
     action.over = *over;
-    command.text += " to " + FloatText(action.target) + "% over " + FormatTime(action.over);
+    command.text += " to " + ValueText(kind, action.target) + " over " + FormatTime(action.over);
   } else if (LooksLikeRate(reader.Peek())) {
     const std::optional<float> rate = reader.Expect(ReadRate, RateExpected);
     if (!rate) return false;
     action.motion = NumberMotion::Rate;
     action.perSecond = *rate;
-    command.text += " " + RateText(action.perSecond);
+    command.text += " " + RateText(kind, action.perSecond);
   }
   return true;
+}
+
+// How many words of `word` (a value's, "vehicle boost") the line holds next; 0: not all.
+std::size_t WordsMatched(const LineReader& reader, std::string_view word) {
+  std::size_t words = 0;
+  while (!word.empty()) {
+    const std::size_t blank = word.find(' ');
+    if (reader.PeekLowerAt(words) != word.substr(0, blank)) return 0;
+    ++words;
+    word = blank == std::string_view::npos ? std::string_view() : word.substr(blank + 1);
+  }
+  return words;
+}
+
+// A value of the game the line sets: the one whose words it holds, the most of them.
+const GameValueInfo* ValueNamed(const LineReader& reader, std::size_t& words) {
+  const GameValueInfo* named = nullptr;
+  words = 0;
+  for (const GameValueInfo& value : GameValues) {
+    const std::size_t matched = WordsMatched(reader, value.word);
+    if (matched > words) {
+      named = &value;
+      words = matched;
+    }
+  }
+  return named;
+}
+
+// After a value's words: on or off for a flag, a number of its kind (or its
+// none word) for the others.
+std::optional<Command> ReadValue(LineReader& reader, const GameValueInfo& value, std::size_t words) {
+  Command command;
+  Action& action = command.action;
+  for (std::size_t word = 0; word < words; ++word) reader.Take();
+  action.kind = ActionKind::SetValue;
+  action.value = value.value;
+  const std::string name = value.word;
+  if (value.kind == ValueKind::Flag) {
+    const std::optional<bool> on = reader.ExpectWord(
+        value.onWord, value.offWord,
+        "\"" + std::string(value.onWord) + "\" or \"" + value.offWord + "\" after \"" + name + "\"");
+    if (!on) return std::nullopt;
+    action.on = *on;
+    action.number = *on ? 1.0f : 0.0f;
+    command.text = name + " " + (*on ? value.onWord : value.offWord);
+    return command;
+  }
+  if (value.noneWord != nullptr && reader.PeekLower() == value.noneWord) {
+    reader.Take();
+    action.noValue = true;
+    command.text = name + " " + value.noneWord;
+    return command;
+  }
+  if (value.noneWord != nullptr) {
+    // The number or the word for none, named together when neither is there.
+    const std::string next = reader.PeekLower();
+    const bool number = value.kind == ValueKind::Percent ? ReadPercent(reader.Peek()).has_value()
+                                                         : ReadGameNumber(reader.Peek()).has_value();
+    if (next != "to" && !LooksLikeRate(next) && !number)
+      return reader.Fail<Command>(
+          std::string(value.kind == ValueKind::Percent ? PercentExpected : NumberExpected) + " or \"" +
+          value.noneWord + "\"");
+  }
+  if (!ReadNumberMotion(reader, command, name, value.kind)) return std::nullopt;
+  return command;
+}
+
+// "a command (gunstate, sneaking, ..., seed)": the values' first words in
+// their order, then the others.
+std::string CommandsExpected() {
+  std::string list;
+  for (const GameValueInfo& value : GameValues) {
+    const std::string_view word =
+        std::string_view(value.word).substr(0, std::string_view(value.word).find(' '));
+    if (list.find(std::string(word) + ",") == std::string::npos) list += std::string(word) + ", ";
+  }
+  return "a command (" + list + std::string(OtherCommands) + ")";
+}
+
+// The game's spelling of a menu named in any letter case, as the game finds it.
+const std::string* GameMenuName(std::string_view name) {
+  for (const auto& [known, index] : MenuNameTable)
+    if (SameMenuName(known, name)) return &known;
+  return nullptr;
 }
 
 std::optional<Command> ReadCommand(LineReader& reader) {
@@ -330,67 +408,30 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     return command;
   };
 
-  for (const auto& [name, flag] : OnOffFlags) {
-    if (word != name) continue;
-    reader.Take();
-    if (flag == PlayerFlag::LandVehicle && reader.PeekLower() == "boost") {
-      reader.Take();
-      action.kind = ActionKind::SetVehicleBoost;
-      action.meter = PlayerMeter::VehicleBoost;
-      if (reader.PeekLower() == "none") {
-        reader.Take();
-        action.noValue = true;
-        command.text = "vehicle boost none";
-        return command;
-      }
-      const std::string next = reader.PeekLower();
-      if (next != "to" && !LooksLikeRate(next) && !ReadPercent(reader.Peek()))
-        return reader.Fail<Command>(std::string(PercentExpected) + " or \"none\"");
-      if (!ReadNumberMotion(reader, command, "vehicle boost")) return std::nullopt;
-      return command;
-    }
-    action.kind = ActionKind::SetFlag;
-    action.flag = flag;
-    return onOff(std::string(name));
-  }
-  for (const auto& [name, meter] : Meters) {
-    if (word != name) continue;
-    reader.Take();
-    action.kind = ActionKind::SetMeter;
-    action.meter = meter;
-    if (!ReadNumberMotion(reader, command, std::string(name))) return std::nullopt;
-    return command;
-  }
-  if (word == "weapon") {
-    reader.Take();
-    const std::optional<bool> drawn =
-        reader.ExpectWord("drawn", "sheathed", "\"drawn\" or \"sheathed\" after \"weapon\"");
-    if (!drawn) return std::nullopt;
-    action.kind = ActionKind::SetFlag;
-    action.flag = PlayerFlag::WeaponDrawn;
-    action.on = *drawn;
-    command.text = *drawn ? "weapon drawn" : "weapon sheathed";
-    return command;
-  }
-  if (word == "gunstate") {
-    reader.Take();
-    const std::optional<double> state =
-        reader.Expect(ReadGunState, "a gun state number the game's float holds (e.g. 2 or -2.5)");
-    if (!state) return std::nullopt;
-    action.kind = ActionKind::SetGunState;
-    action.number = static_cast<float>(*state);
-    command.text = "gunstate " + FloatText(action.number);
-    return command;
-  }
+  std::size_t words = 0;
+  if (const GameValueInfo* value = ValueNamed(reader, words)) return ReadValue(reader, *value, words);
   if (word == "menu") {
     reader.Take();
     const std::string how = reader.PeekLower();
     if (how != "open" && how != "close" && how != "flash")
       return reader.Fail<Command>("\"open\", \"close\" or \"flash\" after \"menu\"");
     reader.Take();
-    const std::string_view name = reader.Peek();
-    if (!IsMenuName(name)) return reader.Fail<Command>(MenuExpected);
+    const std::string_view written = reader.Peek();
+    if (!IsMenuName(written)) return reader.Fail<Command>(MenuExpected);
+    const std::string* known = GameMenuName(written);
+    if (known == nullptr) {
+      // The name meant: the menu of this name with "Menu" after it, or the closest one.
+      std::vector<std::string_view> names;
+      for (const auto& [name, index] : MenuNameTable) names.emplace_back(name);
+      const std::string* withMenu = GameMenuName(std::string(written) + "Menu");
+      const std::optional<std::string> closest =
+          withMenu != nullptr ? std::optional<std::string>(*withMenu) : Check::ClosestName(written, names);
+      return reader.Fail<Command>(
+          "one of the game's menu names" +
+          (closest ? " (did you mean \"" + *closest + "\"?)" : std::string(" (e.g. InventoryMenu)")));
+    }
     reader.Take();
+    const std::string& name = *known;
     action.kind = how == "open"    ? ActionKind::OpenMenu
                   : how == "close" ? ActionKind::CloseMenu
                                    : ActionKind::FlashMenu;
@@ -525,7 +566,7 @@ std::optional<Command> ReadCommand(LineReader& reader) {
     command.text = action.iniFile + ".ini saved: " + std::string(section) + " " + setting;
     return command;
   }
-  return reader.Fail<Command>(CommandList);
+  return reader.Fail<Command>(CommandsExpected());
 }
 
 // "frames 16ms", "frames 8ms to 50ms".
@@ -552,13 +593,6 @@ std::string FormatTime(std::int64_t ns) {
   return text;
 }
 
-std::string_view FlagWord(PlayerFlag flag) {
-  if (flag == PlayerFlag::WeaponDrawn) return "weapon";
-  for (const auto& [name, entry] : OnOffFlags)
-    if (entry == flag) return name;
-  return "?";
-}
-
 std::string_view ObjectWord(GameObject object) {
   for (const auto& [name, entry] : Objects)
     if (entry == object) return name;
@@ -568,13 +602,6 @@ std::string_view ObjectWord(GameObject object) {
 std::string_view ConditionElementName(int element) {
   return element >= 0 && element < static_cast<int>(ConditionElements.size()) ? ConditionElements[element]
                                                                               : "?";
-}
-
-std::string_view MeterWord(PlayerMeter meter) {
-  if (meter == PlayerMeter::VehicleBoost) return "vehicle boost";
-  for (const auto& [name, entry] : Meters)
-    if (entry == meter) return name;
-  return "?";
 }
 
 std::string_view HudFlagWord(HudFlag flag) {

@@ -13,9 +13,11 @@
 // (never backwards) and may carry a command on the same line; "wait T" moves on
 // by T. A time is a number with its unit: 250ms, 2s, 12.5s, 1.5m.
 //
-// A number the scenario sets (health, oxygen, boostpack, vehicle boost) may
-// also move on by itself, as a real game's regeneration and drain do, sampled
-// at every frame:
+// The game's values the rules read are set by their words (host/game_values.h):
+// a flag on or off ("combat on", "weapon drawn"), a number to what it holds
+// ("health 30", "gunstate 2", "vehicle boost none"). A number may also move on
+// by itself, as a real game's regeneration and drain do, sampled at every
+// frame:
 //
 //   health 30 to 100 over 20s   # from 30 now to 100 in 20 s
 //   oxygen to 0 over 1m         # from where it is now
@@ -41,6 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/game_values.h"
+
 namespace Orlendi::Play {
 
 inline constexpr std::int64_t NsPerMs = 1'000'000;
@@ -52,52 +56,28 @@ inline constexpr std::int64_t LongestScenario = 60 * 60 * NsPerSecond;
 // How long "key press K" holds the key when no time is given.
 inline constexpr std::int64_t DefaultPressTime = 100 * NsPerMs;
 
-// The on/off parts of the player's state, with their scenario words.
-enum class PlayerFlag {
-  Combat,          // combat on|off
-  Sneaking,        // sneaking on|off
-  WeaponDrawn,     // weapon drawn|sheathed
-  Jumping,         // jumping on|off
-  Overencumbered,  // overencumbered on|off
-  HostilesNear,    // hostiles on|off
-  DamagingEffect,  // damage on|off: an active effect takes health
-  HudWatch,        // hudwatch on|off: the HUD watch shows an environment effect
-  ActivateMode,    // activate on|off
-  InWorld,         // world on|off
-  LandVehicle,     // vehicle on|off
-};
-inline constexpr int PlayerFlagCount = 11;
-
-// The percentages a scenario sets: health|oxygen|boostpack N and the land
-// vehicle's boost (vehicle boost N).
-enum class PlayerMeter { Health, Oxygen, BoostPack, VehicleBoost };
-inline constexpr int PlayerMeterCount = 4;
-
-// How such a number goes on after its line: it stays, or the game moves it on
-// by itself, linearly to a value over a time, or at a rate until it reaches 0
-// or 100.
+// How a number goes on after its line: it stays, or the game moves it on by
+// itself, linearly to a value over a time, or at a rate until it reaches the
+// end of its scale (a percentage's 0 or 100).
 enum class NumberMotion { Stays, Ramp, Rate };
 
 // The HUD's own flags, as the game sets them: hud blocked|suspended|ready on|off.
 enum class HudFlag { Blocked, Suspended, Ready };
 
 enum class ActionKind {
-  SetFlag,          // flag, on
-  SetMeter,         // meter, number and its motion: health|oxygen|boostpack ...
-  SetGunState,      // number: gunstate N
-  SetVehicleBoost,  // number and its motion, or noValue: vehicle boost ...|none
-  OpenMenu,         // menu: menu open NAME
-  CloseMenu,        // menu: menu close NAME
-  FlashMenu,        // menu: menu flash NAME, open and closed again within one frame
-  SetHudFlag,       // hudFlag, on: hud blocked|suspended|ready on|off
-  SetAlpha,         // element (0 to 10), number: hud alpha ELEMENT N, written by the game
-  KeyDown,          // key: key down K, and the start of key press K [T]
-  KeyUp,            // key: key up K, and the end of key press K [T]
-  SaveLoad,         // save, load
-  GameReset,        // reset
-  SetFormPresent,   // form, on: form NAME missing|present (a game object the plugin looks up)
-  SetCondition,     // element, on: condition ELEMENT on|off (its condition form's list holds)
-  EditIni,          // ini...: edit FILE [SECTION] KEY=VALUE, saved as an editor saves it
+  SetValue,        // value, number (a flag: 1 or 0) and its motion, or noValue: a value of the game
+  OpenMenu,        // menu: menu open NAME
+  CloseMenu,       // menu: menu close NAME
+  FlashMenu,       // menu: menu flash NAME, open and closed again within one frame
+  SetHudFlag,      // hudFlag, on: hud blocked|suspended|ready on|off
+  SetAlpha,        // element (0 to 10), number: hud alpha ELEMENT N, written by the game
+  KeyDown,         // key: key down K, and the start of key press K [T]
+  KeyUp,           // key: key up K, and the end of key press K [T]
+  SaveLoad,        // save, load
+  GameReset,       // reset
+  SetFormPresent,  // form, on: form NAME missing|present (a game object the plugin looks up)
+  SetCondition,    // element, on: condition ELEMENT on|off (its condition form's list holds)
+  EditIni,         // ini...: edit FILE [SECTION] KEY=VALUE, saved as an editor saves it
 };
 
 // The game objects the plugin looks up, by their scenario words.
@@ -115,10 +95,9 @@ inline constexpr int GameObjectCount = 8;
 
 struct Action {
   ActionKind kind = ActionKind::SaveLoad;
-  PlayerFlag flag = PlayerFlag::Combat;
-  PlayerMeter meter = PlayerMeter::Health;  // also VehicleBoost for SetVehicleBoost
+  GameValue value = GameValue::InCombat;
   bool on = false;
-  bool noValue = false;  // vehicle boost none: the game provides no boost value
+  bool noValue = false;  // the value's none word ("vehicle boost none"): the game gives none
   float number = 0.0f;
   // A number's move after the line. `fromCurrent`: the line names no value
   // ("health to 100 over 20s", "health +0.25/s"), the move starts from the
@@ -201,9 +180,6 @@ std::string DecodeScenarioText(std::string_view bytes);
 
 // 12.5 s as "12.500s".
 std::string FormatTime(std::int64_t ns);
-// The scenario word of a flag or meter ("combat", "boostpack").
-std::string_view FlagWord(PlayerFlag flag);
-std::string_view MeterWord(PlayerMeter meter);
 std::string_view ObjectWord(GameObject object);
 // The nine elements that can carry a condition form, in the plugin's order.
 std::string_view ConditionElementName(int element);

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -20,6 +19,7 @@
 #include "game_state.h"
 #include "game_thread.h"
 #include "hooks/menu_tracking.h"
+#include "hud/hud_gate.h"
 #include "ini_edit.h"
 #include "platform.h"
 #include "player.h"
@@ -44,6 +44,13 @@ constexpr std::uint32_t ObjectFormIds[GameObjectCount] = {
     Standin::GameFormIds[5],  // HUD watch
     Standin::GameFormIds[6],  // presence check
 };
+
+// Forms as a lookup that found every game object leaves them: none null.
+PluginForms PresentForms() {
+  static void* held = nullptr;
+  static int present = 0;
+  return {&present, &present, &present, &present, &present, &held, &present, &present};
+}
 
 // The stand-in keeps logs of every call for tests; a long play empties them now and then.
 constexpr int FramesBetweenLogClears = 512;
@@ -134,6 +141,7 @@ class LivePlay::Player {
     timeline_.plugin = reader_.plugin();
     Standin::KeepGameAnswers(true);
     plugin_ = reader_.read();
+    if (reader_.attached()) NoteMissingValues(0, PresentForms());
     previous_ = plugin_;
     for (int element = 0; element < ElementCount; ++element) {
       timeline_.lanes[element].levelsKnown = reader_.attached();
@@ -227,15 +235,18 @@ class LivePlay::Player {
     return random_.Between(cadence.shortestFrame / 1000, cadence.longestFrame / 1000) * 1000;
   }
 
-  // The numbers the scenario moves, as the game holds them now.
-  void SendNumbers(std::int64_t now) {
+  // The values as the game holds them now, the ones the game moves where it
+  // has moved them: each one that changed is handed to the stand-in game. The
+  // vehicle's boost goes with the vehicle, at the frame's boost calls.
+  void SendValues(std::int64_t now) {
     MoveNumbers(state_, now);
-    const float health = state_.Meter(PlayerMeter::Health);
-    const float oxygen = state_.Meter(PlayerMeter::Oxygen);
-    const float boostPack = state_.Meter(PlayerMeter::BoostPack);
-    if (health != sent_[0]) game_.setHealthPercent(sent_[0] = health);
-    if (oxygen != sent_[1]) game_.setOxygenPercent(sent_[1] = oxygen);
-    if (boostPack != sent_[2]) game_.setBoostPackPercent(sent_[2] = boostPack);
+    for (const GameValueInfo& info : GameValues) {
+      if (info.value == GameValue::VehicleBoost) continue;
+      const float given = state_.Given(info.value);
+      float& sent = sent_[IndexOf(info.value)];
+      if (given == sent) continue;
+      Standin::SetGameValue(info.value, sent = given);
+    }
   }
 
   void Apply(const ScenarioEvent& event, std::int64_t now) {
@@ -243,53 +254,10 @@ class LivePlay::Player {
     const Action& action = event.action;
     NoteEvent(action, now);
     ApplyAction(state_, action, now);
-    Standin::PlayerState& player = game_.player();
     switch (action.kind) {
-      case ActionKind::SetFlag:
-        switch (action.flag) {
-          case PlayerFlag::Combat:
-            player.inCombat = action.on;
-            break;
-          case PlayerFlag::Sneaking:
-            player.sneaking = action.on;
-            break;
-          case PlayerFlag::WeaponDrawn:
-            game_.setWeaponDrawn(action.on);
-            break;
-          case PlayerFlag::Jumping:
-            player.jumping = action.on;
-            break;
-          case PlayerFlag::Overencumbered:
-            player.overencumbered = action.on;
-            break;
-          case PlayerFlag::HostilesNear:
-            player.hostilesNearby = action.on;
-            break;
-          case PlayerFlag::DamagingEffect:
-            player.damagingActiveEffect = action.on;
-            break;
-          case PlayerFlag::HudWatch:
-            game_.setHudWatchEffect(action.on);
-            break;
-          case PlayerFlag::ActivateMode:
-            Standin::SetActivateMode(action.on);
-            break;
-          case PlayerFlag::InWorld:
-            Standin::SetPlayerInWorld(action.on);
-            break;
-          case PlayerFlag::LandVehicle:
-            player.inLandVehicle = action.on;
-            break;
-        }
+      case ActionKind::SetValue:
+        SendValues(now);
         break;
-      case ActionKind::SetMeter:
-        SendNumbers(now);
-        break;
-      case ActionKind::SetGunState:
-        Standin::SetGunState(action.number);
-        break;
-      case ActionKind::SetVehicleBoost:
-        break;  // the game hands it over at every frame's vehicle-boost call
       case ActionKind::OpenMenu:
       case ActionKind::CloseMenu:
         // The next frame's menu-tracking call sees it, as in the game.
@@ -428,8 +396,8 @@ class LivePlay::Player {
   void GameSide(std::int64_t now) {
     for (const ScenarioEvent& event : std::exchange(held_, {})) Apply(event, now);
     game_.menuTrackingCall();
-    if (state_.Flag(PlayerFlag::LandVehicle)) {
-      game_.setVehicleBoost(state_.vehicleBoostNone ? FLT_MIN : state_.Meter(PlayerMeter::VehicleBoost));
+    if (state_.On(GameValue::InLandVehicle)) {
+      game_.setVehicleBoost(state_.Given(GameValue::VehicleBoost));
       game_.vehicleBoost();
     } else {
       game_.vehicleBoostCall(1, nullptr);
@@ -458,7 +426,8 @@ class LivePlay::Player {
       if (std::exchange(ran, true)) return;
       otherThread_->Run(side);
     };
-    const char* query = call == DuringCall::GunState ? "GunStateQuery" : "ActorValuePercentQuery";
+    const char* query =
+        InfoOf(call == DuringCall::GunState ? GameValue::GunState : GameValue::Health).function;
     const char* menu = call == DuringCall::PhotoModeQuery ? "PhotoModeMenu" : "EndGameCreditsMenu";
     const bool aMenuQuery = call == DuringCall::PhotoModeQuery || call == DuringCall::CreditsQuery;
     if (aMenuQuery) {
@@ -479,7 +448,7 @@ class LivePlay::Player {
   // a player update, in the scenario's order; the numbers the game moves are
   // sampled first, and a menu that flashes is open for the update only.
   void Frame(std::int64_t now) {
-    SendNumbers(now);
+    SendValues(now);
     const TrackingAt at = DrawTrackingAt();
     if (at == TrackingAt::BeforeUpdate) GameSide(now);
     const std::vector<std::string> flashes = std::exchange(flashes_, {});
@@ -623,13 +592,14 @@ class LivePlay::Player {
   }
 
   // Whether the peek key shows everything in this frame's pass: held, set,
-  // and no menu open that hides everything (which wins), by the game's
-  // answers to this frame's menu queries.
+  // and no menu open that hides everything (which wins), as the plugin
+  // decides it, from the game's answers to this frame's menu queries.
   bool PeekShows(const std::vector<Standin::GameAnswer>& answers) const {
     if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
-    return std::none_of(answers.begin(), answers.end(), [](const Standin::GameAnswer& answer) {
-      return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.value != 0.0 &&
-             HidesAllOnOpen(MenuIndexOf(answer.name));
+    return !AnyHideAllMenuOpen([&answers](const std::string& name) {
+      return std::any_of(answers.begin(), answers.end(), [&name](const Standin::GameAnswer& answer) {
+        return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.name == name && answer.value != 0.0;
+      });
     });
   }
 
@@ -872,16 +842,45 @@ class LivePlay::Player {
     }
   }
 
+  // A game object the plugin's last lookup did not find, or found again: what
+  // the rules do without it, as an event of the play.
+  void NoteMissingValues(std::int64_t now, const PluginForms& before) {
+    const PluginForms& after = plugin_.forms;
+    const struct {
+      const GameObjectCode& code;
+      bool was, is;
+    } objects[] = {
+        {GameObjectCodes::Override, before.overrideForm != nullptr, after.overrideForm != nullptr},
+        {GameObjectCodes::Readiness, before.readinessForm != nullptr, after.readinessForm != nullptr},
+        {GameObjectCodes::Health, before.healthValueForm != nullptr, after.healthValueForm != nullptr},
+        {GameObjectCodes::Oxygen, before.oxygenValueForm != nullptr, after.oxygenValueForm != nullptr},
+        {GameObjectCodes::BoostPack, before.boostPackValueForm != nullptr,
+         after.boostPackValueForm != nullptr},
+        {GameObjectCodes::Activation, before.activationHolder != nullptr, after.activationHolder != nullptr},
+        {GameObjectCodes::HudWatch, before.hudWatchValueForm != nullptr, after.hudWatchValueForm != nullptr},
+        {GameObjectCodes::PresenceCheck, before.presenceCheckForm != nullptr,
+         after.presenceCheckForm != nullptr},
+    };
+    for (const auto& object : objects) {
+      if (object.was == object.is) continue;
+      const std::string code = " (code " + std::to_string(object.code.code) + ")";
+      timeline_.events.push_back({now, 0,
+                                  object.is ? std::string(object.code.what) + " can be read again" + code
+                                            : std::string(object.code.what) + " could not be read" + code +
+                                                  ": " + object.code.whenMissing});
+    }
+  }
+
   // What the page draws beside the plugin's writes: the meters as the game
   // holds them, and whether each element's menu is open, at each change.
   void NoteMetersAndMenus(std::int64_t now) {
     MeterReading reading;
     reading.time = now;
-    reading.health = state_.Meter(PlayerMeter::Health);
-    reading.oxygen = state_.Meter(PlayerMeter::Oxygen);
-    reading.boostPack = state_.Meter(PlayerMeter::BoostPack);
-    if (state_.Flag(PlayerFlag::LandVehicle) && !state_.vehicleBoostNone)
-      reading.vehicleBoost = state_.Meter(PlayerMeter::VehicleBoost);
+    reading.health = state_.Value(GameValue::Health);
+    reading.oxygen = state_.Value(GameValue::Oxygen);
+    reading.boostPack = state_.Value(GameValue::BoostPack);
+    if (state_.On(GameValue::InLandVehicle) && !state_.none[IndexOf(GameValue::VehicleBoost)])
+      reading.vehicleBoost = state_.Value(GameValue::VehicleBoost);
     if (timeline_.meters.empty() || !(timeline_.meters.back() == reading))
       timeline_.meters.push_back(reading);
     for (int element = 0; element < ElementCount; ++element) {
@@ -895,6 +894,7 @@ class LivePlay::Player {
 
   void Observe(std::int64_t now) {
     plugin_ = reader_.read();
+    if (reader_.attached()) NoteMissingValues(now, previous_.forms);
     reloadedNow_ = false;
     if (reader_.attached()) NoteFileReload(now);
     const std::vector<Standin::GameAnswer> answers = Standin::TakeGameAnswers();
@@ -990,7 +990,8 @@ class LivePlay::Player {
   std::int64_t playedTo_ = 0;
   Standin::StandinGame game_;
   GameState state_ = InitialGameState();
-  std::array<float, 3> sent_{100, 100, 100};  // health, oxygen, boost pack as the stand-in holds them
+  // Each value as the stand-in game holds it: from its start (GameSetup's game data).
+  std::array<float, GameValueCount> sent_ = InitialGameState().values;
   SeededRandom random_;
   std::optional<Standin::GameThread> otherThread_;
   std::vector<ScenarioEvent> held_;   // the game's changes waiting for the next frame

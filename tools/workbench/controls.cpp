@@ -5,6 +5,7 @@
 
 #include "config/menu_name_table.h"
 #include "config/settings_table.h"
+#include "host/game_values.h"
 #include "hud_drawing.h"
 #include "key_names.h"
 #include "scenario.h"
@@ -26,50 +27,9 @@ void Number(std::string& out, double value) {
   out += text;
 }
 
-// The values of the game the rules read, as a scenario sets them. The one
-// place that says which they are and where the game's state keeps each.
-enum class ValueKind { Flag, Percent, Number };
-struct Value {
-  std::string word;  // the scenario's word, also the control's label
-  ValueKind kind;
-  const char* onWord = "on";
-  const char* offWord = "off";
-  const char* noneWord = nullptr;  // a number the game may not give: the word for none
-  float start = 0.0f;
-  double (*read)(const GameState&, int) = nullptr;
-  int index = 0;  // the flag or meter it is
-};
-
-std::vector<Value> Values() {
-  std::vector<Value> values;
-  for (int flag = 0; flag < PlayerFlagCount; ++flag) {
-    Value value{std::string(FlagWord(static_cast<PlayerFlag>(flag))), ValueKind::Flag};
-    if (static_cast<PlayerFlag>(flag) == PlayerFlag::WeaponDrawn) {
-      value.onWord = "drawn";
-      value.offWord = "sheathed";
-    }
-    value.start = InitialGameState().flags[static_cast<std::size_t>(flag)] ? 1.0f : 0.0f;
-    value.read = [](const GameState& game, int at) {
-      return game.flags[static_cast<std::size_t>(at)] ? 1.0 : 0.0;
-    };
-    value.index = flag;
-    values.push_back(value);
-  }
-  for (int meter = 0; meter < PlayerMeterCount; ++meter) {
-    Value value{std::string(MeterWord(static_cast<PlayerMeter>(meter))), ValueKind::Percent};
-    if (static_cast<PlayerMeter>(meter) == PlayerMeter::VehicleBoost) value.noneWord = "none";
-    value.start = InitialGameState().meters[static_cast<std::size_t>(meter)];
-    value.read = [](const GameState& game, int at) {
-      if (static_cast<PlayerMeter>(at) == PlayerMeter::VehicleBoost && game.vehicleBoostNone) return -1.0;
-      return static_cast<double>(game.meters[static_cast<std::size_t>(at)]);
-    };
-    value.index = meter;
-    values.push_back(value);
-  }
-  Value gun{"gunstate", ValueKind::Number};
-  gun.read = [](const GameState& game, int) { return static_cast<double>(game.gunState); };
-  values.push_back(gun);
-  return values;
+// What a value's control shows: its value in the game's state, -1 for none.
+double ControlValue(const GameState& game, const GameValueInfo& value) {
+  return game.none[IndexOf(value.value)] ? -1.0 : static_cast<double>(game.Value(value.value));
 }
 
 const char* KindName(ValueKind kind) {
@@ -109,7 +69,7 @@ void AddControlTables(std::string& out) {
   Key(out, "values");
   out += '[';
   bool first = true;
-  for (const Value& value : Values()) {
+  for (const GameValueInfo& value : GameValues) {
     if (!first) out += ',';
     first = false;
     out += "{\"word\":";
@@ -190,12 +150,12 @@ void AddControlTables(std::string& out) {
 void AddControlValues(std::string& out, const GameState& game) {
   out += "{\"values\":{";
   bool first = true;
-  for (const Value& value : Values()) {
+  for (const GameValueInfo& value : GameValues) {
     if (!first) out += ',';
     first = false;
     AddJsonString(out, value.word);
     out += ':';
-    Number(out, value.read(game, value.index));
+    Number(out, ControlValue(game, value));
   }
   out += "},\"menus\":[";
   for (std::size_t at = 0; at < game.openMenus.size(); ++at) {

@@ -1,8 +1,8 @@
 // The page's controls, made from the plugin's own tables and the desk
-// player's: one for each value of the game the rules read, each key the
-// settings table reads, each menu of the game's, each element; and what each
-// control shows in the game's state. A value, key, menu or element added to
-// those tables is a control of the page with no change here.
+// player's: one for each value of the game the rules read (host/game_values.h),
+// each key the settings table reads, each menu of the game's, each element;
+// and what each control shows in the game's state. A value, key, menu or
+// element added to those tables is a control of the page with no change here.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The page's one thread, and the game's other threads it stands in for
 // (host/wasm/page_threads.h).
 #include "host/this_thread.h"
+
 #include "host/wasm/page_threads.h"
 
 namespace Orlendi {
