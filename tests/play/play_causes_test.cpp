@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lines_follow_passes.h"
+#include "play_folder.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -20,24 +21,7 @@ namespace {
 constexpr std::int64_t Ms = NsPerMs;
 
 // A game folder with the built DLL, and this row's Orlendi.ini.
-std::string MakeGameFolder(const std::string& ini) {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "orlendi-causes-" + std::to_string(GetCurrentProcessId());
-  std::string path = folder;
-  CreateDirectoryA(path.c_str(), nullptr);
-  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
-    path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
-  const HANDLE file = CreateFileA((path + "\\Orlendi.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-  CloseHandle(file);
-  return folder;
-}
+std::string MakeGameFolder(const std::string& ini) { return MakePlayFolder("orlendi-causes", ini); }
 
 struct CauseCase {
   const char* name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hud/element_fade.h"
+#include "play_folder.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -36,35 +37,11 @@ enum Element {
   ButtonBackground
 };
 
-// A fresh game folder whose plugin folder holds the built DLL and the shipped ini.
-std::string MakeGameFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "orlendi-play-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount64());
-  std::string path = folder;
-  CreateDirectoryA(path.c_str(), nullptr);
-  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
-    path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
-  EXPECT_TRUE(CopyFileA(ORLENDI_DIST_PATH "/Orlendi.ini", (path + "\\Orlendi.ini").c_str(), FALSE));
-  return folder;
-}
-
 // With `custom`, an OrlendiCustom.ini of that text beside the shipped file.
 PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No, const std::string& custom = "") {
   const ParseResult parsed = ParseScenario(text, "test.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
-  const std::string folder = MakeGameFolder();
-  if (!custom.empty()) {
-    const std::string path = folder + "\\Data\\Kelvar\\Plugins\\OrlendiCustom.ini";
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, custom.data(), static_cast<DWORD>(custom.size()), &written, nullptr));
-    CloseHandle(file);
-  }
+  const std::string folder = MakePlayFolder("orlendi-play", "", custom);
   PlayResult result = PlayScenario(parsed.scenario, {folder, answer});
   EXPECT_TRUE(result.started) << result.failure;
   return result;

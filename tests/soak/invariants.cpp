@@ -358,10 +358,10 @@ class Judge {
 
     const bool inHide = HideWrite(entry, time);
     if (inHide) hideWrites_[element].insert(time);
-    // A fade under way when the game set a value of its own steps on along its way: its direction
-    // is from the plugin's last write.
-    const bool fadeOnward =
-        fromGame_[element] && lastDirection_[element] != 0 && std::isfinite(lastOwn_[element]);
+    // A fade under way when the game set a value of its own steps on along its way (its direction
+    // from the plugin's last write, a step on from it); at rest, the plugin starts from the game's.
+    const bool fadeOnward = fromGame_[element] && lastDirection_[element] != 0 &&
+                            OneStepOn(element, lastOwn_[element], value, lastDirection_[element], time);
     const double from = fadeOnward ? lastOwn_[element] : previous;
     const int direction = value > from ? 1 : value < from ? -1 : 0;
     // A move that began at a value of the game's goes its own way to the level: from outside the
@@ -386,6 +386,20 @@ class Judge {
     lastWrite_[element] = time;
     disturbancesAtWrite_[element] = disturbances_;
     restingPasses_[element] = 0;
+  }
+
+  // Whether `value` is a fade's next step from `from` in `direction`, made at `time`.
+  bool OneStepOn(int element, double from, double value, int direction, std::int64_t time) const {
+    const ElementMotion& motion = terms_[element].motion;
+    const std::int32_t fadeMs = direction > 0 ? motion.fadeInMs : motion.fadeOutMs;
+    // A fade under way steps at every accepted update: not after a pause longer than that.
+    if (!std::isfinite(from) || fadeMs <= 0 || (value - from) * direction <= 0 ||
+        time - lastWrite_[element] > LongestStepGap)
+      return false;
+    const double way = std::fabs(static_cast<double>(motion.shownAlpha) - motion.restingAlpha);
+    const double step = way * static_cast<double>(time - lastWrite_[element] + FadeStepNs + Ms) /
+                        (fadeMs * static_cast<double>(Ms));
+    return std::fabs(value - from) <= step + 1e-4;
   }
 
   // A fade moves at its speed, by a step per accepted update, until it arrives.

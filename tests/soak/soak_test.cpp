@@ -20,6 +20,7 @@
 
 #include "history.h"
 #include "invariants.h"
+#include "play_folder.h"
 #include "random_play.h"
 #include "scenario.h"
 #include "scenario_player.h"
@@ -40,34 +41,14 @@ std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
-void WriteWhole(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-}
 
-std::string GameFolder(const std::string& customIni) {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "orlendi-soak-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount64());
-  std::string path = folder;
-  CreateDirectoryA(path.c_str(), nullptr);
-  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
-    path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
-  EXPECT_TRUE(CopyFileA(ORLENDI_DIST_PATH "/Orlendi.ini", (path + "\\Orlendi.ini").c_str(), FALSE));
-  if (!customIni.empty()) WriteWhole(path + "\\OrlendiCustom.ini", customIni);
-  return folder;
-}
 
 // Plays the scenario with the shipped Orlendi.ini and `customIni` beside it;
 // a violation fails the test with the play that reproduces it.
 void PlayAndJudge(const std::string& name, const std::string& customIni, const std::string& scenarioText) {
   const Play::ParseResult parsed = Play::ParseScenario(scenarioText, name + ".scenario");
   ASSERT_FALSE(parsed.error) << parsed.error->Message();
-  Play::PlayOptions options{GameFolder(customIni), Play::BoxAnswer::No};
+  Play::PlayOptions options{Play::MakePlayFolder("orlendi-soak", "", customIni), Play::BoxAnswer::No};
   options.keepPasses = true;
   Standin::KeepHistory(true);
   const Play::PlayResult result = Play::PlayScenario(parsed.scenario, options);
@@ -104,8 +85,8 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
   }
   // Kept beside the test as files too, ready to become a fixture.
   CreateDirectoryA("soak-failures", nullptr);
-  WriteWhole("soak-failures\\" + name + ".scenario", scenarioText);
-  WriteWhole("soak-failures\\" + name + ".ini", customIni);
+  Play::WritePlayFile("soak-failures\\" + name + ".scenario", scenarioText);
+  Play::WritePlayFile("soak-failures\\" + name + ".ini", customIni);
   report += "\nTo play it again, save the two files below as tests/soak/fixtures/" + name +
             ".scenario and .ini (also written to soak-failures\\ in the test's folder).\n" + "----- " + name +
             ".ini (OrlendiCustom.ini) -----\n" + customIni + "----- " + name + ".scenario -----\n" +
