@@ -271,7 +271,8 @@
       const none = value < 0 && control.none !== null;
       if (control.none) setIf(control.none, 'checked', none);
       if (document.activeElement !== control.input && !pendingNumbers.has(word) && !none)
-        setIf(control.input, 'value', String(Math.round(value * 1000) / 1000));
+        setIf(control.input, 'value', control.input.type === 'range' ? String(Math.round(value))
+                                                                      : String(Math.round(value * 1000) / 1000));
       setIf(control.shown, 'textContent', none ? '' : String(Math.round(value * 10) / 10));
     }
     for (const [word, control] of Object.entries(controls.hud)) setIf(control.box, 'checked', game.hud[word]);
