@@ -272,11 +272,8 @@ class Judge {
     }
     if (HidesAllOnClose(index)) {
       // Left once the tracking has seen it open: a menu that only flashed past an update is not left.
+      // The hide of leaving it holds until it is written, whatever the menu does meanwhile.
       if (!open && wasOpenToAny && wasOpenToTracking) StartHide("leaving " + entry.menu, "", true, time);
-      if (open && hide_.active && hide_.batchCall < 0 && hide_.photo) {
-        hide_.photo = false;
-        if (hide_.menus.empty()) hide_ = HideAtOnce{};
-      }
     }
   }
 

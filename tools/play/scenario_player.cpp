@@ -471,8 +471,17 @@ class LivePlay::Player {
     } else {
       game_.playerUpdate();
     }
-    for (const std::string& menu : flashes)
-      if (!state_.MenuOpen(menu)) game_.ui().setOpen(menu, false);
+    for (const std::string& menu : flashes) {
+      if (state_.MenuOpen(menu)) continue;
+      game_.ui().setOpen(menu, false);
+      // Seen open by the tracking during the update, photo mode is left at the next tracking call.
+      if (at == TrackingAt::DuringUpdate && HidesAllOnClose(MenuIndexOf(menu))) {
+        Action closes;
+        closes.kind = ActionKind::CloseMenu;
+        closes.menu = menu;
+        NoteEvent(closes, now);
+      }
+    }
     if (at == TrackingAt::AfterUpdate) GameSide(now);
     NoteLookups(now);
     if (++frames_ % FramesBetweenLogClears == 0) {
@@ -598,7 +607,8 @@ class LivePlay::Player {
     if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
     return !AnyHideAllMenuOpen([&answers](const std::string& name) {
       return std::any_of(answers.begin(), answers.end(), [&name](const Standin::GameAnswer& answer) {
-        return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.name == name && answer.value != 0.0;
+        return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.name == name &&
+               answer.value != 0.0;
       });
     });
   }
