@@ -10,16 +10,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "history.h"
 #include "invariants.h"
+#include "platform.h"
 #include "play_folder.h"
 #include "random_play.h"
 #include "scenario.h"
@@ -41,7 +46,42 @@ std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
+// A play that has not ended after this long (real time) hangs: the watchdog
+// shows what the game last saw, and ends the process before the test's limit.
+constexpr auto HangLimit = std::chrono::seconds(90);
 
+class Watchdog {
+ public:
+  Watchdog()
+      : thread_([this] {
+          std::unique_lock guard(lock_);
+          if (changed_.wait_for(guard, HangLimit, [this] { return done_; })) return;
+          std::string text = "the play hangs: the game's clock stands at " +
+                             Play::FormatTime(Standin::VirtualNow() - Standin::VirtualClockStart) +
+                             "; what the game saw last:\n";
+          for (const Standin::HistoryEntry& entry : Standin::HistoryTail(40))
+            text += "  " + Play::FormatTime(entry.time - Standin::VirtualClockStart) + " thread " +
+                    std::to_string(entry.thread) + " kind " + std::to_string(static_cast<int>(entry.kind)) +
+                    " call " + std::to_string(static_cast<int>(entry.call)) + " " + entry.menu + "\n";
+          std::fprintf(stderr, "%s", text.c_str());
+          std::fflush(stderr);
+          TerminateProcess(GetCurrentProcess(), 3);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard guard(lock_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // Plays the scenario with the shipped Orlendi.ini and `customIni` beside it;
 // a violation fails the test with the play that reproduces it.
@@ -51,6 +91,7 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
   Play::PlayOptions options{Play::MakePlayFolder("orlendi-soak", "", customIni), Play::BoxAnswer::No};
   options.keepPasses = true;
   Standin::KeepHistory(true);
+  const Watchdog watchdog;
   const Play::PlayResult result = Play::PlayScenario(parsed.scenario, options);
   Standin::KeepHistory(false);
   ASSERT_TRUE(result.started) << result.failure;

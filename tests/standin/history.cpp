@@ -1,6 +1,8 @@
 #include "history.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
@@ -33,6 +35,12 @@ std::vector<HistoryEntry> TakeHistory() {
   std::vector<HistoryEntry> taken;
   taken.swap(Entries());
   return taken;
+}
+
+std::vector<HistoryEntry> HistoryTail(std::size_t count) {
+  std::lock_guard guard(lock);
+  const std::vector<HistoryEntry>& entries = Entries();
+  return {entries.end() - static_cast<std::ptrdiff_t>(std::min(count, entries.size())), entries.end()};
 }
 
 void NoteHistory(HistoryEntry entry) {

@@ -49,6 +49,8 @@ void KeepHistory(bool keep);
 bool HistoryKept();
 // Everything since the last call, in order.
 std::vector<HistoryEntry> TakeHistory();
+// The last `count` entries, left in place: what a watchdog shows of a play that hangs.
+std::vector<HistoryEntry> HistoryTail(std::size_t count);
 // For the fakes: the time and the thread are filled in here.
 void NoteHistory(HistoryEntry entry);
 

@@ -110,8 +110,10 @@ using WaitForSingleObjectFn = DWORD(WINAPI*)(HANDLE, DWORD);
 WaitForSingleObjectFn systemWaitForSingleObject = nullptr;
 
 // A wait that may block, on a thread inside one of the game's calls: the game waits with it.
+// Only while the history is kept: at the process's end (threads stopped anywhere) this thread's
+// own variables are not to be touched.
 void NoteWaitInGameCall(const char* what, DWORD milliseconds) {
-  if (milliseconds == 0 || !InGameCall()) return;
+  if (milliseconds == 0 || !HistoryKept() || !InGameCall()) return;
   HistoryEntry entry;
   entry.kind = HistoryKind::Wait;
   entry.menu = what;
