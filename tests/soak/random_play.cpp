@@ -29,6 +29,20 @@ constexpr std::array<const char*, 11> Elements = {
     "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
     "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
 constexpr std::array<const char*, 6> OddAlphas = {"-1", "nan", "inf", "-inf", "2", "0.5"};
+// The files a player saves mid-play, the sections and the rules' keys an edit
+// changes: not the levels, times or reveals, which the judge takes from the
+// settings the play ends with.
+constexpr std::array<const char*, 3> EditedFiles = {"OrlendiCustom.ini", "OrlendiCustom.ini", "Orlendi.ini"};
+constexpr std::array<const char*, 9> EditedSections = {
+    "TopCenterGroup",    "BottomLeftGroup",         "RightMeters",
+    "CenterGroup",       "HitAndKillIndicator",     "RolloverWidget",
+    "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons"};
+constexpr std::array<const char*, 6> EditedRules = {"bShowAlways",
+                                                    "bShowInCombat",
+                                                    "bShowWhileSneaking",
+                                                    "bShowWhileWeaponDrawn",
+                                                    "bShowWhenHostilesAreNearby",
+                                                    "bShowIfJumping"};
 
 struct Line {
   std::int64_t ms;
@@ -122,6 +136,36 @@ void HideAllEpisode(Writer& w, std::int64_t at) {
   }
 }
 
+// A player saves one of the files with a rule turned on, and later off or
+// out again; now and then saved twice before it was read, with a save or load
+// coming while the plugin waits for the file or reads it, or with the
+// watching turned off for a while (then only a save or load reads the files).
+void EditEpisode(Writer& w, std::int64_t at) {
+  SeededRandom& r = w.random();
+  const std::string file = w.Pick(EditedFiles);
+  const std::string edit = "edit " + file + " [" + w.Pick(EditedSections) + "] " + w.Pick(EditedRules) + "=";
+  w.At(at, edit + "1");
+  switch (r.Below(5)) {
+    case 0:
+      w.At(at + w.Ms(0, 240), edit + "0");  // saved again within the quiet time
+      break;
+    case 1:
+      w.At(at + w.Ms(0, 400), r.OneIn(2) ? "save" : "load");
+      w.At(at + w.Ms(500, 8000), edit);
+      break;
+    case 2: {
+      const std::string watch = "edit " + file + " [Global] bReloadOnFileChange=";
+      w.At(at + w.Ms(300, 2000), watch + "0");
+      w.At(at + w.Ms(2500, 6000), watch);
+      w.At(at + w.Ms(6500, 9000), "save");
+      break;
+    }
+    default:
+      w.At(at + w.Ms(300, 8000), edit + (r.OneIn(2) ? "0" : ""));
+      break;
+  }
+}
+
 void KeyEpisode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   switch (r.Below(5)) {
@@ -146,10 +190,12 @@ void KeyEpisode(Writer& w, std::int64_t at) {
 void Episode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   const std::uint64_t kind = r.Below(100);
-  if (kind < 22) {  // the player's state
+  if (kind < 19) {  // the player's state
     const std::string flag = w.Pick(OnOffFlags);
     w.At(at, flag + " on");
     w.At(at + w.Ms(100, 8000), flag + " off");
+  } else if (kind < 22) {
+    EditEpisode(w, at);
   } else if (kind < 28) {
     w.At(at, "weapon drawn");
     w.At(at + w.Ms(200, 6000), "weapon sheathed");
