@@ -190,7 +190,7 @@ void KeyEpisode(Writer& w, std::int64_t at) {
 void Episode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   const std::uint64_t kind = r.Below(100);
-  if (kind < 19) {  // the player's state
+  if (kind < 20) {  // the player's state
     const std::string flag = w.Pick(OnOffFlags);
     w.At(at, flag + " on");
     w.At(at + w.Ms(100, 8000), flag + " off");
