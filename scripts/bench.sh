@@ -3,7 +3,7 @@
 # (bench/orlendi_bench.cpp, under a minute) and the tools' times, each the
 # median of several runs: orlendi-check on 1,000 to 80,000 unknown keys,
 # orlendi-play for an hour of play with nothing held, a key held and seven
-# fades a second, and the workbench's page (bench/workbench_bench.py). With --readme it also rewrites README.md's performance block
+# fades a second, scripts/play.sh run again, and the workbench's page (bench/workbench_bench.py). With --readme it also rewrites README.md's performance block
 # (between its "performance:begin" and "performance:end" lines) with them.
 #   bash scripts/bench.sh [--readme] [--runs N]
 set -euo pipefail
@@ -106,26 +106,17 @@ for run in "nothing held|$shipped_game|idle" "the weapon-usage key R held|$shipp
   play_lines+=("$(printf '  %-30s %6.2f s' "$what" "$(timed 1 wine "$play" --game "$game" "$work/$scenario.scenario")")")
 done
 
+# scripts/play.sh run again with nothing changed, beside the play it makes:
+# what it adds is its own, the set-up it no longer repeats.
+again=$(timed 1 bash scripts/play.sh)
+example_alone=$(timed 1 wine "$play" --game build/mingw/example --svg "$work/example.svg" --html "$work/example.html" \
+  build/mingw/example/example.scenario)
+
 # The workbench's page: its size, its time to interactive, on a 30-minute
-# untidy play too (frames of 8 to 50 ms in a drawn order, a change of the game
-# every second or two, drawn from a seed), and what a frame costs it.
-awk -v seed=31 'BEGIN {
-  srand(seed)
-  print "frames 8ms to 50ms"; print "order mixed"; print "seed " seed; print "load"
-  split("combat sneaking jumping overencumbered hostiles damage hudwatch activate vehicle", flags, " ")
-  split("InventoryMenu MonocleMenu FavoritesMenu ScopeMenu PauseMenu DataMenu SitWaitMenu PickpocketMenu", menus, " ")
-  for (t = 11000; t < 1800000; t += 500 + int(rand() * 2500)) {
-    r = int(rand() * 10)
-    if (r < 4) printf "at %dms %s %s\n", t, flags[1 + int(rand() * 9)], rand() < 0.5 ? "on" : "off"
-    else if (r < 5) printf "at %dms weapon %s\n", t, rand() < 0.5 ? "drawn" : "sheathed"
-    else if (r < 6) printf "at %dms health %d to %d over %ds\n", t, int(rand() * 100), int(rand() * 100), 1 + int(rand() * 10)
-    else if (r < 7) printf "at %dms oxygen %+.1f/s\n", t, rand() * 10 - 5
-    else if (r < 8) printf "at %dms menu %s %s\n", t, rand() < 0.5 ? "open" : "close", menus[1 + int(rand() * 8)]
-    else if (r < 9) printf "at %dms key press 0x%02X %dms\n", t, rand() < 0.5 ? 36 : 82, 50 + int(rand() * 1500)
-    else printf "at %dms vehicle boost %d\n", t, int(rand() * 100)
-  }
-  print "at 1800000ms"
-}' >"$work/untidy-30m.scenario"
+# untidy play too (tests/workbench/untidy_play.py: frames of 8 to 50 ms in a
+# drawn order, a change of the game every second or two, drawn from a seed),
+# and what a frame costs it.
+/usr/bin/python3 tests/workbench/untidy_play.py 31 30 >"$work/untidy-30m.scenario"
 workbench=$(/usr/bin/python3 bench/workbench_bench.py --page build/mingw/workbench/tools/workbench/orlendi-workbench.html \
   --scenario "$work/untidy-30m.scenario" --runs "$runs")
 
@@ -138,6 +129,7 @@ figures=$(
   printf '  each 1,000 keys more: %s ms\n' "$per_thousand"
   printf 'orlendi-play, an hour of play with the shipped Orlendi.ini:\n'
   printf '%s\n' "${play_lines[@]}"
+  printf 'scripts/play.sh again, nothing changed:  %.2f s; the play it makes, alone: %.2f s\n' "$again" "$example_alone"
   printf '\n%s\n' "$workbench"
   printf '\nMachine: %s\n' "$machine"
 )

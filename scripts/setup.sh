@@ -12,9 +12,11 @@ set -euo pipefail
 # data") and dies as it starts.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 wine64-preloader googletest
           clang lld libclang-rt-dev chromium chromium-driver python3-selenium emscripten nodejs)
+# One query for all of them: a run with everything there costs a few milliseconds.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  grep -q "^$package install ok installed$" <<<"$installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"

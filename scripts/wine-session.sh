@@ -2,11 +2,24 @@
 # build tree, served by one persistent wineserver for the whole run: without it
 # every program start waits for Wine's service processes, which also hold on
 # to the pipes of whoever started them.
+#   wine_session_start PREFIX [SECONDS]
+# With SECONDS the server stays that long after its last program ends, so that
+# the next run finds it (it ends by itself); without, until wine_session_stop.
 wine_session_start() {
   export WINEPREFIX="$1" WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
-  # Fails when a server for this prefix runs already, which serves as well.
-  wineserver -p </dev/null >/dev/null 2>&1 || true
+  # Fails when a server for this prefix runs already, which serves as well:
+  # its Wine services run too, started by the session that started it.
+  local started=false
+  wineserver "-p${2:-}" </dev/null >/dev/null 2>&1 && started=true
+  # A prefix set up by this Wine needs no set-up again (its settings below are
+  # kept in it), only its services started, with no pipe of ours to hold.
+  local ready="$WINEPREFIX/.orlendi-ready" version
+  version=$(wine --version 2>/dev/null || true)
+  if [ -f "$ready" ] && [ "$(cat "$ready")" = "$version" ]; then
+    if $started; then wine wineboot </dev/null >/dev/null 2>&1 || true; fi
+    return 0
+  fi
   wine wineboot -i </dev/null >/dev/null 2>&1 || true
   # No debugger on a crash. "Auto" 1: the system's crash handler asks nobody
   # (with 0 it shows a "Do you wish to debug it?" box, which on a desktop waits
@@ -20,6 +33,7 @@ wine_session_start() {
     wine reg add "$key" /v Debugger /d '' /f </dev/null >/dev/null 2>&1
     wine reg add "$key" /v Auto /d 1 /f </dev/null >/dev/null 2>&1
   done
+  printf '%s' "$version" > "$ready"
 }
 
 wine_session_stop() {

@@ -170,6 +170,21 @@ for (const ms of times) {
 return out;
 """
 
+# What the screenshot shows, in words: the clock, the last event, and per
+# element its shape's opacity and whether it is drawn, and its row.
+SHOWS = """
+const lines = ['clock ' + document.getElementById('clock').textContent + ' / ' + document.getElementById('end').textContent,
+               'last event ' + document.querySelector('#last-event').textContent];
+for (const row of document.querySelectorAll('#causes .row')) {
+  const shape = document.querySelector('.screen .shape[data-element="' + row.dataset.element + '"]');
+  const style = getComputedStyle(shape);
+  lines.push(row.dataset.element + ': opacity ' + Number(style.opacity).toFixed(3) + ', ' + style.visibility +
+             ' | ' + row.querySelector('.what').textContent + ' | ' + row.querySelector('.why').textContent +
+             ' | ' + [...row.classList].filter((c) => c !== 'row').join(' '));
+}
+return lines.join('\\n') + '\\n';
+"""
+
 READ_NOW = """
 const opacities = {};
 for (const shape of document.querySelectorAll('.screen .shape'))
@@ -283,6 +298,8 @@ def main():
     parser.add_argument("--timeline", required=True)
     parser.add_argument("--screenshot")
     parser.add_argument("--named-folder")
+    parser.add_argument("--readme-screenshot", help="the README's screenshot, whose .shows.txt beside it must be "
+                                                   "what the page shows now at its moment")
     parser.add_argument("--long-page")
     parser.add_argument("--long-timeline")
     args = parser.parse_args()
@@ -482,6 +499,15 @@ def main():
             final = driver.execute_script(READ_NOW)
             assert final["playing"] == "false" and clock_ns(final["clock"]) == end, final
 
+        def readme_screenshot_is_current(shows):
+            committed = Path(args.readme_screenshot).with_suffix(".shows.txt")
+            assert committed.exists(), "no " + str(committed) + ": run bash scripts/readme.sh"
+            before = committed.read_text(encoding="utf-8")
+            assert before == shows, ("the README's screenshot shows another page (run bash scripts/readme.sh "
+                                     "and commit docs/):\n" + "".join(
+                                         "- %s\n+ %s\n" % pair for pair in zip(before.splitlines(), shows.splitlines())
+                                         if pair[0] != pair[1]))
+
         def marks_are_reachable(listed, last):
             """Each mark a button Tab reaches, its title listing every mark it stands for; Enter goes
             to its first; no two share a pixel of the track."""
@@ -644,12 +670,18 @@ def main():
             checks.run("names beyond ASCII are shown as they are", names_beyond_ascii_are_shown_as_they_are)
 
         if args.screenshot:
-            # A moment with elements shown, fading and hidden, for the README.
+            # A moment with elements shown, fading and hidden, for the README; beside it what it
+            # shows, in words, for the README's copy to be held against.
             driver.find_element(By.CSS_SELECTOR, 'button[data-speed="1"]').click()
             driver.execute_script(SEEK_AND_READ, [50_336])
             driver.execute_script("document.activeElement.blur()")
             driver.save_screenshot(args.screenshot)
+            shows = driver.execute_script(SHOWS)
+            record = Path(args.screenshot).with_suffix(".shows.txt")
+            record.write_text(shows, encoding="utf-8")
             print("screenshot  " + args.screenshot)
+            if args.readme_screenshot:
+                checks.run("the README's screenshot is of this page", lambda: readme_screenshot_is_current(shows))
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The workbench's build plays as the DLL plays.
 
-Each scenario is played twice in the same game folder: by orlendi-play under
+Each scenario (and each long untidy play drawn from a seed, untidy_play.py)
+is played twice in the same game folder: by orlendi-play under
 Wine on the real Orlendi.dll, and by the workbench's headless player under
 node on the plugin compiled for the page (tools/workbench/play.js). Both must
 write the same alphas at the same times (floats equal within 1e-6), tell the
@@ -15,6 +16,8 @@ import re
 import subprocess
 import sys
 import tempfile
+
+from untidy_play import untidy_play
 
 TOLERANCE = 1e-6
 
@@ -113,13 +116,22 @@ def main():
     parser.add_argument('--node', required=True)
     parser.add_argument('--driver', required=True, help="the workbench's play.js")
     parser.add_argument('--game', required=True, help='the game folder with the DLL and the ini files')
-    parser.add_argument('scenarios', nargs='+')
-    args = parser.parse_args()
+    parser.add_argument('--untidy', default='', help='seeds of long untidy plays, e.g. 1,2,3 (untidy_play.py)')
+    parser.add_argument('--untidy-minutes', type=int, default=10)
+    parser.add_argument('scenarios', nargs='*')
+    args = parser.parse_intermixed_args()
     problems = []
-    for scenario in args.scenarios:
-        name = os.path.basename(scenario)
-        with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as out:
-            problems += compare(name, play_dll(args, scenario, out), play_workbench(args, scenario, out))
+    with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as plays:
+        scenarios = list(args.scenarios)
+        for seed in filter(None, args.untidy.split(',')):
+            path = os.path.join(plays, 'untidy-%s.scenario' % seed)
+            with open(path, 'w', encoding='utf-8') as file:
+                file.write(untidy_play(int(seed), args.untidy_minutes))
+            scenarios.append(path)
+        for scenario in scenarios:
+            name = os.path.basename(scenario)
+            with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as out:
+                problems += compare(name, play_dll(args, scenario, out), play_workbench(args, scenario, out))
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

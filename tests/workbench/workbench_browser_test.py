@@ -120,6 +120,8 @@ def main():
     os.makedirs(downloads)
     prelude = os.path.join(work, "prelude.scenario")
     Path(prelude).write_text("load\nwait 11s\n", encoding="utf-8")
+    broken = os.path.join(work, "broken.scenario")
+    Path(broken).write_text("load\ncombat of\n", encoding="utf-8")
     started = time.monotonic()
     driver = preview.start_browser(os.path.join(work, "profile"))
     checks = preview.Checks()
@@ -150,6 +152,14 @@ def main():
             assert listed and "fShowBelowHealthPercent" in listed[0].text, [e.text for e in listed]
             number = driver.find_elements(By.CSS_SELECTOR, "#gutter span")[wrong - 1]
             assert number.get_attribute("class") == "finding", number.get_attribute("class")
+
+        def a_scenario_that_does_not_parse_says_why():
+            before = page.read()["clock"]
+            page.by("#scenario-file").send_keys(broken)
+            time.sleep(0.5)
+            said = page.by("#command-error").text
+            assert said == "broken.scenario:2: expected \"on\" or \"off\" after \"combat\", found \"of\"", said
+            assert page.read()["clock"] == before, "the game did not stay as it was"
 
         def a_scenario_plays_to_its_end():
             page.by("#scenario-file").send_keys(prelude)
@@ -190,6 +200,7 @@ def main():
             pauses.append(("toggle key pressed", page.run_for(1.0)))
 
         checks.run("the check's finding stands at its line", the_finding_stands_at_its_line)
+        checks.run("a scenario that does not parse says why and changes nothing", a_scenario_that_does_not_parse_says_why)
         checks.run("a scenario plays to its end, then the page goes on live", a_scenario_plays_to_its_end)
         checks.run("the player plays the game's side", the_player_plays)
 
@@ -215,6 +226,10 @@ def main():
                                  else abs(preview.ns(*since.groups()) - line["time"]) <= FRAME)
                     expected = {"word": line["word"], "state": "at the start" if line is lines[0] else line["state"],
                                 "cause": "(" + line["cause"] + ")" if line["cause"] else ""}
+                    # A fade over by then has its note: the same levels, arrived at the same moment.
+                    arrived = re.search(r"arrived (\d+)\.(\d{3})s$", line["note"])
+                    if arrived and preview.ns(*arrived.groups()) <= at:
+                        expected["note"] = line["note"]
                     if not same_time or any(row[key] != value for key, value in expected.items()):
                         wrong.append((done, shown["clock"], name, row, line))
                     alpha = preview.rendered(preview.written_at(data[name], at))

@@ -119,7 +119,7 @@ const char* const HudDrawingStyle = R"css(
 .row{display:grid;grid-template-columns:15.5em 3em 1fr;column-gap:6px;padding:2px 4px;border-top:1px solid #2c3036}
 .name{font-weight:600;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 .alpha{font-variant-numeric:tabular-nums;text-align:right}
-.bar{display:block;height:3px;background:#2e8b57;margin-top:2px;border-radius:2px}
+.bar{display:block;height:3px;background:#2e8b57;margin-top:2px;border-radius:2px;transform-origin:left}
 .word{font-weight:600}
 .why{grid-column:1/-1}
 .what,.why{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
@@ -148,7 +148,8 @@ const HudDrawing = (() => {
     const shown = alpha === null ? 0 : Math.min(1, Math.max(0, alpha));
     shape.style.opacity = String(shown);
     row.querySelector('.alpha').firstChild.nodeValue = alphaText(alpha);
-    row.querySelector('.bar').style.width = shown * 100 + '%';
+    // Scaled rather than sized: the bar moves without laying the row out again.
+    row.querySelector('.bar').style.transform = 'scaleX(' + shown + ')';
   }
   function showChange(row, change, initialWord) {
     const set = (name, text) => { row.querySelector('.' + name).textContent = text; };

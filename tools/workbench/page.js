@@ -31,39 +31,44 @@
 
   // The editor holds lines ended by line feeds; a file written with carriage
   // returns before them (Notepad's) is saved so again.
-  function decodeFile(file) {
-    const decoded = module.json('workbench_decode', module.raw(file.bytes));
+  function decodeFile(file, using = module) {
+    const decoded = using.json('workbench_decode', using.raw(file.bytes));
     file.encoding = decoded.encoding;
     file.text = decoded.text;
     file.lineEnd = decoded.text.includes('\r\n') ? '\r\n' : '\n';
   }
   const editorText = (file) => file.text.replace(/\r\n/g, '\n');
-  function writeFiles() {
+  function writeFiles(using) {
     for (const [baseName, file] of Object.entries(files)) {
-      if (file.present) module.call('workbench_write_ini', baseName, module.raw(file.bytes));
-      else module.call('workbench_remove_ini', baseName);
+      if (file.present) using.call('workbench_write_ini', baseName, using.raw(file.bytes));
+      else using.call('workbench_remove_ini', baseName);
     }
   }
 
   // --- the game --------------------------------------------------------------
   // A new game with the plugin, the files as they stand; `scenario` (its text,
-  // or a file's bytes) plays to its end at once.
+  // or a file's bytes) plays to its end at once. A scenario that does not
+  // play leaves the game as it was.
   async function startGame(scenario, name) {
-    module = await WorkbenchModule.load(wasm);
+    const next = await WorkbenchModule.load(wasm);
     if (!tables) {
-      tables = module.json('workbench_tables');
+      tables = next.json('workbench_tables');
       buildControls();
     }
-    for (const file of Object.values(files)) if (file.text === undefined) decodeFile(file);
-    writeFiles();
-    applied = true;
-    held.clear();
-    const started = module.call('workbench_live_start',
-                                typeof scenario === 'string' ? module.utf8(scenario) : module.raw(scenario), name);
+    for (const file of Object.values(files)) if (file.text === undefined) decodeFile(file, next);
+    writeFiles(next);
+    const started = next.call('workbench_live_start',
+                              typeof scenario === 'string' ? next.utf8(scenario) : next.raw(scenario), name);
     if (started !== 0) {
-      showProblem(module.text('workbench_text'));
+      byId('command-error').textContent = next.text('workbench_text');
       return false;
     }
+    module = next;
+    applied = true;
+    held.clear();
+    // A new module makes its parts anew: every part is drawn again.
+    shownAlphas.length = 0;
+    for (const key of Object.keys(shownParts)) delete shownParts[key];
     // A scenario plays to its end at once; the page goes on live from there.
     playedMs = Math.ceil(module.call('workbench_live_scenario_end') / NsPerMs);
     module.call('workbench_live_play_to', playedMs * NsPerMs);
@@ -111,52 +116,49 @@
   const shapeOf = {}, rowOf = {};
   shapes.forEach((shape) => { shapeOf[shape.dataset.element] = shape; });
   rows.forEach((row) => { rowOf[row.dataset.element] = row; });
-  // What each part shows now: a frame writes to the page only what changed.
-  const shownChanges = {}, shownAlphas = {}, shownMoving = {};
-  let shownLog = '', shownGame = '', shownState = '';
+  // What the page shows now, by the module's parts (each with the number of
+  // its making): a frame writes to the page only what changed.
+  const shownAlphas = [], shownParts = {};
+  let game = null, keySettings = [], shownState = '';
+  const madeAgain = (key, part) => {
+    if (shownParts[key] === part.made) return false;
+    shownParts[key] = part.made;
+    return true;
+  };
 
   function refresh() {
     view = module.json('workbench_live_view');
     const now = view.now;
     byId('clock').textContent = HudDrawing.formatTime(now);
-    view.elements.forEach((element, index) => {
+    view.alphas.forEach((alpha, index) => {
+      if (shownAlphas[index] === alpha) return;
+      shownAlphas[index] = alpha;
       const name = tables.elements[index].name;
-      const row = rowOf[name];
-      if (shownAlphas[name] !== element.alpha) {
-        shownAlphas[name] = element.alpha;
-        HudDrawing.showAlpha(shapeOf[name], row, element.alpha);
-      }
-      if (shownMoving[name] !== element.moving) {
-        shownMoving[name] = element.moving;
-        row.classList.toggle('moving', element.moving);
-      }
-      const change = element.movingNote ? Object.assign({}, element.change, {note: element.movingNote})
-                                        : element.change;
-      const shown = JSON.stringify(change);
-      if (shownChanges[name] === shown) return;
-      shownChanges[name] = shown;
-      HudDrawing.showChange(row, change, element.initialWord);
+      HudDrawing.showAlpha(shapeOf[name], rowOf[name], alpha);
     });
-    const state = view.game.state + (view.ended ? '; the plugin ended the game (exit code ' +
-                                      view.ended.exitCode + ')' : '');
+    view.elements.forEach((element, index) => {
+      if (!madeAgain('element' + index, element)) return;
+      const name = tables.elements[index].name, shown = element.part;
+      rowOf[name].classList.toggle('moving', shown.moving);
+      const change = shown.movingNote ? Object.assign({}, shown.change, {note: shown.movingNote}) : shown.change;
+      HudDrawing.showChange(rowOf[name], change, shown.initialWord);
+    });
+    if (madeAgain('log', view.log)) showLog(view.log.part);
+    const gameChanged = madeAgain('game', view.game), keysChanged = madeAgain('keys', view.keys);
+    game = view.game.part;
+    keySettings = view.keys.part;
+    const state = game.state + (view.ended ? '; the plugin ended the game (exit code ' + view.ended.exitCode + ')'
+                                           : '');
     if (state !== shownState) byId('game-state').textContent = shownState = state;
-    showLog();
-    const game = JSON.stringify(view.game) + JSON.stringify(view.keys) + pendingNumbers.size;
-    if (game !== shownGame) {
-      shownGame = game;
-      showGame();
-    }
+    if (gameChanged || keysChanged || pendingNumbers.size) showGame(keysChanged);
   }
 
-  function showLog() {
-    const key = view.eventCount + ' ' + view.soundCount + ' ' + view.boxCount;
-    if (key === shownLog) return;
-    shownLog = key;
+  function showLog(happened) {
     const entries = [];
-    view.events.forEach((e) => entries.push({time: e.time, kind: 'event', text: e.text}));
-    view.sounds.forEach((s) => entries.push({time: s.time, kind: 'sound',
+    happened.events.forEach((e) => entries.push({time: e.time, kind: 'event', text: e.text}));
+    happened.sounds.forEach((s) => entries.push({time: s.time, kind: 'sound',
                                              text: 'sound ' + s.name + (s.why ? ' (' + s.why + ')' : '')}));
-    view.boxes.forEach((b) => entries.push({time: b.time, kind: 'box', text: 'report box "' + b.caption + '", ' +
+    happened.boxes.forEach((b) => entries.push({time: b.time, kind: 'box', text: 'report box "' + b.caption + '", ' +
       (b.yesNo ? 'asked whether to exit, answered ' + (b.answeredYes ? 'yes' : 'no') : 'closed with OK') + ':\n' +
       b.text}));
     entries.sort((a, b) => a.time - b.time);
@@ -170,10 +172,6 @@
       item.append(time, entry.text);
       return item;
     }));
-  }
-
-  function showProblem(text) {
-    byId('game-state').textContent = text;
   }
 
   // --- the controls, from the tables ------------------------------------------
@@ -258,24 +256,29 @@
     }
   }
 
-  // Each control as the game's state holds it, unless the player is at it.
-  function showGame() {
-    const game = view.game;
+  // Each control as the game's state holds it, unless the player is at it;
+  // only what changed is written.
+  const setIf = (target, property, value) => {
+    if (target[property] !== value) target[property] = value;
+  };
+  function showGame(keysChanged) {
     for (const [word, control] of Object.entries(controls.values)) {
       const value = game.values[word];
       if (control.box) {
-        control.box.checked = value !== 0;
+        setIf(control.box, 'checked', value !== 0);
         continue;
       }
-      const none = value < 0 && control.none;
-      if (control.none) control.none.checked = none;
+      const none = value < 0 && control.none !== null;
+      if (control.none) setIf(control.none, 'checked', none);
       if (document.activeElement !== control.input && !pendingNumbers.has(word) && !none)
-        control.input.value = String(Math.round(value * 1000) / 1000);
-      control.shown.textContent = none ? '' : String(Math.round(value * 10) / 10);
+        setIf(control.input, 'value', control.input.type === 'range' ? String(Math.round(value))
+                                                                      : String(Math.round(value * 1000) / 1000));
+      setIf(control.shown, 'textContent', none ? '' : String(Math.round(value * 10) / 10));
     }
-    for (const [word, control] of Object.entries(controls.hud)) control.box.checked = game.hud[word];
-    for (const [word, control] of Object.entries(controls.forms)) control.box.checked = game.forms[word];
-    for (const [name, control] of Object.entries(controls.conditions)) control.box.checked = game.conditions[name];
+    for (const [word, control] of Object.entries(controls.hud)) setIf(control.box, 'checked', game.hud[word]);
+    for (const [word, control] of Object.entries(controls.forms)) setIf(control.box, 'checked', game.forms[word]);
+    for (const [name, control] of Object.entries(controls.conditions))
+      setIf(control.box, 'checked', game.conditions[name]);
     const open = game.menus.join('\n');
     const menus = byId('open-menus');
     if (menus.dataset.open !== open) {
@@ -284,19 +287,17 @@
         element('button', {type: 'button', textContent: '×', title: 'close ' + name,
                            onclick: () => command('menu close ' + name)}))));
     }
-    showKeys(game.keysDown);
+    showKeys(game.keysDown, keysChanged);
   }
 
   // One button a key code of each key setting, held with the mouse, or with
   // the keyboard's own key.
-  function showKeys(down) {
-    const codes = JSON.stringify(view.keys);
+  function showKeys(down, settingsChanged) {
     const keys = byId('keys');
-    if (keys.dataset.codes !== codes) {
-      keys.dataset.codes = codes;
+    if (settingsChanged) {
       keyCodes = [];
       const buttons = [];
-      for (const setting of view.keys) {
+      for (const setting of keySettings) {
         for (const code of setting.codes) {
           keyCodes.push(code);
           const hex = '0x' + code.toString(16).toUpperCase().padStart(2, '0');
@@ -492,7 +493,8 @@
     const bytes = new Uint8Array(await chosen.arrayBuffer());
     const lower = chosen.name.toLowerCase();
     if (!lower.endsWith('.ini') && !lower.endsWith('.ini.txt')) {
-      if (await startGame(bytes, chosen.name)) tabs.game.click();
+      await startGame(bytes, chosen.name);
+      tabs.game.click();  // where the game goes on, or where it says why the scenario does not play
       return;
     }
     const baseName = lower.startsWith('orlendicustom') ? 'OrlendiCustom' : lower.startsWith('orlendi') ? 'Orlendi'

@@ -108,78 +108,94 @@ void AddAlphaNumber(std::string& out, float alpha) {
   out += number;
 }
 
-// What the page shows now: per element its alpha and its last change, the
-// latest events, sounds and boxes, the game's state and the key codes the
-// plugin holds.
-std::string LiveView() {
-  const PlayResult& result = live->result();
-  const Timeline& timeline = result.timeline;
-  std::string out = "{";
-  Key(out, "now");
-  out += std::to_string(live->playedTo());
-  out += ',';
-  Key(out, "ended");
-  out += timeline.gameEnded ? "{\"time\":" + std::to_string(timeline.gameEnded->time) +
-                                  ",\"exitCode\":" + std::to_string(timeline.gameEnded->exitCode) + "}"
-                            : std::string("null");
-  out += ',';
-  Key(out, "elements");
-  out += '[';
-  for (int element = 0; element < ElementCount; ++element) {
-    const ElementLane& lane = timeline.lanes[element];
-    if (element > 0) out += ',';
-    out += '{';
-    Key(out, "alpha");
-    AddAlphaNumber(out, CurrentAlpha(timeline, element));
-    out += ',';
-    Key(out, "initialWord");
-    AddJsonString(out, InitialWord(lane));
-    out += ',';
-    Key(out, "changes");
-    out += std::to_string(lane.changes.size());
-    out += ',';
-    // A fade the plugin is still moving has not ended yet: on its way, not cut short.
-    const bool moving = live->plugin().fades[static_cast<std::size_t>(element)].running;
-    Key(out, "moving");
-    out += moving ? "true" : "false";
-    out += ',';
-    Key(out, "change");
-    const AlphaChange* change = LastChange(lane);
-    if (change != nullptr) {
-      AddChangeJson(out, *change);
-    } else {
-      out += "null";
-    }
-    if (moving && change != nullptr && change->kind == ChangeKind::Fade) {
-      out += ',';
-      Key(out, "movingNote");
-      AddJsonString(
-          out, "fade " + AlphaNumber(change->from) + " to " + AlphaNumber(change->alpha) + ", on its way");
-    }
-    out += '}';
+// What the page shows now: each element's alpha, and the parts that change
+// less often, each with the number of its making so the page redraws a part
+// only when it was made again: per element its last change, the latest
+// events, sounds and boxes, the game's state and the key codes the plugin
+// holds. A part is made again only when what it shows changed, so a frame
+// costs what moved.
+struct ViewPart {
+  std::string json;
+  std::uint64_t made = 0;
+  void Make(std::string text) {
+    json = std::move(text);
+    ++made;
   }
-  out += "],";
-  // The latest of each, newest last.
+};
+
+struct ElementShown {
+  std::size_t changes = 0;
+  std::int64_t lastStep = 0;
+  float reached = 0.0f;
+  bool moving = false;
+  bool operator==(const ElementShown&) const = default;
+};
+
+// What the controls show of the game's state (not where a number is moving to).
+bool SameControls(const GameState& a, const GameState& b) {
+  return a.values == b.values && a.none == b.none && a.hudBlocked == b.hudBlocked &&
+         a.hudSuspended == b.hudSuspended && a.hudReady == b.hudReady && a.openMenus == b.openMenus &&
+         a.keysDown == b.keysDown && a.objectMissing == b.objectMissing &&
+         a.conditionHolds == b.conditionHolds;
+}
+
+struct LiveViewParts {
+  std::array<ViewPart, ElementCount> elements;
+  std::array<std::optional<ElementShown>, ElementCount> elementsShown;
+  ViewPart log;
+  std::array<std::size_t, 3> logShown{};
+  bool logMade = false;
+  ViewPart game;
+  std::optional<GameState> gameShown;
+  ViewPart keys;
+};
+LiveViewParts parts;
+
+std::string ElementPart(const ElementLane& lane, bool moving) {
+  std::string out = "{";
+  Key(out, "initialWord");
+  AddJsonString(out, InitialWord(lane));
+  out += ',';
+  // A fade the plugin is still moving has not ended yet: on its way, not cut short.
+  Key(out, "moving");
+  out += moving ? "true" : "false";
+  out += ',';
+  Key(out, "change");
+  const AlphaChange* change = LastChange(lane);
+  if (change != nullptr) {
+    AddChangeJson(out, *change);
+  } else {
+    out += "null";
+  }
+  if (moving && change != nullptr && change->kind == ChangeKind::Fade) {
+    out += ',';
+    Key(out, "movingNote");
+    AddJsonString(out,
+                  "fade " + AlphaNumber(change->from) + " to " + AlphaNumber(change->alpha) + ", on its way");
+  }
+  out += '}';
+  return out;
+}
+
+// The latest of each, newest last.
+std::string LogPart(const Timeline& timeline) {
   constexpr std::size_t Latest = 8;
+  const auto first = [](std::size_t size) { return size > Latest ? size - Latest : 0; };
+  std::string out = "{";
   Key(out, "events");
   out += '[';
-  const std::size_t firstEvent = timeline.events.size() > Latest ? timeline.events.size() - Latest : 0;
-  for (std::size_t at = firstEvent; at < timeline.events.size(); ++at) {
-    if (at > firstEvent) out += ',';
+  for (std::size_t at = first(timeline.events.size()); at < timeline.events.size(); ++at) {
+    if (at > first(timeline.events.size())) out += ',';
     out += "{\"time\":" + std::to_string(timeline.events[at].time) + ",\"text\":";
     AddJsonString(out, timeline.events[at].text);
     out += '}';
   }
   out += "],";
-  Key(out, "eventCount");
-  out += std::to_string(timeline.events.size());
-  out += ',';
   Key(out, "sounds");
   out += '[';
-  const std::size_t firstSound = timeline.sounds.size() > Latest ? timeline.sounds.size() - Latest : 0;
-  for (std::size_t at = firstSound; at < timeline.sounds.size(); ++at) {
+  for (std::size_t at = first(timeline.sounds.size()); at < timeline.sounds.size(); ++at) {
     const PlayedSound& sound = timeline.sounds[at];
-    if (at > firstSound) out += ',';
+    if (at > first(timeline.sounds.size())) out += ',';
     out += "{\"time\":" + std::to_string(sound.time) + ",\"name\":";
     AddJsonString(out, sound.name);
     out += ",\"why\":";
@@ -187,15 +203,11 @@ std::string LiveView() {
     out += '}';
   }
   out += "],";
-  Key(out, "soundCount");
-  out += std::to_string(timeline.sounds.size());
-  out += ',';
   Key(out, "boxes");
   out += '[';
-  const std::size_t firstBox = timeline.boxes.size() > Latest ? timeline.boxes.size() - Latest : 0;
-  for (std::size_t at = firstBox; at < timeline.boxes.size(); ++at) {
+  for (std::size_t at = first(timeline.boxes.size()); at < timeline.boxes.size(); ++at) {
     const ReportBox& box = timeline.boxes[at];
-    if (at > firstBox) out += ',';
+    if (at > first(timeline.boxes.size())) out += ',';
     out += "{\"time\":" + std::to_string(box.time) + ",\"caption\":";
     AddJsonString(out, box.caption);
     out += ",\"text\":";
@@ -206,15 +218,72 @@ std::string LiveView() {
     out += box.answeredYes ? "true" : "false";
     out += '}';
   }
+  out += "]}";
+  return out;
+}
+
+void AddPart(std::string& out, const char* key, const ViewPart& part) {
+  Key(out, key);
+  out += "{\"made\":" + std::to_string(part.made) + ",\"part\":" + part.json + '}';
+}
+
+std::string LiveView() {
+  const Timeline& timeline = live->result().timeline;
+  const PluginView& plugin = live->plugin();
+  std::string out = "{";
+  Key(out, "now");
+  out += std::to_string(live->playedTo());
+  out += ',';
+  Key(out, "ended");
+  out += timeline.gameEnded ? "{\"time\":" + std::to_string(timeline.gameEnded->time) +
+                                  ",\"exitCode\":" + std::to_string(timeline.gameEnded->exitCode) + "}"
+                            : std::string("null");
+  out += ',';
+  Key(out, "alphas");
+  out += '[';
+  for (int element = 0; element < ElementCount; ++element) {
+    if (element > 0) out += ',';
+    AddAlphaNumber(out, CurrentAlpha(timeline, element));
+  }
   out += "],";
-  Key(out, "boxCount");
-  out += std::to_string(timeline.boxes.size());
+  Key(out, "elements");
+  out += '[';
+  for (int element = 0; element < ElementCount; ++element) {
+    const ElementLane& lane = timeline.lanes[element];
+    const AlphaChange* change = LastChange(lane);
+    const ElementShown shown{lane.changes.size(), change != nullptr ? change->lastStep : 0,
+                             change != nullptr ? change->reached : 0.0f,
+                             plugin.fades[static_cast<std::size_t>(element)].running};
+    if (parts.elementsShown[element] != shown) {
+      parts.elementsShown[element] = shown;
+      parts.elements[element].Make(ElementPart(lane, shown.moving));
+    }
+    if (element > 0) out += ',';
+    out += "{\"made\":" + std::to_string(parts.elements[element].made) +
+           ",\"part\":" + parts.elements[element].json + '}';
+  }
+  out += "],";
+  const std::array<std::size_t, 3> logShown{timeline.events.size(), timeline.sounds.size(),
+                                            timeline.boxes.size()};
+  if (!parts.logMade || parts.logShown != logShown) {
+    parts.logMade = true;
+    parts.logShown = logShown;
+    parts.log.Make(LogPart(timeline));
+  }
+  AddPart(out, "log", parts.log);
   out += ',';
-  Key(out, "game");
-  AddControlValues(out, live->game());
+  if (!parts.gameShown || !SameControls(*parts.gameShown, live->game())) {
+    parts.gameShown = live->game();
+    std::string game;
+    AddControlValues(game, live->game());
+    parts.game.Make(std::move(game));
+  }
+  AddPart(out, "game", parts.game);
   out += ',';
-  Key(out, "keys");
-  AddKeySettings(out, live->plugin().global);
+  std::string keys;
+  AddKeySettings(keys, plugin.global);
+  if (keys != parts.keys.json) parts.keys.Make(std::move(keys));
+  AddPart(out, "keys", parts.keys);
   out += '}';
   return out;
 }
@@ -364,13 +433,23 @@ EMSCRIPTEN_KEEPALIVE double workbench_live_scenario_end() {
 // the play and its scenario (workbench_live_render) play alike. 0: added;
 // 2: not a command, workbench_text() says why.
 EMSCRIPTEN_KEEPALIVE int workbench_live_command(const char* command, int length) {
-  const ParseResult parsed = ParseScenario(View(command, length), "command");
+  const std::string_view line = View(command, length);
+  // One line that acts now: a time of its own would play out of turn, and the
+  // play's scenario could not say it.
+  const std::string_view first = line.substr(
+      line.find_first_not_of(" \t") == std::string_view::npos ? line.size() : line.find_first_not_of(" \t"));
+  if (line.find_first_of("\r\n") != std::string_view::npos || first.rfind("at ", 0) == 0 ||
+      first.rfind("wait ", 0) == 0) {
+    text = "one command for now, on one line, without a time: " + std::string(line);
+    return ExitBadInput;
+  }
+  const ParseResult parsed = ParseScenario(line, "command");
   if (parsed.error || parsed.scenario.events.empty()) {
-    text = parsed.error ? parsed.error->Message() : "no command: " + std::string(View(command, length));
+    text = parsed.error ? parsed.error->Message() : "no command: " + std::string(line);
     return ExitBadInput;
   }
   const std::int64_t now = live->playedTo() + NsPerMs;
-  liveCommands.emplace_back(now, std::string(View(command, length)));
+  liveCommands.emplace_back(now, std::string(line));
   for (ScenarioEvent event : parsed.scenario.events) {
     event.time += now;
     live->Add(std::move(event));
