@@ -10,7 +10,7 @@
 # scenario that sets the flag; and, with the workbench built, the page must
 # have a switch for the flag, its check must know the key and its player name
 # the rule.
-#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DWORKBENCH_TARGET=orlendi_workbench
+#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DPYTHON=...] [-DWORKBENCH_TARGET=orlendi_workbench
 #         -DNODE=...] -P throwaway_rule.cmake
 foreach(variable SOURCE WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
@@ -172,6 +172,23 @@ file(READ "${tree}/README.md" copyReadme)
 string(REGEX REPLACE "(<!-- begin: orlendi-check --keys[^\n]*\n).*(<!-- end: orlendi-check --keys -->)"
                      "\\1${keys}\\2" copyReadme "${copyReadme}")
 file(WRITE "${tree}/README.md" "${copyReadme}")
+# Its figures and example outputs (the check's lines of the shipped file move),
+# made anew as scripts/readme.sh makes them.
+if(DEFINED PYTHON)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi_shipped_dll RESULT_VARIABLE packed
+                  OUTPUT_QUIET)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DPLAY=${build}/tools/play/orlendi-play.exe -DCHECK=${build}/tools/check/orlendi-check.exe
+            -DEXAMPLE=${build}/tools/play/example -DINI=${tree}/dist/Orlendi.ini -DSTRIPPED=${build}/package/Orlendi.dll
+            -DBUILT=${build}/src/plugin/Orlendi.dll -DREADME=${tree}/README.md
+            -DTOOLS_README=${tree}/package/tools-README.txt -DSCRIPT=${tree}/scripts/readme_outputs.py
+            -DPYTHON=${PYTHON} -DWORK=${WORK}/readme -DWINE=${WINE} -DWINEPREFIX=${WINEPREFIX} -DWRITE=ON
+            -P ${tree}/tests/readme_outputs.cmake
+    RESULT_VARIABLE written OUTPUT_VARIABLE writtenOut ERROR_VARIABLE writtenErr)
+  if(NOT packed EQUAL 0 OR NOT written EQUAL 0)
+    message(FATAL_ERROR "throwaway_rule: the copy's README cannot be made anew:\n${writtenOut}${writtenErr}")
+  endif()
+endif()
 
 # Every test but this one and the browsers': none may need a change beyond the
 # files the README names.
