@@ -63,6 +63,34 @@ CHECK_KEPT = {
 }
 
 
+def shortened(lines, heading, kept, keeps, ellipsis):
+    """The lines under the headings `kept` names (a heading: a match of the
+    pattern `heading`, its name its first group), each line that `keeps(name,
+    line)` keeps, and a run of others as one `ellipsis`; the other headings'
+    lines not at all."""
+    shown, current, skipped = [], None, False
+    def close():
+        if current in kept and skipped:
+            shown.append(ellipsis)
+    for line in lines:
+        found = re.fullmatch(heading, line)
+        if found:
+            close()
+            current, skipped = found.group(1), False
+            if current in kept:
+                shown.append(line)
+        elif current in kept:
+            if keeps(current, line):
+                if skipped:
+                    shown.append(ellipsis)
+                shown.append(line)
+                skipped = False
+            else:
+                skipped = True
+    close()
+    return shown
+
+
 def check_example(output):
     text = normalized_builds(output).replace("\r\n", "\n")
     text = re.sub(r"(?m)^Orlendi settings in .*$", "Orlendi settings in " + CHECK_FOLDER.replace("\\", "\\\\"),
@@ -70,30 +98,9 @@ def check_example(output):
     lines = text.rstrip("\n").split("\n")
     start = lines.index("Effective settings")
     end = next(i for i in range(start + 1, len(lines)) if lines[i] == "")
-    shown = lines[:start + 1]
-    section, skipped = None, False
-    for line in lines[start + 1:end]:
-        header = re.fullmatch(r"\[(\w+)\]", line)
-        if header:
-            if section in CHECK_KEPT and skipped:
-                shown.append("  ...")
-            section, skipped = header.group(1), False
-            if section in CHECK_KEPT:
-                shown.append(line)
-            continue
-        if section not in CHECK_KEPT:
-            continue
-        key = line.split()[0]
-        if key in CHECK_KEPT[section]:
-            if skipped:
-                shown.append("  ...")
-            shown.append(line)
-            skipped = False
-        else:
-            skipped = True
-    if section in CHECK_KEPT and skipped:
-        shown.append("  ...")
-    return "\n".join(shown + lines[end:]) + "\n"
+    shown = shortened(lines[start + 1:end], r"\[(\w+)\]", CHECK_KEPT,
+                      lambda section, line: line.split()[0] in CHECK_KEPT[section], "  ...")
+    return "\n".join(lines[:start + 1] + shown + lines[end:]) + "\n"
 
 
 # --- the example's timeline --------------------------------------------------
@@ -118,30 +125,11 @@ def timeline_example(output):
     heading = next(i for i, line in enumerate(lines) if line.startswith("HUD elements"))
     events = lines.index("Scenario events")
     sounds = lines.index("UI sounds")
-    shown = lines[:heading + 1] + ["  ..."]
-    lane, skipped = None, False
-    for line in lines[heading + 1:events]:
-        name = re.fullmatch(r"  (\w+)", line)
-        if name:
-            if lane in TIMELINE_KEPT and skipped:
-                shown.append("       ...")
-            lane, skipped = name.group(1), False
-            if lane in TIMELINE_KEPT:
-                shown.append(line)
-            continue
-        if lane not in TIMELINE_KEPT:
-            continue
+    def keeps(lane, line):
         at = line_time(line)
-        if at is not None and any(start <= at <= end for start, end in TIMELINE_KEPT[lane]):
-            if skipped:
-                shown.append("       ...")
-            shown.append(line)
-            skipped = False
-        else:
-            skipped = True
-    if lane in TIMELINE_KEPT and skipped:
-        shown.append("       ...")
-    shown.append("  ...")
+        return at is not None and any(start <= at <= end for start, end in TIMELINE_KEPT[lane])
+    shown = lines[:heading + 1] + ["  ..."] + shortened(lines[heading + 1:events], r"  (\w+)", TIMELINE_KEPT,
+                                                       keeps, "       ...") + ["  ..."]
     end = next((i for i in range(sounds + 1, len(lines)) if lines[i] == ""), len(lines))
     return "\n".join(shown + lines[sounds:end]) + "\n"
 

@@ -37,10 +37,15 @@ bool HideAllMenuOpen() {
 }
 
 bool HudGate::mayWrite() {
+  // The menus first: their questions are game calls, during which the game
+  // may block or suspend the HUD; its own flags are asked after them.
+  if (suspendingMenuOpen == Answer::NotAsked) {
+    suspendingMenuOpen = Of(SuspendingMenuOpen());
+    gameCallsMade();
+  }
+  if (suspendingMenuOpen == Answer::Yes) return false;
   if (writable == Answer::NotAsked) writable = Of(HudWritableNow());
-  if (writable == Answer::No) return false;
-  if (suspendingMenuOpen == Answer::NotAsked) suspendingMenuOpen = Of(SuspendingMenuOpen());
-  return suspendingMenuOpen == Answer::No;
+  return writable == Answer::Yes;
 }
 
 }  // namespace Orlendi

@@ -52,7 +52,7 @@ struct HudGate {
   void gameCallsMade() {
     if (writable == Answer::Yes) writable = Answer::NotAsked;
   }
-  // Asks what is not known yet.
+  // Asks what is not known yet: the menus, then the HUD's flags.
   bool mayWrite();
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lines_follow_passes.h"
+#include "play_folder.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "timeline.h"
@@ -19,24 +21,7 @@ namespace {
 constexpr std::int64_t Ms = NsPerMs;
 
 // A game folder with the built DLL, and this row's Orlendi.ini.
-std::string MakeGameFolder(const std::string& ini) {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "orlendi-causes-" + std::to_string(GetCurrentProcessId());
-  std::string path = folder;
-  CreateDirectoryA(path.c_str(), nullptr);
-  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
-    path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
-  const HANDLE file = CreateFileA((path + "\\Orlendi.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-  CloseHandle(file);
-  return folder;
-}
+std::string MakeGameFolder(const std::string& ini) { return MakePlayFolder("orlendi-causes", ini); }
 
 struct CauseCase {
   const char* name;
@@ -90,12 +75,6 @@ TEST_P(PlayCauses, NameWhatThePluginDid) {
 }
 
 // The element's line in force at `time`: the last at or before it.
-const AlphaChange* LineAt(const ElementLane& lane, std::int64_t time) {
-  const AlphaChange* found = nullptr;
-  for (const AlphaChange& change : lane.changes)
-    if (change.time <= time) found = &change;
-  return found;
-}
 
 // A scenario of hand-overs: rules taking over from rules, a linger overtaken by
 // a rule, by the toggle and by the peek key, a menu hiding everything while
@@ -143,6 +122,10 @@ TEST(PlayCausesPassByPass, EveryLineSaysWhatTheLastPassFound) {
   ASSERT_TRUE(result.started) << result.failure;
   const std::vector<DecidedPass>& passes = result.passes;
   ASSERT_GT(passes.size(), 300u);
+  for (const MisstatedLine& line : LinesThatMisstateTheirPass(result))
+    ADD_FAILURE() << ElementNames[line.element] << " after the pass at " << FormatTime(line.time) << ": "
+                  << line.text << "\n"
+                  << ElementText(result.timeline, line.element);
   int handOvers = 0;
   for (std::size_t at = 0; at < passes.size(); ++at) {
     const DecidedPass& pass = passes[at];
@@ -150,19 +133,7 @@ TEST(PlayCausesPassByPass, EveryLineSaysWhatTheLastPassFound) {
     const std::int64_t before = at + 1 < passes.size() ? passes[at + 1].time - 1 : result.timeline.end;
     for (int element = 0; element < ElementCount; ++element) {
       const AlphaChange* line = LineAt(result.timeline.lanes[element], before);
-      const std::string where =
-          std::string(ElementNames[element]) + " after the pass at " + FormatTime(pass.time);
-      ASSERT_NE(line, nullptr) << where << "\n" << ElementText(result.timeline, element);
-      EXPECT_FALSE(line->cause.empty()) << where;
-      const bool shown = pass.decisions[element] == VisibilityState::Show;
-      std::string expected = pass.rules[element].empty() ? "no rule" : pass.rules[element];
-      if (pass.allShown != AllShownReason::None) expected = AllShownText(pass.allShown);
-      EXPECT_EQ(line->state, expected) << where << "\n" << ElementText(result.timeline, element);
-      EXPECT_EQ(line->kind == ChangeKind::Linger, shown && pass.holding[element] == 0)
-          << where << ": lingers only while no rule holds it and the plugin keeps it shown\n"
-          << ElementText(result.timeline, element);
-      EXPECT_EQ(line->towardsShown, shown) << where << "\n" << ElementText(result.timeline, element);
-      if (line->kind == ChangeKind::Still && line->time == pass.time) ++handOvers;
+      if (line != nullptr && line->kind == ChangeKind::Still && line->time == pass.time) ++handOvers;
     }
   }
   EXPECT_GE(handOvers, 5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hud/element_fade.h"
+#include "play_folder.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "state/hud_element.h"
@@ -38,35 +39,11 @@ enum Element : int {
   ButtonBackground = static_cast<int>(HudElement::ButtonBackground),
 };
 
-// A fresh game folder whose plugin folder holds the built DLL and the shipped ini.
-std::string MakeGameFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "orlendi-play-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(GetTickCount64());
-  std::string path = folder;
-  CreateDirectoryA(path.c_str(), nullptr);
-  for (const char* part : {"\\Data", "\\Kelvar", "\\Plugins"}) {
-    path += part;
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  EXPECT_TRUE(CopyFileA(ORLENDI_DLL_PATH, (path + "\\Orlendi.dll").c_str(), FALSE));
-  EXPECT_TRUE(CopyFileA(ORLENDI_DIST_PATH "/Orlendi.ini", (path + "\\Orlendi.ini").c_str(), FALSE));
-  return folder;
-}
-
 // With `custom`, an OrlendiCustom.ini of that text beside the shipped file.
 PlayResult Play(const std::string& text, BoxAnswer answer = BoxAnswer::No, const std::string& custom = "") {
   const ParseResult parsed = ParseScenario(text, "test.scenario");
   EXPECT_FALSE(parsed.error) << parsed.error->Message();
-  const std::string folder = MakeGameFolder();
-  if (!custom.empty()) {
-    const std::string path = folder + "\\Data\\Kelvar\\Plugins\\OrlendiCustom.ini";
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, custom.data(), static_cast<DWORD>(custom.size()), &written, nullptr));
-    CloseHandle(file);
-  }
+  const std::string folder = MakePlayFolder("orlendi-play", "", custom);
   PlayResult result = PlayScenario(parsed.scenario, {folder, answer});
   EXPECT_TRUE(result.started) << result.failure;
   return result;
@@ -389,6 +366,44 @@ TEST(PlayUntidyGame, NumbersTheGameMovesAreReadAsTheyMove) {
   EXPECT_LT(fuel->time, 18600 * Ms);
   EXPECT_EQ(timeline.end, 21 * S + PlayTail) << "the play lasts until the oxygen has run out";
 }
+
+// A value that drifts slower than the reveal's points per reveal time never
+// reveals the health bar, however far it goes in all: health regenerating a
+// quarter point a second under the shipped file (1 point, 2500 ms), and steps
+// of 2 points every 2 s against 5 points in 1500 ms. The drop before it does.
+struct DriftCase {
+  const char* name;
+  const char* custom;
+  const char* scenario;
+};
+
+class PlaySlowDrift : public testing::TestWithParam<DriftCase> {};
+
+TEST_P(PlaySlowDrift, ShowsNoPulse) {
+  const DriftCase& row = GetParam();
+  const PlayResult result = Play(row.scenario, BoxAnswer::No, row.custom);
+  const Timeline& timeline = result.timeline;
+  const AlphaChange* drop = ChangeAfter(timeline, BottomLeftGroup, 11 * S);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->alpha, 1.0f) << "the drop at 11 s reveals it";
+  for (const AlphaChange& change : timeline.lanes[BottomLeftGroup].changes) {
+    if (change.time <= 16 * S) continue;
+    EXPECT_FALSE(change.towardsShown)
+        << "shown again at " << FormatTime(change.time) << " (" << change.cause << ")\n"
+        << RenderTimelineText(timeline);
+  }
+  EXPECT_EQ(AlphaAt(timeline, BottomLeftGroup, 40 * S), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayUntidyGame, PlaySlowDrift,
+    testing::Values(DriftCase{"Regeneration", "",
+                              "load\nat 11s health 60\nat 16s health +0.25/s\nat 60s health 71\n"},
+                    DriftCase{"Steps", "[BottomLeftGroup]\nfRevealChangePercent=5\ntRevealTime=1500\n",
+                              "load\nat 11s health 70\nat 16s health 68\nat 18s health 66\nat 20s health 64\n"
+                              "at 22s health 62\nat 24s health 60\nat 26s health 58\nat 28s health 56\n"
+                              "at 30s health 54\nat 40s health 54\n"}),
+    [](const testing::TestParamInfo<DriftCase>& info) { return std::string(info.param.name); });
 
 // Frames of 8 to 50 ms: a fade steps at each accepted update, 25 ms or more
 // apart, so at uneven times no further apart than a frame after those 25 ms.

@@ -147,6 +147,7 @@ bool StandinGame::loadLibrary() {
     return false;
   }
   AttachPlatform(module_);
+  WatchPluginWaits(module_);
   return true;
 }
 

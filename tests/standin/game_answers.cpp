@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "history.h"
+
 namespace Standin {
 namespace {
 
@@ -28,6 +30,7 @@ std::vector<GameAnswer> TakeGameAnswers() {
 
 void NoteGameAnswer(GameAnswer answer) {
   if (!keeping) return;
+  answer.inTracking = InMenuTracking();
   std::lock_guard guard(lock);
   Answers().push_back(std::move(answer));
 }

@@ -15,6 +15,7 @@ struct GameAnswer {
   std::int64_t number = 0;   // FormNumberCheck's number
   std::string name;          // UiIsMenuOpen's menu name, as asked
   double value = 0.0;        // the answer: 0 or 1 for a bool, else the number written
+  bool inTracking = false;   // given inside a menu-tracking call, not to a player update's pass
 };
 
 // Off at first: nothing is kept.

@@ -9,6 +9,7 @@
 #include "forms.h"
 #include "game.h"
 #include "game_calls.h"
+#include "history.h"
 #include "host/addresses.h"
 #include "host/game_layout.h"
 #include "image.h"
@@ -47,7 +48,11 @@ bool StandinGame::start() {
 // plays on once it is in, so that it takes no game time, as a read that ended
 // within the frame.
 std::vector<std::uint64_t> StandinGame::playerUpdate() {
-  std::vector<std::uint64_t> results = SendPlayerUpdate();
+  std::vector<std::uint64_t> results;
+  {
+    const GameCallScope call(GameCall::PlayerUpdate);
+    results = SendPlayerUpdate();
+  }
   WaitForSettingsReader();
   return results;
 }
@@ -60,14 +65,22 @@ void StandinGame::playerUpdates(int count, std::int64_t stepMs) {
 }
 
 std::vector<std::uint64_t> StandinGame::saveLoad() {
-  std::vector<std::uint64_t> results = SendSaveLoad();
+  std::vector<std::uint64_t> results;
+  {
+    const GameCallScope call(GameCall::SaveLoad);
+    results = SendSaveLoad();
+  }
   WaitForSettingsReader();
   return results;
 }
 
-std::vector<std::uint64_t> StandinGame::gameReset(std::uint8_t firstByte) { return SendGameReset(firstByte); }
+std::vector<std::uint64_t> StandinGame::gameReset(std::uint8_t firstByte) {
+  const GameCallScope call(GameCall::GameReset);
+  return SendGameReset(firstByte);
+}
 
 std::uint64_t StandinGame::menuTrackingCall(void* first, std::uint64_t second, std::uint64_t third) {
+  const GameCallScope call(GameCall::MenuTracking);
   return CallMenuTrackingSite(first, second, third);
 }
 

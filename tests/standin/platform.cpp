@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
+#include "history.h"
 #include "iat.h"
 #include "platform_answers.h"
 
@@ -104,6 +106,24 @@ using WakeByAddressFn = VOID(WINAPI*)(PVOID);
 WaitOnAddressFn systemWaitOnAddress = nullptr;
 WakeByAddressFn systemWakeByAddressSingle = nullptr;
 
+using WaitForSingleObjectFn = DWORD(WINAPI*)(HANDLE, DWORD);
+WaitForSingleObjectFn systemWaitForSingleObject = nullptr;
+
+// A wait that may block, on a thread inside one of the game's calls: the game waits with it.
+void NoteWaitInGameCall(const char* what, DWORD milliseconds) {
+  if (milliseconds == 0 || !InGameCall()) return;
+  HistoryEntry entry;
+  entry.kind = HistoryKind::Wait;
+  entry.menu = what;
+  entry.value = milliseconds == INFINITE ? -1.0 : static_cast<double>(milliseconds);
+  NoteHistory(std::move(entry));
+}
+
+DWORD WINAPI FakeWaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  NoteWaitInGameCall("WaitForSingleObject", milliseconds);
+  return systemWaitForSingleObject(handle, milliseconds);
+}
+
 using WaitForMultipleFn = DWORD(WINAPI*)(DWORD, const HANDLE*, BOOL, DWORD);
 WaitForMultipleFn systemWaitForMultipleObjects = nullptr;
 using FileAttributesExFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
@@ -181,6 +201,7 @@ BOOL WINAPI FakeQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void WINAPI FakeSleep(DWORD milliseconds) {
+  NoteWaitInGameCall("Sleep", milliseconds);
   if (milliseconds != KeyPollSleepMs) {
     systemSleep(milliseconds);
     return;
@@ -305,6 +326,7 @@ BOOL WINAPI FakeFindCloseChangeNotification(HANDLE watch) {
 
 DWORD WINAPI FakeWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                         DWORD milliseconds) {
+  NoteWaitInGameCall("WaitForMultipleObjects", milliseconds);
   PlatformState& state = State();
   const bool onWatch = std::any_of(handles, handles + count, [&](HANDLE h) { return IsWatch(state, h); });
   if (!onWatch || waitAll || count + 1 > MAXIMUM_WAIT_OBJECTS)
@@ -422,6 +444,15 @@ void AttachPlatform(HMODULE module) {
   SwapImport(module, "kernel32.dll", "GetFileAttributesExA",
              reinterpret_cast<const void*>(&FakeGetFileAttributesExA));
   SwapImport(module, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FakeCreateFileA));
+}
+
+void WatchPluginWaits(HMODULE module) {
+  if (systemWaitForSingleObject == nullptr) {
+    systemWaitForSingleObject = reinterpret_cast<WaitForSingleObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "WaitForSingleObject")));
+  }
+  SwapImport(module, "kernel32.dll", "WaitForSingleObject",
+             reinterpret_cast<const void*>(&FakeWaitForSingleObject));
 }
 
 namespace PlatformAnswers {

@@ -36,6 +36,12 @@ struct TerminateRecord {
 // a steady_clock reading is the virtual time in nanoseconds.
 void AttachPlatform(HMODULE module);
 
+// Swaps WaitForSingleObject and WaitForMultipleObjects of `module` (the loaded
+// Orlendi.dll) for ones that note, in the history, a blocking wait the plugin
+// makes inside one of the game's calls (history.h), and then wait as the
+// system does.
+void WatchPluginWaits(HMODULE module);
+
 // --- message boxes ---
 // Answers are used in order; when none is queued, MB_OK boxes get IDOK and
 // yes/no boxes IDNO.

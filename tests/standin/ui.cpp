@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "fixed_strings.h"
 #include "game_answers.h"
 #include "game_lock.h"
+#include "history.h"
 #include "host/addresses.h"
 #include "image.h"
 
@@ -108,6 +111,7 @@ struct Handout {
 
 struct Movie::State {
   RawMovie raw{};
+  std::string menuName;  // the menu that holds it
   std::map<std::string, Variable, std::less<>> variables;
   bool refuseWrites = false;
   bool failReadsAfterFilling = false;
@@ -145,6 +149,8 @@ struct UiState {
   std::string actionMenu;  // lower-cased
   std::function<void()> openQueryAction;
   bool detailedLog = true;
+  // What UiIsMenuOpen last told about each menu, lower-cased, apart for the tracking calls.
+  std::map<std::string, bool> lastAnswers;
   bool hudBlocked = false;
   int hudBlockingQueries = 0;
   std::unordered_map<std::uint64_t, Handout> handouts;
@@ -183,6 +189,39 @@ void TrapSlot() {
 template <int Kind, std::size_t... Slots>
 void FillTraps(const void** table, std::index_sequence<Slots...>) {
   ((table[Slots] = reinterpret_cast<const void*>(&TrapSlot<Kind, Slots>)), ...);
+}
+
+// The element whose alpha `path` is in the movie of `menuName`, in the plugin's order; -1 for none.
+std::int32_t ElementOfPath(const std::string& menuName, const char* path) {
+  const bool hud = menuName == "HUDMenu";
+  const auto* begin = hud ? std::begin(HudMenuAlphaPaths) : std::begin(SitWaitAlphaPaths);
+  const auto* end = hud ? std::end(HudMenuAlphaPaths) : std::end(SitWaitAlphaPaths);
+  for (const auto* at = begin; at != end; ++at)
+    if (std::strcmp(*at, path) == 0) return static_cast<std::int32_t>((at - begin) + (hud ? 0 : 9));
+  return -1;
+}
+
+// What a write of the plugin found: the HUD's flags and its menu's state. Under uiLock.
+void NoteWriteLocked(const Movie::State* movie, const char* path, std::uint32_t type, double number) {
+  if (!HistoryKept()) return;
+  HistoryEntry entry;
+  entry.kind = HistoryKind::PluginWrite;
+  entry.element = ElementOfPath(movie->menuName, path);
+  entry.value = IsNumberType(type) ? number : std::numeric_limits<double>::quiet_NaN();
+  entry.menu = movie->menuName;
+  entry.hudBlocked = ui->hudBlocked;
+  entry.hudSuspended = HostData<volatile std::uint8_t>(Orlendi::HostOffset::HudSuspendFlag) != 0;
+  entry.hudReady = HostData<volatile std::uint8_t>(Orlendi::HostOffset::HudReadyFlag) != 0;
+  entry.menuOpen = ui->openNames.count(Lowered(movie->menuName)) != 0;
+  NoteHistory(std::move(entry));
+}
+
+void NoteHudFlag(HudFlagKind flag, bool on) {
+  HistoryEntry entry;
+  entry.kind = HistoryKind::HudFlag;
+  entry.flag = flag;
+  entry.value = on ? 1.0 : 0.0;
+  NoteHistory(std::move(entry));
 }
 
 // --- the game's functions and virtual operations ---
@@ -254,6 +293,7 @@ std::uint64_t FakeSetVariable(void* self, const char* path, const UiValueRecord*
   Movie::State* movie = raw->owner;
   movie->writes.push_back(
       VariableWrite{path, value->type, AsDouble(value->payload), setMode, value->objectInterface});
+  NoteWriteLocked(movie, path, value->type, AsDouble(value->payload));
   if (movie->refuseWrites) return BoolWithJunk(false);
   // A movie creates what it is told to set; the plugin must not rely on that.
   Variable& variable = movie->variables[path];
@@ -306,6 +346,20 @@ std::uint64_t FakeUiIsMenuOpen(void* uiObject, const std::uint64_t* handle) {
   if (ui->detailedLog) ui->openQueries.push_back(name);
   const bool open = ui->openNames.count(Lowered(name)) != 0;
   NoteGameAnswer({"UiIsMenuOpen", 0, 0, name, open ? 1.0 : 0.0});
+  if (HistoryKept()) {
+    // Kept apart for the tracking calls: what the menu tracking was told, and what the rest was.
+    const bool tracking = InMenuTracking();
+    const auto [last, first] = ui->lastAnswers.try_emplace((tracking ? "t:" : "u:") + Lowered(name), open);
+    if (first || last->second != open) {
+      last->second = open;
+      HistoryEntry entry;
+      entry.kind = HistoryKind::MenuAnswer;
+      entry.menu = name;
+      entry.value = open ? 1.0 : 0.0;
+      entry.inTracking = tracking;
+      NoteHistory(std::move(entry));
+    }
+  }
   return BoolWithJunk(open);
 }
 
@@ -334,6 +388,7 @@ Menu& AddMenuLocked(const std::string& name, bool hasName) {
   state->holder.movie = &state->movie.raw;
   state->movie.raw.table = movieTable;
   state->movie.raw.owner = &state->movie;
+  state->movie.menuName = name;
   state->name = name;
   state->hasName = hasName;
   Menu::State* menu = state.get();
@@ -352,6 +407,14 @@ Menu& AddMenuLocked(const std::string& name, bool hasName) {
 void Movie::setNumber(const std::string& path, double value) {
   std::lock_guard guard(uiLock);
   SetVariableLocked(state_, path, UiValueType::Number, Bits(value));
+  if (HistoryKept()) {
+    HistoryEntry entry;
+    entry.kind = HistoryKind::GameWrite;
+    entry.element = ElementOfPath(state_->menuName, path.c_str());
+    entry.value = value;
+    entry.menu = state_->menuName;
+    NoteHistory(std::move(entry));
+  }
 }
 void Movie::setManagedNumber(const std::string& path, double value) {
   std::lock_guard guard(uiLock);
@@ -492,10 +555,14 @@ Menu* Ui::findMenu(const std::string& name) {
 
 void Ui::setOpen(const std::string& menuName, bool open) {
   std::lock_guard guard(uiLock);
-  if (open) {
-    ui->openNames.insert(Lowered(menuName));
-  } else {
-    ui->openNames.erase(Lowered(menuName));
+  const bool changed =
+      open ? ui->openNames.insert(Lowered(menuName)).second : ui->openNames.erase(Lowered(menuName)) != 0;
+  if (changed && HistoryKept()) {
+    HistoryEntry entry;
+    entry.kind = HistoryKind::MenuState;
+    entry.menu = menuName;
+    entry.value = open ? 1.0 : 0.0;
+    NoteHistory(std::move(entry));
   }
 }
 bool Ui::isOpen(const std::string& menuName) const {
@@ -543,16 +610,21 @@ void* Ui::object() const { return &ui->raw; }
 void Ui::setHudBlocked(bool blocked) {
   std::lock_guard guard(uiLock);
   ui->hudBlocked = blocked;
+  NoteHudFlag(HudFlagKind::Blocked, blocked);
 }
 int Ui::hudBlockingQueries() const {
   std::lock_guard guard(uiLock);
   return ui->hudBlockingQueries;
 }
 void Ui::setHudSuspended(bool suspended) {
+  std::lock_guard guard(uiLock);
   HostData<volatile std::uint8_t>(Orlendi::HostOffset::HudSuspendFlag) = suspended ? 1 : 0;
+  NoteHudFlag(HudFlagKind::Suspended, suspended);
 }
 void Ui::setHudReady(bool ready) {
+  std::lock_guard guard(uiLock);
   HostData<volatile std::uint8_t>(Orlendi::HostOffset::HudReadyFlag) = ready ? 1 : 0;
+  NoteHudFlag(HudFlagKind::Ready, ready);
 }
 
 // --- installation and totals ---

@@ -330,6 +330,22 @@ TEST_F(MotionScene, AHudBlockedDuringThePassIsAskedAgainBeforeTheWrite) {
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
 }
 
+// A pass that ends before it asks the menus (here in a save's grace) leaves
+// them to the write's gate, whose questions are game calls too: the game
+// suspends the HUD during one of them, and the HUD's own flags, asked after
+// them, say so: nothing is written, and the fade goes on a step once it may.
+TEST_F(MotionScene, TheGateAsksTheHudsFlagsAfterItsMenuQuestions) {
+  FadeOutUnderWay();
+  OrlendiTest::SaveLoad();
+  ClearWrites();
+  ui->onOpenQuery("PhotoModeMenu", [this] { ui->setHudSuspended(true); });
+  Update();
+  EXPECT_EQ(MovieWrites(), 0) << "written into the suspended HUD";
+  ui->setHudSuspended(false);
+  Update();
+  EXPECT_NEAR(Alpha(Top), 0.875, 1e-6);
+}
+
 // HUDMenu closes under a hide-all menu and the hide waits for it; when it
 // comes back after that menu has closed again, the hide is spent: an element
 // the rules show is never written its resting level to fade back in.

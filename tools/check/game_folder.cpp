@@ -23,6 +23,8 @@
 namespace Orlendi::Check {
 namespace {
 
+using Tools::FullWidePath;
+
 std::string PluginIniPath(std::string_view baseName) {
   return std::string(PluginIniFolder) + std::string(baseName) + ".ini";
 }
@@ -37,16 +39,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(text).str();
-}
-
-std::wstring FullWidePath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
 }
 
 // For messages, in UTF-8: folder names may hold any character.

@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -31,18 +29,6 @@ constexpr const char* Usage =
     "           the heading says what the plugin does without those values\n"
     "  exit code: 0 all used as written (notes allowed), 1 something ignored, read as\n"
     "  off or likely a mistake, 2 a folder or file not readable, or a bad command line\n";
-
-// The arguments as the system holds them: a folder name may hold characters
-// that the ANSI code page of main's argv cannot.
-std::vector<std::string> Utf8Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Orlendi::Check::Utf8FromWide(wide[i]));
-  LocalFree(wide);
-  return arguments;
-}
 
 // The codes as the box writes them ("3, 5"; hexadecimal, 1 to 8), added to `codes`.
 bool MissingCodes(const std::string& text, std::vector<std::uint8_t>& codes) {
@@ -87,7 +73,7 @@ int main() {
   // The output is UTF-8; a Windows console shows it as such once told.
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
 
-  const std::vector<std::string> arguments = Utf8Arguments();
+  const std::vector<std::string> arguments = Orlendi::Tools::Utf8Arguments();
   bool quiet = false;
   bool json = false;
   for (const std::string& arg : arguments) json = json || arg == "--json";

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,14 +26,7 @@ using Orlendi::Tools::SystemPath;
 // A path as the Windows side names it, resolved before the game folder becomes
 // the current directory. UTF-8 in and out: a folder may hold any character.
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = Orlendi::Check::WideFromUtf8(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return Orlendi::Check::Utf8FromWide(full);
+  return Orlendi::Check::Utf8FromWide(Orlendi::Tools::FullWidePath(Orlendi::Check::WideFromUtf8(path)));
 }
 
 std::string ExampleFolder() { return Orlendi::Tools::ProgramFolder() + "example"; }
@@ -61,18 +52,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
   return static_cast<bool>(file);
-}
-
-// The arguments as the system holds them, in UTF-8: the ANSI code page of
-// main's argv cannot hold every character a folder's name may.
-std::vector<std::string> Utf8Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Orlendi::Check::Utf8FromWide(wide[i]));
-  LocalFree(wide);
-  return arguments;
 }
 
 int Fail(int code, const std::string& message) {
@@ -162,7 +141,7 @@ int main() {
   _setmode(_fileno(stderr), _O_BINARY);
   // The output is UTF-8; a Windows console shows it as such once told.
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
-  const int code = Run(Utf8Arguments());
+  const int code = Run(Orlendi::Tools::Utf8Arguments());
   std::fflush(stdout);
   std::fflush(stderr);
   // The plugin's key thread and hooks stay until the process ends, as in the game.

@@ -33,7 +33,9 @@ class RecordedCalls {
   double Find(const char* query, const void* first, std::int64_t number = 0,
               const std::string* name = nullptr) {
     const auto match = [&](const Standin::GameAnswer& answer) {
-      if (answer.query != query) return false;
+      // A menu-tracking call of the same frame (before the update, or during it on another
+      // thread) asks the same menus: its answers are not the pass's.
+      if (answer.query != query || answer.inTracking) return false;
       if (name != nullptr) return answer.name == *name;
       return answer.first == reinterpret_cast<std::uintptr_t>(first) && answer.number == number;
     };

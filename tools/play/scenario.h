@@ -136,8 +136,9 @@ enum class FrameOrder {
   TrackingFirst,  // the tidy game: tracking, vehicle boost, then the update
   UpdateFirst,    // the update, then the rest
   // Per frame, drawn by the seed: before the update, after it, or from another
-  // game thread while the update waits inside one of its game calls; the
-  // game's changes of the moment (all but keys) come with the tracking call.
+  // game thread while the update waits inside one of its game calls; what the
+  // game's other threads do at the moment (menus, the HUD's flags and alphas,
+  // saves, loads, resets) comes with the tracking call.
   Mixed,
 };
 

@@ -199,6 +199,9 @@ class LivePlay::Player {
     Standin::KeepGameAnswers(false);
     RestoreEditedFiles();
     timeline_.end = timeline_.gameEnded ? timeline_.gameEnded->time : end;
+    result_.clockAtStart = start_;
+    result_.global = plugin_.global;
+    result_.elements = plugin_.elements;
   }
 
   PlayResult& result() { return result_; }
@@ -207,13 +210,23 @@ class LivePlay::Player {
   const GameState& game() const { return state_; }
 
  private:
-  // With the order mixed, the game's own changes (all but the keys, which the
-  // key thread samples, and the files a player saves) come in the frame,
-  // with its menu-tracking call.
+  // With the order mixed, what the game's other threads do (its UI's menus,
+  // flags and alphas, a save, a load, a reset) comes in the frame, with its
+  // menu-tracking call. The player's own state changes on the thread of the
+  // updates, between them; the keys are the key thread's.
   bool HeldForTheFrame(const ScenarioEvent& event) const {
-    const ActionKind kind = event.action.kind;
-    return scenario_.cadence.order == FrameOrder::Mixed && kind != ActionKind::KeyDown &&
-           kind != ActionKind::KeyUp && kind != ActionKind::EditIni;
+    if (scenario_.cadence.order != FrameOrder::Mixed) return false;
+    switch (event.action.kind) {
+      case ActionKind::OpenMenu:
+      case ActionKind::CloseMenu:
+      case ActionKind::SetHudFlag:
+      case ActionKind::SetAlpha:
+      case ActionKind::SaveLoad:
+      case ActionKind::GameReset:
+        return true;
+      default:
+        return false;
+    }
   }
 
   std::int64_t FrameLength() {
@@ -265,7 +278,10 @@ class LivePlay::Player {
             element < static_cast<int>(HudMenuElementCount) ? game_.hudMenu() : game_.sitWaitMenu();
         menu.movie().setNumber(HudElements[static_cast<std::size_t>(element)].alphaPath, action.number);
         timeline_.lanes[element].writes.push_back({now, action.number});
+        FlushPending(element);
         RecordMove(timeline_, element, now, action.number, action.number, 0, "set by the game", event.text);
+        // The next pass says again what decides it.
+        lanes_[element].restate = true;
         break;
       }
       case ActionKind::KeyDown:
@@ -341,6 +357,7 @@ class LivePlay::Player {
         if (opening ? HidesAllOnOpen(index) : HidesAllOnClose(index)) {
           hideAll_ = opening ? action.menu + " hides all" : "leaving " + action.menu + " hides all";
           hideAllAt_ = now;
+          hideAllWaits_ = true;
         }
         break;
       }
@@ -355,6 +372,11 @@ class LivePlay::Player {
     if (lookups == lookupsSeen_) return;
     lookupsSeen_ = lookups;
     timeline_.events.push_back({now, 0, "the plugin looks up its game objects"});
+  }
+
+  // Whether the game lets the HUD be written, by its own state.
+  bool HudWritable() const {
+    return !state_.hudBlocked && !state_.hudSuspended && state_.hudReady && state_.MenuOpen("HUDMenu");
   }
 
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
@@ -430,7 +452,20 @@ class LivePlay::Player {
     const TrackingAt at = DrawTrackingAt();
     if (at == TrackingAt::BeforeUpdate) GameSide(now);
     const std::vector<std::string> flashes = std::exchange(flashes_, {});
-    for (const std::string& menu : flashes) game_.ui().setOpen(menu, true);
+    for (const std::string& menu : flashes) {
+      // Only a tracking call during the update sees it open: a menu that hides everything does then.
+      if (at == TrackingAt::DuringUpdate && HidesAllOnOpen(MenuIndexOf(menu))) {
+        Action opens;
+        opens.kind = ActionKind::OpenMenu;
+        opens.menu = menu;
+        NoteEvent(opens, now);
+        // It hides in this frame, or never: kept for a HUD that cannot be written, it is spent,
+        // the menu closed by then.
+        hideAllWaits_ = false;
+        if (!HudWritable()) hideAll_.clear();
+      }
+      game_.ui().setOpen(menu, true);
+    }
     if (at == TrackingAt::DuringUpdate) {
       UpdateWithGameSideDuring(now);
     } else {
@@ -563,7 +598,7 @@ class LivePlay::Player {
     if (plugin_.global.iHUDPeekKey == 0 || !plugin_.keys.peekKeyDown) return false;
     return !AnyHideAllMenuOpen([&answers](const std::string& name) {
       return std::any_of(answers.begin(), answers.end(), [&name](const Standin::GameAnswer& answer) {
-        return answer.query == "UiIsMenuOpen" && answer.name == name && answer.value != 0.0;
+        return answer.query == "UiIsMenuOpen" && !answer.inTracking && answer.name == name && answer.value != 0.0;
       });
     });
   }
@@ -631,7 +666,8 @@ class LivePlay::Player {
   // The hold of the element changes: its line waits for the write it brings.
   void ChangeHold(int element, Hold next, std::int64_t now) {
     Lane& lane = lanes_[element];
-    if (next.Same(lane.hold)) return;
+    const bool restate = std::exchange(lane.restate, false);
+    if (next.Same(lane.hold) && !restate) return;
     FlushPending(element);
     next.cause = ReloadDecides(next.kind) ? reloadCause_ : CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
@@ -723,11 +759,23 @@ class LivePlay::Player {
     for (int element = 0; element < ElementCount; ++element) ChangeHold(element, next, now);
   }
 
-  void KeepPass(std::int64_t now, const JudgedPass* judged) {
+  void KeepPass(std::int64_t now, const JudgedPass* judged, bool stored = true) {
     DecidedPass record;
     record.time = now;
-    record.decisions = plugin_.decisions;
+    record.stored = stored;
+    if (stored) {
+      record.decisions = plugin_.decisions;
+    } else {
+      record.decisions.fill(VisibilityState::Undecided);
+    }
+    record.peekKeyDown = plugin_.keys.peekKeyDown;
+    void* player = Standin::PlayerObject();
+    record.inWorld = player != nullptr && PlayerInWorld(player);
+    record.manualOverride = plugin_.toggle.manualOverride;
+    record.manualShow = plugin_.toggle.manualShow;
+    record.lingering = plugin_.linger.holding;
     if (judged != nullptr) {
+      record.snapshot = judged->snapshot;
       record.rulesRead = true;
       record.allShown = judged->outcome.allShown;
       record.holding = judged->outcome.holding;
@@ -759,15 +807,19 @@ class LivePlay::Player {
       const bool fading =
           fade.running || (previous_.fades[element].running && previous_.fades[element].to == written);
       const float target = fading ? fade.to : written;
-      const bool towardsShown =
-          std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
-          std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
+      bool towardsShown = std::isfinite(target) && std::isfinite(motion.shownAlpha) &&
+                          std::fabs(target - motion.shownAlpha) <= std::fabs(target - motion.restingAlpha);
       Lane& lane = lanes_[element];
+      // A step between the levels with no fade running (the hide of a menu stopped it in this
+      // very frame) goes the way of what decided it.
+      if (!fading && written != motion.shownAlpha && written != motion.restingAlpha)
+        towardsShown = lane.pending ? lane.pending->towardsShown : lane.hold.WantsShown();
       Pending line;
       if (!fading && written == motion.restingAlpha && !hideAll_.empty() &&
           now - hideAllAt_ <= HideAllReach) {
-        // A menu hid everything at once: whatever a pass decided before it never reaches the HUD.
-        lane.pending.reset();
+        // A menu hid everything at once: whatever a pass decided before it never reaches the HUD,
+        // though it held until then.
+        FlushPending(element);
         Hold hidden = SimpleHold(HoldKind::HideAll, hideAll_);
         hidden.cause = hideAll_;
         lane.hold = std::move(hidden);
@@ -853,13 +905,38 @@ class LivePlay::Player {
       if (judged) pass_ = *judged;
       NoteToggle();
     }
+    // The hide comes in the first frame the game lets the HUD be written: it may have kept it.
+    if (hideAllWaits_ && HudWritable()) {
+      hideAllWaits_ = false;
+      // Kept for a menu that hides everything, which has closed again meanwhile: it is spent.
+      const bool spent =
+          hideAll_.rfind("leaving ", 0) != 0 &&
+          std::none_of(state_.openMenus.begin(), state_.openMenus.end(),
+                       [](const std::string& menu) { return HidesAllOnOpen(MenuIndexOf(menu)); });
+      if (spent) {
+        hideAll_.clear();
+      } else {
+        hideAllAt_ = now;
+      }
+    }
     // The writes first: they carry what the passes before this one decided.
     NoteWrites(now);
     if (reader_.attached()) {
       const bool decided = std::any_of(plugin_.decisions.begin(), plugin_.decisions.end(),
                                        [](VisibilityState d) { return d != VisibilityState::Undecided; });
-      if (decided && plugin_.decisionGeneration != previous_.decisionGeneration)
+      // A menu that hides everything, come since the last look and seen in this frame (during the
+      // pass, or after it), set all hidden over whatever the pass found: the set is the menu's.
+      const bool hideAllOverThePass =
+          judged && hideAllAt_ >= lastObserve_ &&
+          std::all_of(plugin_.decisions.begin(), plugin_.decisions.end(),
+                      [](VisibilityState d) { return d == VisibilityState::Hide; });
+      if (hideAllOverThePass && options_.keepPasses) KeepPass(now, &*judged, false);
+      if (hideAllOverThePass) judged.reset();
+      if (decided && plugin_.decisionGeneration != previous_.decisionGeneration) {
         NoteDecided(now, judged, answers, player);
+      } else if (judged && options_.keepPasses) {
+        KeepPass(now, &*judged, false);  // a pass that dropped its set: what it found, it stored nothing
+      }
       // Nothing waits to be applied: what the last set brought is written.
       if (!decided) {
         for (int element = 0; element < ElementCount; ++element) FlushPending(element);
@@ -867,6 +944,7 @@ class LivePlay::Player {
       }
     }
     previous_ = plugin_;
+    lastObserve_ = now;
 
     const std::vector<Standin::MessageBoxRecord> boxes = Standin::MessageBoxes();
     for (; boxesSeen_ < boxes.size(); ++boxesSeen_) {
@@ -898,6 +976,7 @@ class LivePlay::Player {
     JudgedPass rulesPass;        // the pass that found the rules of its last rules hold
     std::string lastRulesEnded;  // those rules' words once they end: what a linger lingers after
     HoldKind beforeAllShown = HoldKind::Start;
+    bool restate = false;  // the game wrote its alpha: the next pass says again what decides it
     bool decided = false;  // a pass of the plugin decided it
   };
 
@@ -935,6 +1014,8 @@ class LivePlay::Player {
   std::array<Lane, ElementCount> lanes_;
   std::string hideAll_;
   std::int64_t hideAllAt_ = -1;
+  bool hideAllWaits_ = false;  // not yet in a frame where the HUD could be written
+  std::int64_t lastObserve_ = 0;
   std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
   std::string manualEndWhy_;   // what ended the last manual setting
   // A saved file's settings, taken: the cause of what changes until the rules

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/element_settings.h"
+#include "config/global_settings.h"
 #include "scenario.h"
 #include "timeline.h"
 #include "visibility/rules.h"
@@ -39,12 +41,22 @@ struct PlayOptions {
 // each element. For whoever checks the timeline against the plugin's own
 // judging.
 struct DecidedPass {
-  std::int64_t time = 0;   // as the timeline counts it
+  std::int64_t time = 0;  // as the timeline counts it
+  // The set was stored. A pass of the rules that a save/load or a hide-all
+  // menu came during drops its set: it is kept too, for what it found.
+  bool stored = true;
   bool rulesRead = false;  // a pass of the rules; otherwise the toggle, the peek key or a guard decided
   AllShownReason allShown = AllShownReason::None;
   std::array<RuleSet, HudElementCount> holding{};
   std::array<VisibilityState, HudElementCount> decisions{};
   std::array<std::string, HudElementCount> rules;  // the holding rules' words, as a line names them
+  RuleSnapshot snapshot;                           // a pass of the rules: what it read from the game
+  // The plugin's own records as the set was stored: its keys and its lingers.
+  bool peekKeyDown = false;
+  bool inWorld = true;  // the player's world field, as the pass found it
+  bool manualOverride = false;
+  bool manualShow = false;
+  std::array<bool, HudElementCount> lingering{};
 };
 
 struct PlayResult {
@@ -52,6 +64,10 @@ struct PlayResult {
   std::string failure;  // why the plugin could not be loaded and started
   Timeline timeline;
   std::vector<DecidedPass> passes;  // with PlayOptions::keepPasses
+  std::int64_t clockAtStart = 0;    // the game's clock at time 0 of the timeline
+  // The settings the plugin held when the play ended (its built-in ones without symbols).
+  GlobalSettings global;
+  std::array<ElementSettings, ElementSettingsCount> elements;
 };
 
 struct PluginView;

@@ -1,6 +1,8 @@
 #include "dll_version.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <vector>
 
@@ -35,6 +37,26 @@ std::string ProgramFolder() {
   if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
   const std::size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::string(".\\") : Utf8FromWide(path.substr(0, slash + 1));
+}
+
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::wstring FullWidePath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
 }
 
 DllVersion ReadDllVersion(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Orlendi::Tools {
 
@@ -28,5 +29,10 @@ std::string ToolBuild();
 std::wstring SystemPath(const std::string& utf8);
 // The folder of the running program, ending in a backslash, in UTF-8.
 std::string ProgramFolder();
+// The program's arguments as the system holds them, in UTF-8: main's argv, in
+// the ANSI code page, cannot hold every character a folder's name may.
+std::vector<std::string> Utf8Arguments();
+// A path made absolute as the system makes it; the path itself when it cannot.
+std::wstring FullWidePath(const std::wstring& path);
 
 }  // namespace Orlendi::Tools
