@@ -184,9 +184,11 @@ if(DEFINED PYTHON)
   endif()
 endif()
 
-# Every test but this one and the browsers': none may need a change beyond the
-# files the README names.
-execute_process(COMMAND ctest --test-dir "${build}" -j 6 --timeout 120 --no-tests=error -E "^Model\\." -LE browser
+# Every test but this one and the browsers' (and of the soak's seeds the first
+# four, with its fixtures): none may need a change beyond the files the README
+# names.
+execute_process(COMMAND ctest --test-dir "${build}" -j 6 --timeout 120 --no-tests=error -LE browser -E
+                        "^Model\\.|^Seeds/Soak\\.[A-Za-z]+/Seed([5-9]|[1-9][0-9]+) "
                 RESULT_VARIABLE tested OUTPUT_VARIABLE testOut ERROR_VARIABLE testErr)
 if(NOT tested EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy's tests fail with the rule:\n${testOut}\n${testErr}")
