@@ -477,6 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.25f},
                     MotionLine{"boostpack 80 -2%/s", "boostpack 80% -2%/s", ActionKind::SetValue,
                                GameValue::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -2.0f},
+                    MotionLine{"boostpack 80 -0/s", "boostpack 80% -0%/s", ActionKind::SetValue,
+                               GameValue::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -0.0f},
                     MotionLine{"health 0.5/S", "health +0.5%/s", ActionKind::SetValue, GameValue::Health,
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.5f},
                     MotionLine{"vehicle boost 30 to 100 over 7s", "vehicle boost 30% to 100% over 7.000s",
