@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "state/hud_element.h"
+
 namespace Orlendi::Play {
 namespace {
 
@@ -404,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
             "oxygn"},
         BadLine{"load\nform oxygen gone", 2, "\"missing\" or \"present\" after the game object", "gone"},
         BadLine{"load\ncondition ButtonBar on", 2,
-                "an element with a condition form (TopCenterGroup to SocialCommandIcons)", "ButtonBar"},
+                "an element with a condition form (TopCenterGroup to " +
+                    std::string(HudElements[HudMenuElementCount - 1].name) + ")",
+                "ButtonBar"},
         BadLine{"load\ncondition RightMeters yes", 2, "\"on\" or \"off\" after \"condition RightMeters\"",
                 "yes"},
         BadLine{"load\nedit Other.ini [Global] bShowAlways=1", 2,
@@ -517,7 +521,7 @@ TEST(GameLines, NameWhatTheGameDoes) {
        "the game sets ButtonBackground's alpha to -1",
        {},
        false,
-       10,
+       static_cast<int>(HudElement::ButtonBackground),
        -1.0f},
       {"hud alpha TopCenterGroup inf",
        ActionKind::SetAlpha,
