@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "seeded_random.h"
+#include "state/hud_element.h"
 
 namespace Orlendi::Soak {
 namespace {
@@ -24,10 +25,13 @@ constexpr std::array<const char*, 4> RuleMenus = {"ScopeMenu", "FavoritesMenu", 
 constexpr std::array<const char*, 8> OnOffFlags = {"combat",   "sneaking", "jumping",  "overencumbered",
                                                    "hostiles", "damage",   "hudwatch", "activate"};
 constexpr std::array<const char*, 3> Meters = {"health", "oxygen", "boostpack"};
-constexpr std::array<const char*, 11> Elements = {
-    "TopCenterGroup",      "BottomLeftGroup", "RightMeters",       "CenterGroup",
-    "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
-    "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
+// Every element, as the plugin's table names them.
+constexpr auto Elements = [] {
+  std::array<const char*, Orlendi::HudElementCount> names{};
+  for (std::size_t element = 0; element < names.size(); ++element)
+    names[element] = Orlendi::HudElements[element].name;
+  return names;
+}();
 constexpr std::array<const char*, 6> OddAlphas = {"-1", "nan", "inf", "-inf", "2", "0.5"};
 // The files a player saves mid-play, the sections and the rules' keys an edit
 // changes: not the levels, times or reveals, which the judge takes from the

@@ -15,4 +15,9 @@ struct RandomPlay {
 
 RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes);
 
+// The plays every run of the suite makes: ten minutes of each seed from the first.
+constexpr int EveryRunMinutes = 10;
+constexpr std::uint64_t EveryRunFirstSeed = 1;
+constexpr std::uint64_t EveryRunSeedCount = 24;
+
 }  // namespace Orlendi::Soak
