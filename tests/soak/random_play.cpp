@@ -55,13 +55,19 @@ struct Line {
 
 class Writer {
  public:
-  Writer(std::uint64_t seed, std::int64_t lengthMs) : random_(seed), lengthMs_(lengthMs) {}
+  Writer(std::uint64_t seed, std::int64_t lengthMs, SavedFiles saves)
+      : random_(seed), lengthMs_(lengthMs), saves_(saves) {}
 
   SeededRandom& random() { return random_; }
   std::int64_t length() const { return lengthMs_; }
 
   void At(std::int64_t ms, std::string text) {
     if (ms <= lengthMs_) lines_.push_back({ms, std::move(text)});
+  }
+  // A file the player saves: left out of a play without them, which draws
+  // the same numbers all the same, so that the rest of the play stays.
+  void Saved(std::int64_t ms, std::string text) {
+    if (saves_ == SavedFiles::Mixed) At(ms, std::move(text));
   }
   template <std::size_t N>
   const char* Pick(const std::array<const char*, N>& words) {
@@ -80,6 +86,7 @@ class Writer {
  private:
   SeededRandom random_;
   std::int64_t lengthMs_;
+  SavedFiles saves_;
   std::vector<Line> lines_;
 };
 
@@ -148,24 +155,24 @@ void EditEpisode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   const std::string file = w.Pick(EditedFiles);
   const std::string edit = "edit " + file + " [" + w.Pick(EditedSections) + "] " + w.Pick(EditedRules) + "=";
-  w.At(at, edit + "1");
+  w.Saved(at, edit + "1");
   switch (r.Below(5)) {
     case 0:
-      w.At(at + w.Ms(0, 240), edit + "0");  // saved again within the quiet time
+      w.Saved(at + w.Ms(0, 240), edit + "0");  // saved again within the quiet time
       break;
     case 1:
       w.At(at + w.Ms(0, 400), r.OneIn(2) ? "save" : "load");
-      w.At(at + w.Ms(500, 8000), edit);
+      w.Saved(at + w.Ms(500, 8000), edit);
       break;
     case 2: {
       const std::string watch = "edit " + file + " [Global] bReloadOnFileChange=";
-      w.At(at + w.Ms(300, 2000), watch + "0");
-      w.At(at + w.Ms(2500, 6000), watch);
+      w.Saved(at + w.Ms(300, 2000), watch + "0");
+      w.Saved(at + w.Ms(2500, 6000), watch);
       w.At(at + w.Ms(6500, 9000), "save");
       break;
     }
     default:
-      w.At(at + w.Ms(300, 8000), edit + (r.OneIn(2) ? "0" : ""));
+      w.Saved(at + w.Ms(300, 8000), edit + (r.OneIn(2) ? "0" : ""));
       break;
   }
 }
@@ -280,8 +287,8 @@ std::string CustomIni(SeededRandom& r) {
 
 }  // namespace
 
-RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes) {
-  Writer writer(seed, static_cast<std::int64_t>(minutes) * 60'000);
+RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes, SavedFiles saves) {
+  Writer writer(seed, static_cast<std::int64_t>(minutes) * 60'000, saves);
   SeededRandom& random = writer.random();
   RandomPlay play;
   play.customIni = CustomIni(random);
