@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The workbench page's figures, in a headless Chromium: its size, its time to
-interactive (the page opened until the game runs; a 30-minute scenario chosen
-until the page is live at its end) and what a frame costs the page while the
+interactive (the page opened until the game runs; a 30-minute scenario chosen,
+its OrlendiCustom.ini opened before, until the page is live at its end) and what a frame costs the page while the
 game runs at 1x with fades under way (its script, its style and layout, and the
 main thread's time in all, as Chromium counts them), each the median of
 several runs.
 
-  workbench_bench.py --page orlendi-workbench.html --scenario LONG.scenario [--runs N]
+  workbench_bench.py --page orlendi-workbench.html [--custom OrlendiCustom.ini] --scenario LONG.scenario [--runs N]
 """
 
 import argparse
@@ -64,6 +64,10 @@ def one_run(args, url, scenario_end):
         opened = time.monotonic() - started
 
         driver.find_element(By.ID, "pause").click()
+        if args.custom:
+            driver.find_element(By.ID, "ini-file").send_keys(os.path.abspath(args.custom))
+            wait_for(lambda: driver.execute_script(
+                "return document.getElementById('ini-text').value.length") > 0)
         chosen = time.monotonic()
         driver.find_element(By.ID, "scenario-file").send_keys(os.path.abspath(args.scenario))
         wait_for(lambda: preview.clock_ns(driver.find_element(By.ID, "clock").text) >= scenario_end)
@@ -89,6 +93,7 @@ def one_run(args, url, scenario_end):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
+    parser.add_argument("--custom", help="an OrlendiCustom.ini for the scenario")
     parser.add_argument("--scenario", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=6)

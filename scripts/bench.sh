@@ -25,7 +25,7 @@ source scripts/wine-session.sh
 wine_session_start "$root/build/mingw/wineprefix"
 work=$(mktemp -d)
 trap 'wine_session_stop; rm -rf "$work"' EXIT
-cmake --build --preset mingw -j "$(nproc)" --target orlendi_bench orlendi-check orlendi-play orlendi_workbench >/dev/null
+cmake --build --preset mingw -j "$(nproc)" --target orlendi_bench orlendi-check orlendi-play orlendi_workbench soak_play >/dev/null
 
 # The median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -113,12 +113,13 @@ example_alone=$(timed 1 wine "$play" --game build/mingw/example --svg "$work/exa
   build/mingw/example/example.scenario)
 
 # The workbench's page: its size, its time to interactive, on a 30-minute
-# untidy play too (tests/workbench/untidy_play.py: frames of 8 to 50 ms in a
-# drawn order, a change of the game every second or two, drawn from a seed),
-# and what a frame costs it.
-/usr/bin/python3 tests/workbench/untidy_play.py 31 30 >"$work/untidy-30m.scenario"
+# play of the soak too (tests/soak/soak_play.cpp: frames of 8 to 50 ms in a
+# drawn order, an episode of every kind every second or two, drawn from a
+# seed, with its OrlendiCustom.ini), and what a frame costs it.
+wine build/mingw/tests/soak/soak_play.exe "Z:${work//\//\\}" --minutes 30 31 >/dev/null
+mv "$work/seed-31.ini" "$work/OrlendiCustom.ini"
 workbench=$(/usr/bin/python3 bench/workbench_bench.py --page build/mingw/workbench/tools/workbench/orlendi-workbench.html \
-  --scenario "$work/untidy-30m.scenario" --runs "$runs")
+  --custom "$work/OrlendiCustom.ini" --scenario "$work/seed-31.scenario" --runs "$runs")
 
 machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, $(wine --version)"
 figures=$(

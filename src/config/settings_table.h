@@ -36,7 +36,7 @@ enum class SettingKind : std::uint8_t {
 // Where a key is read.
 enum class SettingScope : std::uint8_t {
   Global,       // the section "Global"
-  Element,      // each of the ten element sections
+  Element,      // each element section of ElementSectionNames
   SitWaitMenu,  // the section "SitWaitMenu", for every element record
 };
 

@@ -1,4 +1,4 @@
-// The motion stage: the only writer of the eleven alphas and the only owner of
+// The motion stage: the only writer of the elements' alphas and the only owner of
 // their fades. Each accepted player update runs it once, whatever the rules
 // pass decided: it writes a pending at-once hide first, then takes the set the
 // apply phase handed it (if any) and moves every element one step towards its

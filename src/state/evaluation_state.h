@@ -10,8 +10,8 @@
 
 namespace Orlendi {
 
-// decisions are atomic so that a value read is never torn, but a set of
-// eleven is only consistent under StateLock.
+// decisions are atomic so that a value read is never torn, but the set of
+// the elements' is only consistent under StateLock.
 // No lock:
 //   lastEvaluationTime the player-update sink's own; atomic because the host
 //                      may deliver player updates on more than one thread.

@@ -6,7 +6,7 @@
 // try-only (held across game calls, and nobody ever waits for it).
 //
 // StateLock (short) guards:
-//   evaluationState.decisions   every write of the set of eleven
+//   evaluationState.decisions   every write of the set of decisions
 //   evaluationState.graceActive, graceStart, resetPending
 //   the reloads staged for adoption (config/element_settings, visibility/plugin_forms)
 //   the reload requests and how far the reader has served them (config/settings_reload)

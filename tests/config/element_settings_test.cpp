@@ -41,7 +41,7 @@ TEST(ElementSettings, NoIniFileGivesDefaultsWithSectionNames) {
   for (std::size_t index = 0; index < ElementSettingsCount; ++index) {
     EXPECT_EQ(Describe(elementSettings[index]), DefaultRecord(index));
   }
-  EXPECT_EQ(elementSettings[9].sectionName, "SitWaitMenuSettings");
+  EXPECT_EQ(elementSettings[Orlendi::SitWaitMenuSettingsRecord].sectionName, "SitWaitMenuSettings");
 }
 
 TEST(ElementSettings, EachFlagKeyFillsItsOwnFieldOfItsOwnSection) {

@@ -217,7 +217,7 @@ TEST(SettingsLoadOrder, EachFileListsItsSectionsAndKeysOnceAndOnlyTheKeysItHolds
             "[Elsewhere]\ntLinger=1\n"),
        Absent,
        {"Orlendi [-] -", "Orlendi [Global] -", "Orlendi [Global] iHUDToggle", "Orlendi [Global] tFadeIn"}},
-      // The ten records take the sit-and-wait menu's keys from one read.
+      // Every record takes the sit-and-wait menu's keys from one read.
       {"the sit-and-wait menu's keys",
        Text("[SitWaitMenu]\nbShowButtonBar=1\nbShowButtonBackground=0\n"),
        Absent,

@@ -14,6 +14,7 @@
 #include "config/element_settings.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
+#include "config/settings_table.h"
 #include "game_folder.h"
 #include "settings_fields.h"
 
@@ -210,28 +211,36 @@ TEST_F(ShippedIni, EachSectionStandsOnceInTheLoadsOrder) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '[') headers.push_back(line);
   }
-  EXPECT_EQ(headers,
-            (std::vector<std::string>{"[Global]", "[TopCenterGroup]", "[BottomLeftGroup]", "[RightMeters]",
-                                      "[CenterGroup]", "[HitAndKillIndicator]", "[RolloverWidget]",
-                                      "[EnemyHealthHolder]", "[FloatingQuestMarkerBase]",
-                                      "[SocialCommandIcons]", "[SitWaitMenu]", "[SitWaitMenuSettings]"}));
+  // [Global], each HUD element's section in the table's order, then the
+  // sit-and-wait menu's two.
+  std::vector<std::string> expected{std::string("[") + Orlendi::ScopeSection(Orlendi::SettingScope::Global) +
+                                    "]"};
+  for (std::size_t record = 0; record < Orlendi::SitWaitMenuSettingsRecord; ++record)
+    expected.push_back(std::string("[") + Orlendi::ElementSectionNames[record] + "]");
+  expected.push_back(std::string("[") + Orlendi::ScopeSection(Orlendi::SettingScope::SitWaitMenu) + "]");
+  expected.push_back(std::string("[") + Orlendi::ElementSectionNames[Orlendi::SitWaitMenuSettingsRecord] +
+                     "]");
+  EXPECT_EQ(headers, expected);
 }
 
 TEST_F(ShippedIni, GlobalAndSitWaitMenuHoldTheirKeysOnceEach) {
   // The reader takes the first of repeated keys, so a repeat would silently
   // win or lose against the line a player edits.
+  // Each section's keys are the table's of its scope, in the table's order.
+  const auto keysOf = [](Orlendi::SettingScope scope) {
+    std::vector<std::string> keys;
+    for (const Orlendi::SettingKey* key : Orlendi::ListedSettingKeys(scope)) keys.emplace_back(key->key);
+    return keys;
+  };
   const struct {
     const char* section;
     std::vector<std::string> keys;
   } rows[] = {
-      {"Global",
-       {"iHUDToggle", "iHUDPeekKey", "iVehicleAimKeyDown", "bPlayUIFeedbackSounds", "ePlayerWeaponUsageKeys",
-        "tFadeIn", "tFadeOut", "tLinger", "fShownOpacityPercent", "fHiddenOpacityPercent",
-        "fRevealChangePercent", "tRevealTime", "bReloadOnFileChange"}},
-      {"SitWaitMenu", {"bShowButtonBar", "bShowButtonBackground"}},
+      {Orlendi::ScopeSection(Orlendi::SettingScope::Global), keysOf(Orlendi::SettingScope::Global)},
+      {Orlendi::ScopeSection(Orlendi::SettingScope::SitWaitMenu), keysOf(Orlendi::SettingScope::SitWaitMenu)},
       // Nothing written there would change what the sit-and-wait menu shows;
       // its buttons move with [Global]'s times.
-      {"SitWaitMenuSettings", {}},
+      {Orlendi::ElementSectionNames[Orlendi::SitWaitMenuSettingsRecord], {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.section);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,21 @@ using Orlendi::HostOffset::MenuTrackingSite;
 using Orlendi::HostOffset::VehicleBoostFirstSite;
 using Orlendi::HostOffset::VehicleBoostSecondSite;
 
-using HudAlphas = std::array<double, 9>;  // the nine "HUDMenu" elements in element order
-constexpr HudAlphas AllShown = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr HudAlphas AllHidden = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+using HudAlphas =
+    std::array<double, Orlendi::HudMenuElementCount>;  // the "HUDMenu" elements in element order
+constexpr HudAlphas Each(double alpha) {
+  HudAlphas alphas{};
+  alphas.fill(alpha);
+  return alphas;
+}
+constexpr HudAlphas AllShown = Each(1);
+constexpr HudAlphas AllHidden = Each(0);
+// These elements shown, the others hidden.
+HudAlphas Showing(std::initializer_list<HudElement> shown) {
+  HudAlphas alphas = AllHidden;
+  for (const HudElement element : shown) alphas[static_cast<std::size_t>(element)] = 1;
+  return alphas;
+}
 constexpr int HomeKey = 0x24;  // the shipped toggle key
 
 std::uintptr_t CallTargetOf(std::uintptr_t siteOffset) {
@@ -55,7 +68,7 @@ class Gameplay : public ::testing::Test {
 
   HudAlphas hud() {
     HudAlphas alphas{};
-    for (int element = 0; element < 9; ++element)
+    for (std::size_t element = 0; element < alphas.size(); ++element)
       alphas[element] = game.alpha(static_cast<HudElement>(element));
     return alphas;
   }
@@ -266,17 +279,21 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
     const char* menu;  // open during the scene
     HudAlphas expected;
   };
-  // Elements: TopCenter, BottomLeft, RightMeters, Center, HitAndKill, Rollover,
-  // EnemyHealth, FloatingQuestMarker, SocialCommand.
+  using enum HudElement;
+  const HudAlphas inCombat = Showing({TopCenterGroup, BottomLeftGroup, RightMeters, CenterGroup,
+                                      HitAndKillIndicator, EnemyHealthHolder, SocialCommandIcons});
   const Scene scenes[] = {
       {"exploring", false, 100, false, nullptr, AllHidden},
-      {"combat", true, 100, false, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 1}},
-      {"low health", false, 35, false, nullptr, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"combat", true, 100, false, nullptr, inCombat},
+      {"low health", false, 35, false, nullptr, Showing({BottomLeftGroup})},
       // Healed: the health bar stays up a while to show it.
-      {"healed", false, 100, false, nullptr, {0, 1, 0, 0, 0, 0, 0, 0, 0}},
-      {"weapon drawn", false, 100, true, nullptr, {1, 1, 1, 1, 1, 0, 1, 0, 0}},
-      {"scope", false, 100, false, "ScopeMenu", {0, 0, 1, 0, 1, 0, 1, 0, 0}},
-      {"quick-select", false, 100, false, "FavoritesMenu", {0, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"healed", false, 100, false, nullptr, Showing({BottomLeftGroup})},
+      {"weapon drawn", false, 100, true, nullptr,
+       Showing({TopCenterGroup, BottomLeftGroup, RightMeters, CenterGroup, HitAndKillIndicator,
+                EnemyHealthHolder})},
+      {"scope", false, 100, false, "ScopeMenu",
+       Showing({RightMeters, HitAndKillIndicator, EnemyHealthHolder})},
+      {"quick-select", false, 100, false, "FavoritesMenu", Showing({BottomLeftGroup, RightMeters})},
       {"exploring again", false, 100, false, nullptr, AllHidden},
   };
   for (const Scene& scene : scenes) {
@@ -299,7 +316,7 @@ TEST_F(Gameplay, APlaythroughWithTheShippedIniShowsWhatItPromises) {
   game.playerUpdates(1);  // the hidden decisions the menu left pending are applied once more
   EXPECT_EQ(hud(), AllHidden);
   settle();
-  EXPECT_EQ(hud(), (HudAlphas{1, 1, 1, 1, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(hud(), inCombat);
   Standin::SetGameFlag(Orlendi::GameValue::InCombat, false);
   settle();
   ASSERT_EQ(hud(), AllHidden);

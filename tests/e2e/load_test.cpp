@@ -110,7 +110,7 @@ TEST(Load, ManyGameThreadsAndTheKeyThreadAtOnce) {
     Sleep(1);
   });
   play([&](int) {
-    for (int element = 0; element < 11; ++element) {
+    for (std::size_t element = 0; element < Orlendi::HudElementCount; ++element) {
       const double alpha = game.alpha(static_cast<Orlendi::HudElement>(element));
       if (!IsDecidedAlpha(alpha)) badAlphas.fetch_add(1);
     }
@@ -145,7 +145,7 @@ TEST(Load, ManyGameThreadsAndTheKeyThreadAtOnce) {
     EXPECT_TRUE(IsDecidedAlpha(write.number)) << write.path << " " << write.number;
     EXPECT_EQ(write.setMode, 1u);
   }
-  for (int element = 0; element < 11; ++element) {
+  for (std::size_t element = 0; element < Orlendi::HudElementCount; ++element) {
     EXPECT_TRUE(IsDecidedAlpha(game.alpha(static_cast<Orlendi::HudElement>(element)))) << element;
   }
 }

@@ -74,11 +74,11 @@ class HookedFunctions : public ::testing::Test {
     }
     return true;
   }
-  double hudAlpha(int element) const {
+  double hudAlpha(std::size_t element) const {
     return hud_->movie().number(Standin::HudMenuAlphaPaths[element]).value();
   }
   bool hudAllAlpha(double value) const {
-    for (int element = 0; element < 9; ++element) {
+    for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
       if (hudAlpha(element) != value) return false;
     }
     return true;
@@ -302,8 +302,8 @@ TEST_F(HookedFunctions, TwoHideAllMenusOpeningTogetherApplyOnceEach) {
   track();
   // Each application reads the nine HUD alphas once; only the first finds
   // them shown and writes over them.
-  EXPECT_EQ(hud_->movie().readCount(), 2 * 9);
-  EXPECT_EQ(hud_->movie().writes().size(), 9u);
+  EXPECT_EQ(hud_->movie().readCount(), static_cast<int>(2 * Orlendi::HudMenuElementCount));
+  EXPECT_EQ(hud_->movie().writes().size(), Orlendi::HudMenuElementCount);
   EXPECT_TRUE(hudAllAlpha(0.0));
 }
 

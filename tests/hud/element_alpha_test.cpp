@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -90,21 +91,33 @@ TEST_F(ElementAlphas, HidingEverythingWritesEachAlphaOnceInOrder) {
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
   Orlendi::ApplyElementAlphas();
 
-  // RightMeters before BottomLeftGroup.
-  const std::vector<std::string> hudOrder = {
+  // Each element once, in its menu's write order (state/hud_element.h), read
+  // once and then written before the next one.
+  std::vector<std::string> hudOrder;
+  for (const HudElement element : Orlendi::HudMenuWriteOrder)
+    hudOrder.push_back(Orlendi::InfoOf(element).alphaPath);
+  std::vector<std::string> sitWaitOrder;
+  for (const HudElement element : Orlendi::SitWaitWriteOrder)
+    sitWaitOrder.push_back(Orlendi::InfoOf(element).alphaPath);
+  EXPECT_EQ(WrittenPaths(hudMovie()), hudOrder);
+  EXPECT_EQ(WrittenPaths(sitWaitMovie()), sitWaitOrder);
+  EXPECT_EQ(hudMovie().reads(), hudOrder);
+  EXPECT_EQ(sitWaitMovie().reads(), sitWaitOrder);
+  // The game's order of the elements it has always had: RightMeters before BottomLeftGroup.
+  const std::vector<std::string> gameOrder = {
       "root1.TopCenterGroup_mc.alpha",      "root1.RightMeters_mc.alpha",
       "root1.BottomLeftGroup_mc.alpha",     "root1.CenterGroup_mc.alpha",
       "root1.HitAndKillIndicator_mc.alpha", "root1.RolloverWidget_mc.alpha",
       "root1.EnemyHealthHolder_mc.alpha",   "root1.FloatingQuestMarkerBase.alpha",
       "root1.SocialCommandIcons_mc.alpha",
   };
-  const std::vector<std::string> sitWaitOrder = {"root1.ButtonBar_mc.alpha",
-                                                 "root1.ButtonBackground_mc.alpha"};
-  EXPECT_EQ(WrittenPaths(hudMovie()), hudOrder);
-  EXPECT_EQ(WrittenPaths(sitWaitMovie()), sitWaitOrder);
-  // Each element is read once, then written, before the next one.
-  EXPECT_EQ(hudMovie().reads(), hudOrder);
-  EXPECT_EQ(sitWaitMovie().reads(), sitWaitOrder);
+  auto next = hudOrder.begin();
+  for (const std::string& path : gameOrder) {
+    next = std::find(next, hudOrder.end(), path);
+    ASSERT_NE(next, hudOrder.end()) << path << " is not written in the game's order";
+  }
+  EXPECT_EQ(sitWaitOrder,
+            (std::vector<std::string>{"root1.ButtonBar_mc.alpha", "root1.ButtonBackground_mc.alpha"}));
   for (const char* path : Standin::HudMenuAlphaPaths) EXPECT_EQ(hudMovie().number(path), 0.0) << path;
   for (const char* path : Standin::SitWaitAlphaPaths) EXPECT_EQ(sitWaitMovie().number(path), 0.0) << path;
 }
@@ -121,9 +134,9 @@ TEST_F(ElementAlphas, OneCallStaysWithinItsBudget) {
   // One lookup a menu: "HUDMenu" is first in the list, "SitWaitMenu" second.
   EXPECT_EQ(hud.hud.nameQueries(), 2);
   EXPECT_EQ(hud.sitWait.nameQueries(), 1);
-  // Eleven reads of the current values, and eleven writes over them.
-  EXPECT_EQ(totalReads(), 11);
-  EXPECT_EQ(totalWrites(), 11u);
+  // A read of each current value, and a write over each.
+  EXPECT_EQ(totalReads(), static_cast<int>(Orlendi::HudElementCount));
+  EXPECT_EQ(totalWrites(), Orlendi::HudElementCount);
 }
 
 TEST_F(ElementAlphas, UndecidedElementsAreNotRead) {
@@ -159,7 +172,7 @@ TEST_F(ElementAlphas, BlockedOrSuspendedHudIsLeftAlone) {
   ui.setHudBlocked(false);
   ui.setHudSuspended(false);
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(totalWrites(), 11u);
+  EXPECT_EQ(totalWrites(), Orlendi::HudElementCount);
 }
 
 TEST_F(ElementAlphas, ClosedHudMenuTouchesNeitherMenu) {
@@ -185,7 +198,7 @@ TEST_F(ElementAlphas, SitWaitMenuClosedOrMissingLeavesItsElements) {
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
   // Closed.
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(hudMovie().writes().size(), 9u);
+  EXPECT_EQ(hudMovie().writes().size(), Orlendi::HudMenuElementCount);
   EXPECT_EQ(sitWaitMovie().readCount(), 0);
   // Open, but the list ends before it ("HUDMenu" is first, "SitWaitMenu" second).
   hud.sitWait.setOpen(true);
@@ -193,7 +206,7 @@ TEST_F(ElementAlphas, SitWaitMenuClosedOrMissingLeavesItsElements) {
   for (const char* path : Standin::HudMenuAlphaPaths) hudMovie().setNumber(path, 1.0);
   ui.clearLog();
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(hudMovie().writes().size(), 9u);
+  EXPECT_EQ(hudMovie().writes().size(), Orlendi::HudMenuElementCount);
   EXPECT_EQ(sitWaitMovie().readCount(), 0);
   for (const char* path : Standin::SitWaitAlphaPaths) EXPECT_EQ(sitWaitMovie().number(path), 1.0) << path;
 }
@@ -205,7 +218,7 @@ TEST_F(ElementAlphas, UnreadableVariableSkipsOnlyItsElement) {
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
   Orlendi::ApplyElementAlphas();
   const auto written = WrittenPaths(hudMovie());
-  EXPECT_EQ(written.size(), 7u);
+  EXPECT_EQ(written.size(), Orlendi::HudMenuElementCount - 2) << "all but the text and the missing variable";
   EXPECT_EQ(hudMovie().type(TopCenter), Standin::UiValueType::Text);
   EXPECT_FALSE(hudMovie().has("root1.RightMeters_mc.alpha"));
   EXPECT_EQ(hudMovie().number("root1.CenterGroup_mc.alpha"), 0.0);
@@ -216,7 +229,7 @@ TEST_F(ElementAlphas, RefusedWritesAreNotRetriedWithinACall) {
   hudMovie().refuseWrites(true);
   Orlendi::MarkAllDecisions(VisibilityState::Hide);
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(hudMovie().writes().size(), 9u);
+  EXPECT_EQ(hudMovie().writes().size(), Orlendi::HudMenuElementCount);
   EXPECT_EQ(hudMovie().number(TopCenter), 1.0);
 }
 
@@ -240,9 +253,9 @@ TEST_F(ElementAlphas, ManagedAlphasAreEachReleasedOnce) {
   for (std::size_t i = 0; i < Orlendi::HudElementCount; ++i)
     Decide(static_cast<HudElement>(i), i % 2 ? VisibilityState::Hide : VisibilityState::Show);
   Orlendi::ApplyElementAlphas();
-  // Eleven reads, each released once; the five writes go over what they read.
-  EXPECT_EQ(Standin::ManagedReleases(), 11);
-  EXPECT_EQ(totalWrites(), 5u);
+  // A read of each, each released once; the writes of the odd ones go over what they read.
+  EXPECT_EQ(Standin::ManagedReleases(), static_cast<int>(Orlendi::HudElementCount));
+  EXPECT_EQ(totalWrites(), Orlendi::HudElementCount / 2);
 }
 
 // A hide-all asked for while the apply writes (from inside one of its movie
@@ -258,7 +271,7 @@ TEST_F(ElementAlphas, AHideAllAskedMidApplyStopsTheSetAndIsServedBeforeTheLockIs
     Orlendi::RequestHideAtOnce(Orlendi::HideReason::HideAllMenu, true);
   });
   Orlendi::ApplyElementAlphas();
-  for (std::size_t element = 0; element < 9; ++element) {
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
     std::vector<double> writes;
     for (const auto& write : hudMovie().writes()) {
       if (write.path == Standin::HudMenuAlphaPaths[element]) writes.push_back(write.number);
@@ -271,7 +284,7 @@ TEST_F(ElementAlphas, AHideAllAskedMidApplyStopsTheSetAndIsServedBeforeTheLockIs
   hudMovie().clearLog();
   Orlendi::MarkAllDecisions(VisibilityState::Show);
   Orlendi::ApplyElementAlphas();
-  EXPECT_EQ(hudMovie().writes().size(), 9u) << "the lock is still held";
+  EXPECT_EQ(hudMovie().writes().size(), Orlendi::HudMenuElementCount) << "the lock is still held";
 }
 
 // A load test drives the stand-in from another thread while the plugin writes.

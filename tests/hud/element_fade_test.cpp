@@ -367,7 +367,7 @@ TEST_F(ElementFades, NonFiniteAlphasAndClosedMenusEndInsteadOfFading) {
   hud.sitWait.setOpen(false);
   step();
   EXPECT_TRUE(Orlendi::fadeState.elements[0].running);
-  EXPECT_FALSE(Orlendi::fadeState.elements[9].running);
+  EXPECT_FALSE(Orlendi::fadeState.elements[static_cast<std::size_t>(HudElement::ButtonBar)].running);
 }
 
 TEST_F(ElementFades, NoFadeRunningMeansNoReadsAtAll) {

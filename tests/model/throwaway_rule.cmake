@@ -1,13 +1,16 @@
 # A new rule that reads a new value of the game takes the files the README's
-# "A new rule" names and no others: nothing in tools/, no other test's list.
-# This builds a copy of the sources with a throwaway rule added that way (shown
-# while swimming, read from a game flag of its own), runs the tests that go
-# over the tables on the copy, then asks the copy's orlendi-check and
-# orlendi-play about it: the check must know the key, the player must name the
-# rule from a scenario that sets the flag; and, with the workbench built, the
-# page must have a switch for the flag, its check must know the key and its
-# player name the rule.
-#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DWORKBENCH_TARGET=orlendi_workbench
+# "A new rule" names and no others: nothing in tools/, no other test's list;
+# a new element the files its "A new element" names. This builds a copy of the
+# sources with a throwaway element (the quick slots) and a throwaway rule
+# (shown while swimming, read from a game flag of its own) added that way,
+# builds the copy whole and runs its tests (all but this one and the browsers':
+# none may need a change beyond those files), then asks the copy's
+# orlendi-check and orlendi-play about them: the check must know the key and
+# the section, the player must name the rule, for the new element too, from a
+# scenario that sets the flag; and, with the workbench built, the page must
+# have a switch for the flag, its check must know the key and its player name
+# the rule.
+#   cmake -DSOURCE=... -DWORK=... -DWINE=... -DWINEPREFIX=... [-DPYTHON=...] [-DWORKBENCH_TARGET=orlendi_workbench
 #         -DNODE=...] -P throwaway_rule.cmake
 foreach(variable SOURCE WORK WINE WINEPREFIX)
   if(NOT DEFINED ${variable})
@@ -36,18 +39,61 @@ endforeach()
 # of building something else. Every file changed is noted.
 set(changed "")
 function(add_after file anchor addition)
-  file(READ "${tree}/${file}" text)
-  string(FIND "${text}" "${anchor}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "throwaway_rule: ${file} has no line \"${anchor}\"")
-  endif()
-  string(REPLACE "${anchor}" "${anchor}\n${addition}" text "${text}")
-  file(WRITE "${tree}/${file}" "${text}")
-  set(noted ${changed})
-  list(APPEND noted "${file}")
-  list(REMOVE_DUPLICATES noted)
-  set(changed ${noted} PARENT_SCOPE)
+  replace_in("${file}" "${anchor}" "${anchor}\n${addition}" EVERY)
+  set(changed ${changed} PARENT_SCOPE)
 endfunction()
+# A part of a file that stands there once (with EVERY, at least once), replaced.
+function(replace_in file part replacement)
+  file(READ "${tree}/${file}" text)
+  string(FIND "${text}" "${part}" at)
+  string(FIND "${text}" "${part}" last REVERSE)
+  if(at EQUAL -1 OR (NOT at EQUAL last AND NOT ARGV3 STREQUAL "EVERY"))
+    message(FATAL_ERROR "throwaway_rule: ${file} has not once \"${part}\"")
+  endif()
+  string(REPLACE "${part}" "${replacement}" text "${text}")
+  write_back("${file}" "${text}")
+  set(changed ${changed} PARENT_SCOPE)
+endfunction()
+# A file's new text, its lines ended as they were (file(READ) gives CRLF lines,
+# those of the shipped Orlendi.ini, as LF ones); the file is noted as changed.
+function(write_back file text)
+  file(READ "${tree}/${file}" head LIMIT 4096 HEX)
+  set(written "${text}")
+  if(head MATCHES "0d0a")
+    string(REPLACE "\n" "\r\n" written "${written}")
+  endif()
+  file(WRITE "${tree}/${file}" "${written}")
+  list(APPEND changed "${file}")
+  list(REMOVE_DUPLICATES changed)
+  set(changed ${changed} PARENT_SCOPE)
+endfunction()
+
+# The element: its row, its place on the preview's screen, its section in the
+# shipped file (the companion commands' keys after its own line), that
+# section's documented defaults in its test, and the fight of the shipped
+# file's playthrough, where it shows.
+add_after(src/state/hud_element.h "  SocialCommandIcons," "  QuickslotGroup,")
+add_after(src/state/hud_element.h "     \"companion,follower,command,social\"},"
+          "    {\"QuickslotGroup\", \"HUDMenu\", \"root1.QuickslotGroup_mc.alpha\", 9, \"the quick slots\", \"quickslots,hotbar\"},")
+add_after(tools/play/hud_drawing.cpp "      return {3, 62, 15, 8, \"icons\", \"left: companion commands\", false};"
+          "    case HudElement::QuickslotGroup:\n      return {80, 44, 10, 8, \"panel\", \"right: the quick slots\", false};")
+file(READ "${tree}/dist/Orlendi.ini" shipped)
+string(REGEX MATCH "\\[SocialCommandIcons\\]\n[^[]*" companions "${shipped}")
+string(REGEX REPLACE ";[^\n]*\n" "" sectionKeys "${companions}")
+string(REPLACE "[SocialCommandIcons]\n" "" sectionKeys "${sectionKeys}")
+string(REPLACE "\n[SitWaitMenu]\n"
+               "\n[QuickslotGroup]\n; The quick slots. Shown in combat and near hostiles.\n${sectionKeys}[SitWaitMenu]\n"
+               shipped "${shipped}")
+if(NOT companions OR NOT shipped MATCHES "\\[QuickslotGroup\\]")
+  message(FATAL_ERROR "throwaway_rule: dist/Orlendi.ini has no [SocialCommandIcons] before [SitWaitMenu]")
+endif()
+write_back(dist/Orlendi.ini "${shipped}")
+add_after(tests/config/shipped_ini_test.cpp "      {{\"bShowInCombat\", \"bShowWhenHostilesAreNearby\"}, 0, 0, 0, 0, {}},"
+          "      // QuickslotGroup\n      {{\"bShowInCombat\", \"bShowWhenHostilesAreNearby\"}, 0, 0, 0, 0, {}},")
+replace_in(tests/e2e/gameplay_test.cpp "EnemyHealthHolder, SocialCommandIcons});"
+           "EnemyHealthHolder, SocialCommandIcons, QuickslotGroup});")
+set(elementChanged ${changed})
+set(changed "")
 
 # The value of the game, its key, its field, the rule with its judging line
 # and its words, its documentation and its test.
@@ -69,23 +115,31 @@ endforeach()
 add_after(tests/visibility/rules_test.cpp "    ::testing::Values(JudgeCase{\"Quiet\", nullptr, nullptr, {}},"
           "                      JudgeCase{\"Swimming\", TopFlag(&ElementSettings::bShowWhileSwimming), [](RuleSnapshot& g) { g.Set(V::Swimming, 1); }, {{Top, Bit(Rule::Swimming)}}},")
 
-# What the README says a new rule takes is what was changed here.
-file(READ "${SOURCE}/README.md" readme)
-string(FIND "${readme}" "**A new rule** takes" start)
-string(SUBSTRING "${readme}" ${start} -1 readme)
-string(FIND "${readme}" "\n\n" stop)
-string(SUBSTRING "${readme}" 0 ${stop} paragraph)
-string(REGEX MATCHALL "`(src|dist|tests|tools)/[^`]+\\.[a-z]+`" named "${paragraph}")
-string(REPLACE "`" "" named "${named}")
-list(SORT named)
-set(sorted ${changed})
-list(SORT sorted)
-if(NOT named STREQUAL sorted)
-  message(FATAL_ERROR "throwaway_rule: the README's \"A new rule\" names ${named}; the rule changed ${sorted}")
-endif()
-list(FILTER sorted INCLUDE REGEX "^tools/")
-if(sorted)
-  message(FATAL_ERROR "throwaway_rule: a new rule should take nothing in tools/: ${sorted}")
+# What the README says each takes is what was changed here.
+function(names_the_files heading files)
+  file(READ "${SOURCE}/README.md" readme)
+  string(FIND "${readme}" "**${heading}** takes" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "throwaway_rule: the README has no \"${heading}\"")
+  endif()
+  string(SUBSTRING "${readme}" ${start} -1 readme)
+  string(FIND "${readme}" "\n\n" stop)
+  string(SUBSTRING "${readme}" 0 ${stop} paragraph)
+  string(REGEX MATCHALL "`(src|dist|tests|tools)/[^`]+\\.[a-z]+`" named "${paragraph}")
+  string(REPLACE "`" "" named "${named}")
+  list(SORT named)
+  set(sorted ${files})
+  list(SORT sorted)
+  if(NOT named STREQUAL sorted)
+    message(FATAL_ERROR "throwaway_rule: the README's \"${heading}\" names ${named}; the change took ${sorted}")
+  endif()
+endfunction()
+names_the_files("A new element" "${elementChanged}")
+names_the_files("A new rule" "${changed}")
+set(inTools ${changed})
+list(FILTER inTools INCLUDE REGEX "^tools/")
+if(inTools)
+  message(FATAL_ERROR "throwaway_rule: a new rule should take nothing in tools/: ${inTools}")
 endif()
 
 set(build "${tree}/build/mingw")
@@ -97,11 +151,8 @@ endif()
 # The copy's programs run in this build's Wine prefix, whose server runs: its
 # tests are listed while they build, and run below.
 file(CREATE_LINK "${WINEPREFIX}" "${build}/wineprefix" SYMBOLIC)
-# The tools, and the tests that keep lists of keys, values, calls or commands.
-set(listTests config_tests check_test evaluation_test rules_test play_scenario_tests)
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi-check orlendi-play ${listTests}
-                        ${WORKBENCH_TARGET}
-                RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Everything: the tools, the workbench and every test.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy with the rule does not build\n${out}\n${err}")
 endif()
@@ -115,36 +166,63 @@ file(READ "${tree}/README.md" copyReadme)
 string(REGEX REPLACE "(<!-- begin: orlendi-check --keys[^\n]*\n).*(<!-- end: orlendi-check --keys -->)"
                      "\\1${keys}\\2" copyReadme "${copyReadme}")
 file(WRITE "${tree}/README.md" "${copyReadme}")
+# Its figures and example outputs (the check's lines of the shipped file move),
+# made anew as scripts/readme.sh makes them.
+if(DEFINED PYTHON)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --target orlendi_shipped_dll RESULT_VARIABLE packed
+                  OUTPUT_QUIET)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DPLAY=${build}/tools/play/orlendi-play.exe -DCHECK=${build}/tools/check/orlendi-check.exe
+            -DEXAMPLE=${build}/tools/play/example -DINI=${tree}/dist/Orlendi.ini -DSTRIPPED=${build}/package/Orlendi.dll
+            -DBUILT=${build}/src/plugin/Orlendi.dll -DREADME=${tree}/README.md
+            -DTOOLS_README=${tree}/package/tools-README.txt -DSCRIPT=${tree}/scripts/readme_outputs.py
+            -DPYTHON=${PYTHON} -DWORK=${WORK}/readme -DWINE=${WINE} -DWINEPREFIX=${WINEPREFIX} -DWRITE=ON
+            -P ${tree}/tests/readme_outputs.cmake
+    RESULT_VARIABLE written OUTPUT_VARIABLE writtenOut ERROR_VARIABLE writtenErr)
+  if(NOT packed EQUAL 0 OR NOT written EQUAL 0)
+    message(FATAL_ERROR "throwaway_rule: the copy's README cannot be made anew:\n${writtenOut}${writtenErr}")
+  endif()
+endif()
 
-execute_process(COMMAND ctest --test-dir "${build}" -j 8 --timeout 120 --no-tests=error -R
-                        "^(ShippedIniAgainstTheTable|ShippedIni|SettingsTable|SettingsLoadOrder|ElementSettings|ShippedDefaults|KeyReference|EvaluationTest\\.QueriesTheGameWithTheTablesArguments|Rules/|Scenario/BadLines|Scenario/GoodLines)"
+# Every test but this one and the browsers' (and of the soak's seeds the first
+# four, with its fixtures): none may need a change beyond the files the README
+# names.
+execute_process(COMMAND ctest --test-dir "${build}" -j 6 --timeout 120 --no-tests=error -LE browser -E
+                        "^Model\\.|^Seeds/Soak\\.[A-Za-z]+/Seed([5-9]|[1-9][0-9]+) "
                 RESULT_VARIABLE tested OUTPUT_VARIABLE testOut ERROR_VARIABLE testErr)
 if(NOT tested EQUAL 0)
   message(FATAL_ERROR "throwaway_rule: the copy's tests fail with the rule:\n${testOut}\n${testErr}")
 endif()
 string(REGEX MATCH "tests passed, 0 tests failed out of [0-9]+" ran "${testOut}")
-message(STATUS "throwaway_rule: the copy's tests over the tables: ${ran}")
+message(STATUS "throwaway_rule: the copy's tests: ${ran}")
 
 # A game folder with the copy's DLL and the key in Orlendi.ini.
 set(game "${WORK}/game")
 file(REMOVE_RECURSE "${game}")
 file(MAKE_DIRECTORY "${game}/Data/Kelvar/Plugins")
 file(COPY "${build}/src/plugin/Orlendi.dll" DESTINATION "${game}/Data/Kelvar/Plugins")
-file(WRITE "${game}/Data/Kelvar/Plugins/Orlendi.ini" "[TopCenterGroup]\nbShowWhileSwimming=1\n")
+file(WRITE "${game}/Data/Kelvar/Plugins/Orlendi.ini"
+     "[TopCenterGroup]\nbShowWhileSwimming=1\n[QuickslotGroup]\nbShowWhileSwimming=1\n")
 file(WRITE "${WORK}/swim.scenario" "load\nat 11s swimming on\nat 13s swimming off\nwait 1s\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
                         "${WINE}" "${build}/tools/check/orlendi-check.exe" "Z:${game}"
                 OUTPUT_VARIABLE check ERROR_VARIABLE checkErr)
-if(check MATCHES "reads no key" OR NOT check MATCHES "bShowWhileSwimming[^\n]*= 1")
+if(check MATCHES "reads no key" OR check MATCHES "reads no section" OR NOT check MATCHES "bShowWhileSwimming[^\n]*= 1"
+   OR NOT check MATCHES "\\[QuickslotGroup\\]")
   message(FATAL_ERROR "throwaway_rule: orlendi-check does not know the new key:\n${check}${checkErr}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${WINEPREFIX}" WINEDEBUG=-all
                         "${WINE}" "${build}/tools/play/orlendi-play.exe" --game "Z:${game}" "Z:${WORK}/swim.scenario"
                 OUTPUT_VARIABLE play ERROR_VARIABLE playErr)
+string(FIND "${play}" "  QuickslotGroup\n" quickslots)
+if(quickslots EQUAL -1)
+  message(FATAL_ERROR "throwaway_rule: orlendi-play has no lane of the new element:\n${play}${playErr}")
+endif()
+string(SUBSTRING "${play}" ${quickslots} -1 quickslotLane)
 if(NOT play MATCHES "shown \\(1\\) +swimming\n" OR NOT play MATCHES "\\(swimming ended\\)"
-   OR NOT play MATCHES "swimming on")
+   OR NOT play MATCHES "swimming on" OR NOT quickslotLane MATCHES "^  QuickslotGroup\n([^\n]*\n)*[^\n]*shown \\(1\\) +swimming")
   message(FATAL_ERROR "throwaway_rule: orlendi-play does not name the new rule:\n${play}${playErr}")
 endif()
 
@@ -170,5 +248,6 @@ if(WORKBENCH_TARGET)
   endif()
 endif()
 list(LENGTH changed count)
+list(LENGTH elementChanged elementCount)
 message(STATUS "throwaway_rule: the check, the player and the workbench know a rule of a new game flag added in "
-               "${count} files")
+               "${count} files, and an element added in ${elementCount}")

@@ -15,6 +15,7 @@
 #include "play_folder.h"
 #include "scenario.h"
 #include "scenario_player.h"
+#include "state/hud_element.h"
 #include "timeline.h"
 
 namespace Orlendi::Play {
@@ -23,18 +24,19 @@ namespace {
 constexpr std::int64_t Ms = NsPerMs;
 constexpr std::int64_t S = NsPerSecond;
 
-enum Element {
-  TopCenterGroup,
-  BottomLeftGroup,
-  RightMeters,
-  CenterGroup,
-  HitAndKillIndicator,
-  RolloverWidget,
-  EnemyHealthHolder,
-  FloatingQuestMarkerBase,
-  SocialCommandIcons,
-  ButtonBar,
-  ButtonBackground
+// The elements this play names, numbered as the plugin's table numbers them.
+enum Element : int {
+  TopCenterGroup = static_cast<int>(HudElement::TopCenterGroup),
+  BottomLeftGroup = static_cast<int>(HudElement::BottomLeftGroup),
+  RightMeters = static_cast<int>(HudElement::RightMeters),
+  CenterGroup = static_cast<int>(HudElement::CenterGroup),
+  HitAndKillIndicator = static_cast<int>(HudElement::HitAndKillIndicator),
+  RolloverWidget = static_cast<int>(HudElement::RolloverWidget),
+  EnemyHealthHolder = static_cast<int>(HudElement::EnemyHealthHolder),
+  FloatingQuestMarkerBase = static_cast<int>(HudElement::FloatingQuestMarkerBase),
+  SocialCommandIcons = static_cast<int>(HudElement::SocialCommandIcons),
+  ButtonBar = static_cast<int>(HudElement::ButtonBar),
+  ButtonBackground = static_cast<int>(HudElement::ButtonBackground),
 };
 
 // With `custom`, an OrlendiCustom.ini of that text beside the shipped file.

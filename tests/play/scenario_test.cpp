@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "state/hud_element.h"
+
 namespace Orlendi::Play {
 namespace {
 
@@ -404,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
             "oxygn"},
         BadLine{"load\nform oxygen gone", 2, "\"missing\" or \"present\" after the game object", "gone"},
         BadLine{"load\ncondition ButtonBar on", 2,
-                "an element with a condition form (TopCenterGroup to SocialCommandIcons)", "ButtonBar"},
+                "an element with a condition form (TopCenterGroup to " +
+                    std::string(HudElements[HudMenuElementCount - 1].name) + ")",
+                "ButtonBar"},
         BadLine{"load\ncondition RightMeters yes", 2, "\"on\" or \"off\" after \"condition RightMeters\"",
                 "yes"},
         BadLine{"load\nedit Other.ini [Global] bShowAlways=1", 2,
@@ -473,6 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.25f},
                     MotionLine{"boostpack 80 -2%/s", "boostpack 80% -2%/s", ActionKind::SetValue,
                                GameValue::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -2.0f},
+                    MotionLine{"boostpack 80 -0/s", "boostpack 80% -0%/s", ActionKind::SetValue,
+                               GameValue::BoostPack, false, 80.0f, NumberMotion::Rate, 0.0f, 0, -0.0f},
                     MotionLine{"health 0.5/S", "health +0.5%/s", ActionKind::SetValue, GameValue::Health,
                                true, 0.0f, NumberMotion::Rate, 0.0f, 0, 0.5f},
                     MotionLine{"vehicle boost 30 to 100 over 7s", "vehicle boost 30% to 100% over 7.000s",
@@ -515,7 +521,7 @@ TEST(GameLines, NameWhatTheGameDoes) {
        "the game sets ButtonBackground's alpha to -1",
        {},
        false,
-       10,
+       static_cast<int>(HudElement::ButtonBackground),
        -1.0f},
       {"hud alpha TopCenterGroup inf",
        ActionKind::SetAlpha,

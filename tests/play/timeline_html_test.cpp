@@ -84,8 +84,9 @@ TEST(TimelineHtml, KeepsEveryWriteToItsLastDigitAndTheChangesAsTheTextSaysThem) 
 TEST(TimelineHtml, CarriesTheMetersAndWhenEachMenuIsOpen) {
   Timeline timeline = FadingTimeline();
   timeline.meters = {{0, 100, 100, 100, -1}, {11 * S, 30.5f, 100, 12, 20}};
-  timeline.lanes[9].menuOpenAtStart = false;
-  timeline.lanes[9].menu = {{10 * S, true}, {11 * S, false}};
+  constexpr auto ButtonBar = static_cast<std::size_t>(HudElement::ButtonBar);
+  timeline.lanes[ButtonBar].menuOpenAtStart = false;
+  timeline.lanes[ButtonBar].menu = {{10 * S, true}, {11 * S, false}};
   const std::string data = Data(RenderTimelineHtml(timeline));
   EXPECT_NE(data.find("\"meters\":[[0,100,100,100,-1],[11000000000,30.5,100,12,20]]"), std::string::npos)
       << data;

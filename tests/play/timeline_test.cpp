@@ -359,8 +359,8 @@ TEST(TimelineSvg, HasALaneSegmentPerStretchAndAMarkPerEvent) {
   const std::string svg = RenderTimelineSvg(SmallTimeline());
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-  // TopCenterGroup: shown, hidden, shown; the ten others: shown, hidden.
-  EXPECT_EQ(Count(svg, "<title>"), 3 + 10 * 2);
+  // TopCenterGroup: shown, hidden, shown; the others: shown, hidden.
+  EXPECT_EQ(Count(svg, "<title>"), 3 + (ElementCount - 1) * 2);
   EXPECT_EQ(Count(svg, "<title>TopCenterGroup shown (1) from 11.066s</title>"), 1);
   for (const char* name : ElementNames) EXPECT_EQ(Count(svg, std::string(">") + name + "</text>"), 1) << name;
   // Two events, one box, one sound: four marks and four legend lines.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "seeded_random.h"
+#include "state/hud_element.h"
 
 namespace Orlendi::Soak {
 namespace {
@@ -24,11 +25,28 @@ constexpr std::array<const char*, 4> RuleMenus = {"ScopeMenu", "FavoritesMenu", 
 constexpr std::array<const char*, 8> OnOffFlags = {"combat",   "sneaking", "jumping",  "overencumbered",
                                                    "hostiles", "damage",   "hudwatch", "activate"};
 constexpr std::array<const char*, 3> Meters = {"health", "oxygen", "boostpack"};
-constexpr std::array<const char*, 11> Elements = {
-    "TopCenterGroup",      "BottomLeftGroup", "RightMeters",       "CenterGroup",
-    "HitAndKillIndicator", "RolloverWidget",  "EnemyHealthHolder", "FloatingQuestMarkerBase",
-    "SocialCommandIcons",  "ButtonBar",       "ButtonBackground"};
+// Every element, as the plugin's table names them.
+constexpr auto Elements = [] {
+  std::array<const char*, Orlendi::HudElementCount> names{};
+  for (std::size_t element = 0; element < names.size(); ++element)
+    names[element] = Orlendi::HudElements[element].name;
+  return names;
+}();
 constexpr std::array<const char*, 6> OddAlphas = {"-1", "nan", "inf", "-inf", "2", "0.5"};
+// The files a player saves mid-play, the sections and the rules' keys an edit
+// changes: not the levels, times or reveals, which the judge takes from the
+// settings the play ends with.
+constexpr std::array<const char*, 3> EditedFiles = {"OrlendiCustom.ini", "OrlendiCustom.ini", "Orlendi.ini"};
+constexpr std::array<const char*, 9> EditedSections = {
+    "TopCenterGroup",    "BottomLeftGroup",         "RightMeters",
+    "CenterGroup",       "HitAndKillIndicator",     "RolloverWidget",
+    "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons"};
+constexpr std::array<const char*, 6> EditedRules = {"bShowAlways",
+                                                    "bShowInCombat",
+                                                    "bShowWhileSneaking",
+                                                    "bShowWhileWeaponDrawn",
+                                                    "bShowWhenHostilesAreNearby",
+                                                    "bShowIfJumping"};
 
 struct Line {
   std::int64_t ms;
@@ -37,13 +55,19 @@ struct Line {
 
 class Writer {
  public:
-  Writer(std::uint64_t seed, std::int64_t lengthMs) : random_(seed), lengthMs_(lengthMs) {}
+  Writer(std::uint64_t seed, std::int64_t lengthMs, SavedFiles saves)
+      : random_(seed), lengthMs_(lengthMs), saves_(saves) {}
 
   SeededRandom& random() { return random_; }
   std::int64_t length() const { return lengthMs_; }
 
   void At(std::int64_t ms, std::string text) {
     if (ms <= lengthMs_) lines_.push_back({ms, std::move(text)});
+  }
+  // A file the player saves: left out of a play without them, which draws
+  // the same numbers all the same, so that the rest of the play stays.
+  void Saved(std::int64_t ms, std::string text) {
+    if (saves_ == SavedFiles::Mixed) At(ms, std::move(text));
   }
   template <std::size_t N>
   const char* Pick(const std::array<const char*, N>& words) {
@@ -62,6 +86,7 @@ class Writer {
  private:
   SeededRandom random_;
   std::int64_t lengthMs_;
+  SavedFiles saves_;
   std::vector<Line> lines_;
 };
 
@@ -122,6 +147,36 @@ void HideAllEpisode(Writer& w, std::int64_t at) {
   }
 }
 
+// A player saves one of the files with a rule turned on, and later off or
+// out again; now and then saved twice before it was read, with a save or load
+// coming while the plugin waits for the file or reads it, or with the
+// watching turned off for a while (then only a save or load reads the files).
+void EditEpisode(Writer& w, std::int64_t at) {
+  SeededRandom& r = w.random();
+  const std::string file = w.Pick(EditedFiles);
+  const std::string edit = "edit " + file + " [" + w.Pick(EditedSections) + "] " + w.Pick(EditedRules) + "=";
+  w.Saved(at, edit + "1");
+  switch (r.Below(5)) {
+    case 0:
+      w.Saved(at + w.Ms(0, 240), edit + "0");  // saved again within the quiet time
+      break;
+    case 1:
+      w.At(at + w.Ms(0, 400), r.OneIn(2) ? "save" : "load");
+      w.Saved(at + w.Ms(500, 8000), edit);
+      break;
+    case 2: {
+      const std::string watch = "edit " + file + " [Global] bReloadOnFileChange=";
+      w.Saved(at + w.Ms(300, 2000), watch + "0");
+      w.Saved(at + w.Ms(2500, 6000), watch);
+      w.At(at + w.Ms(6500, 9000), "save");
+      break;
+    }
+    default:
+      w.Saved(at + w.Ms(300, 8000), edit + (r.OneIn(2) ? "0" : ""));
+      break;
+  }
+}
+
 void KeyEpisode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   switch (r.Below(5)) {
@@ -146,10 +201,12 @@ void KeyEpisode(Writer& w, std::int64_t at) {
 void Episode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   const std::uint64_t kind = r.Below(100);
-  if (kind < 22) {  // the player's state
+  if (kind < 20) {  // the player's state
     const std::string flag = w.Pick(OnOffFlags);
     w.At(at, flag + " on");
     w.At(at + w.Ms(100, 8000), flag + " off");
+  } else if (kind < 22) {
+    EditEpisode(w, at);
   } else if (kind < 28) {
     w.At(at, "weapon drawn");
     w.At(at + w.Ms(200, 6000), "weapon sheathed");
@@ -230,8 +287,8 @@ std::string CustomIni(SeededRandom& r) {
 
 }  // namespace
 
-RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes) {
-  Writer writer(seed, static_cast<std::int64_t>(minutes) * 60'000);
+RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes, SavedFiles saves) {
+  Writer writer(seed, static_cast<std::int64_t>(minutes) * 60'000, saves);
   SeededRandom& random = writer.random();
   RandomPlay play;
   play.customIni = CustomIni(random);

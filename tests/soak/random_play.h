@@ -13,6 +13,16 @@ struct RandomPlay {
   std::string scenario;
 };
 
-RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes);
+// Whether the player saves the ini files mid-play. The workbench's page runs
+// no settings reader to watch them (it has one thread): the plays held
+// against its player leave the saves out, the rest of each the same.
+enum class SavedFiles { Mixed, Left };
+
+RandomPlay MakeRandomPlay(std::uint64_t seed, int minutes, SavedFiles saves = SavedFiles::Mixed);
+
+// The plays every run of the suite makes: ten minutes of each seed from the first.
+constexpr int EveryRunMinutes = 10;
+constexpr std::uint64_t EveryRunFirstSeed = 1;
+constexpr std::uint64_t EveryRunSeedCount = 24;
 
 }  // namespace Orlendi::Soak

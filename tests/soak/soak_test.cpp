@@ -34,11 +34,6 @@
 namespace Orlendi::Soak {
 namespace {
 
-// The seeds every run plays, ten minutes of game time each.
-constexpr int SoakMinutes = 10;
-constexpr std::uint64_t FirstSeed = 1;
-constexpr std::uint64_t SeedCount = 24;
-
 std::string ReadWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -146,14 +141,15 @@ std::vector<std::uint64_t> SoakSeeds() {
     for (std::uint64_t seed = first; seed <= last; ++seed) seeds.push_back(seed);
     return seeds;
   }
-  for (std::uint64_t seed = FirstSeed; seed < FirstSeed + SeedCount; ++seed) seeds.push_back(seed);
+  for (std::uint64_t seed = EveryRunFirstSeed; seed < EveryRunFirstSeed + EveryRunSeedCount; ++seed)
+    seeds.push_back(seed);
   return seeds;
 }
 
 int SoakMinutesToPlay() {
   const char* named = std::getenv("ORLENDI_SOAK_MINUTES");
   const int minutes = named != nullptr ? std::atoi(named) : 0;
-  return minutes > 0 && minutes <= 60 ? minutes : SoakMinutes;
+  return minutes > 0 && minutes <= 60 ? minutes : EveryRunMinutes;
 }
 
 class Soak : public testing::TestWithParam<std::uint64_t> {};

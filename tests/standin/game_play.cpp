@@ -140,9 +140,9 @@ Menu& StandinGame::sitWaitMenu() {
 }
 
 double StandinGame::alpha(Orlendi::HudElement element) {
-  const int index = static_cast<int>(element);
-  const std::optional<double> value = index < 9 ? hudMenu().movie().number(HudMenuAlphaPaths[index])
-                                                : sitWaitMenu().movie().number(SitWaitAlphaPaths[index - 9]);
+  const auto index = static_cast<std::size_t>(element);
+  Menu& menu = index < Orlendi::HudMenuElementCount ? hudMenu() : sitWaitMenu();
+  const std::optional<double> value = menu.movie().number(Orlendi::HudElements[index].alphaPath);
   return value.value_or(std::numeric_limits<double>::quiet_NaN());
 }
 

@@ -197,7 +197,8 @@ std::int32_t ElementOfPath(const std::string& menuName, const char* path) {
   const auto* begin = hud ? std::begin(HudMenuAlphaPaths) : std::begin(SitWaitAlphaPaths);
   const auto* end = hud ? std::end(HudMenuAlphaPaths) : std::end(SitWaitAlphaPaths);
   for (const auto* at = begin; at != end; ++at)
-    if (std::strcmp(*at, path) == 0) return static_cast<std::int32_t>((at - begin) + (hud ? 0 : 9));
+    if (std::strcmp(*at, path) == 0)
+      return static_cast<std::int32_t>((at - begin) + (hud ? 0 : Orlendi::HudMenuElementCount));
   return -1;
 }
 

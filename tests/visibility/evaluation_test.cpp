@@ -415,7 +415,8 @@ TEST_F(EvaluationTest, QueriesTheGameWithTheTablesArguments) {
   }
   for (const char* call : {"FormNumberCheck", "FormNumberCheck", "BuildConditionParams"})
     expected.push_back(call);
-  for (int list = 0; list < 9; ++list) expected.push_back("EvaluateConditionList");
+  for (std::size_t list = 0; list < Orlendi::HudMenuElementCount; ++list)
+    expected.push_back("EvaluateConditionList");
   EXPECT_EQ(names, expected);
   // The game's own order of the calls it has always been asked, whatever is asked between them.
   const std::vector<std::string> gameOrder = {"GunStateQuery",
@@ -477,7 +478,7 @@ TEST_F(EvaluationTest, ConditionListsAreEvaluatedAtTheirFormsListWithOneBlock) {
     EXPECT_EQ(call.args[1], block);
   }
   std::vector<std::uintptr_t> expected;
-  for (std::size_t element = 0; element < 9; ++element) {
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
     expected.push_back(reinterpret_cast<std::uintptr_t>(ConditionForm(static_cast<HudElement>(element))) +
                        0x38);
   }
@@ -486,7 +487,7 @@ TEST_F(EvaluationTest, ConditionListsAreEvaluatedAtTheirFormsListWithOneBlock) {
 }
 
 TEST_F(EvaluationTest, NoConditionListMeansNoParameters) {
-  for (std::size_t element = 0; element < 9; ++element) {
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element) {
     Standin::SetConditionListEmpty(ConditionForm(static_cast<HudElement>(element)), true);
   }
   Evaluate();
@@ -804,7 +805,7 @@ TEST_F(EvaluationTest, EvaluationAndApplicationAlternate) {
   EXPECT_THAT(Standin::PlayerQueryNames(), IsEmpty());
   for (std::size_t element = 0; element < Orlendi::HudElementCount; ++element) {
     SCOPED_TRACE(element);
-    const bool shown = element == 0 || element == 9;
+    const bool shown = element == 0 || element == static_cast<std::size_t>(HudElement::ButtonBar);
     EXPECT_EQ(Alpha(element), shown ? 1.0 : 0.0);
   }
 
@@ -838,7 +839,8 @@ TEST_F(EvaluationTest, OverrideOutcomeIsAppliedLikeAnyOther) {
   Standin::SetFormNumberCheck(Form(ReadinessFormId), 0, false);
   Evaluate();
   Evaluate();
-  for (std::size_t element = 0; element < 9; ++element) EXPECT_EQ(Alpha(element), 1.0);
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element)
+    EXPECT_EQ(Alpha(element), 1.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -636,7 +636,7 @@ TEST_F(SinkTest, ConcurrentSinksEvaluationsAndMenuTrackingStayWhole) {
     }
     std::this_thread::yield();
   }));
-  // The checker reads the set of eleven as its writers leave it.
+  // The checker reads the set of decisions as its writers leave it.
   threads.push_back(loop([&] {
     std::unique_lock guard(Orlendi::StateLock);
     const DecisionValues values = Decisions();

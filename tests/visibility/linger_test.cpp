@@ -193,9 +193,10 @@ TEST_F(LingerScene, AHideAllMenuCutsARunningFadeShort) {
   Orlendi::HandleMenuTransition(InventoryMenuIndex, true);
   EXPECT_EQ(Alpha(Top), 0.0);
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
-  EXPECT_EQ(MovieWrites(), writesBefore + 9) << "one write per HUD element (the sit-and-wait menu is closed)";
+  EXPECT_EQ(MovieWrites(), writesBefore + static_cast<int>(Orlendi::HudMenuElementCount))
+      << "one write per HUD element (the sit-and-wait menu is closed)";
   for (int update = 0; update < 4; ++update) Update();
-  EXPECT_EQ(MovieWrites(), writesBefore + 9);
+  EXPECT_EQ(MovieWrites(), writesBefore + static_cast<int>(Orlendi::HudMenuElementCount));
 }
 
 TEST_F(LingerScene, LeavingPhotoModeHidesAtOnceOnTheNextApply) {

@@ -25,8 +25,8 @@ using Orlendi::VisibilityState;
 using OrlendiTest::Ms;
 
 constexpr std::size_t Top = 0;
-constexpr std::size_t ButtonBar = 9;
-constexpr std::size_t ButtonBackground = 10;
+constexpr auto ButtonBar = static_cast<std::size_t>(Orlendi::HudElement::ButtonBar);
+constexpr auto ButtonBackground = static_cast<std::size_t>(Orlendi::HudElement::ButtonBackground);
 constexpr std::int32_t EndGameCreditsMenuIndex = 18;
 constexpr std::int32_t InventoryMenuIndex = 28;
 constexpr std::int32_t PhotoModeMenuIndex = 36;
@@ -325,7 +325,7 @@ TEST_F(MotionScene, AHudBlockedDuringThePassIsAskedAgainBeforeTheWrite) {
   EXPECT_TRUE(Orlendi::HideAtOncePending());
   ui->setHudBlocked(false);
   Update();
-  for (std::size_t element = 0; element < 9; ++element)
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element)
     EXPECT_EQ(WritesOf(element), std::vector<double>{0.0});
   EXPECT_FALSE(Orlendi::AnyFadeRunning());
 }

@@ -34,8 +34,13 @@ constexpr std::uint32_t BoostPackFormId = 0x24021;
 constexpr std::uint32_t HudWatchFormId = 0x24465D;
 constexpr std::uint32_t PresenceCheckFormId = 0x5627;
 
-constexpr std::array<std::uint32_t, 9> ConditionLocalIds{0x808, 0x809, 0x80A, 0x80B, 0x80C,
-                                                         0x80D, 0x80E, 0x80F, 0x810};
+// One a HUD element, in element order: 0x808 to 0x810 for the nine the game has always had.
+constexpr auto ConditionLocalIds = [] {
+  std::array<std::uint32_t, Orlendi::HudMenuElementCount> ids{};
+  for (std::size_t element = 0; element < ids.size(); ++element)
+    ids[element] = 0x808 + static_cast<std::uint32_t>(element);
+  return ids;
+}();
 
 std::string ExpectedReport(const std::string& codes) {
   return "An error has occured in function Orlendi::LoadStaticVariables at line 931\n\n\n"
@@ -112,8 +117,9 @@ TEST_F(PluginFormsTest, ConditionFormsAreAskedOfTheDataFileOneFixedStringEach) {
     EXPECT_THAT(lookups[element].leading, ElementsAre(0u, 0u, 0u));
   }
   // The stand-in's lookup saw each name live; each was released afterwards.
-  EXPECT_THAT(Standin::CreatedFixedStrings(), ElementsAreArray(std::vector<std::string>(9, "Orlendi.esm")));
-  EXPECT_EQ(Standin::ReleasedFixedStrings(), 9);
+  EXPECT_THAT(Standin::CreatedFixedStrings(),
+              ElementsAreArray(std::vector<std::string>(ConditionLocalIds.size(), "Orlendi.esm")));
+  EXPECT_EQ(Standin::ReleasedFixedStrings(), static_cast<int>(ConditionLocalIds.size()));
   EXPECT_EQ(Standin::LiveFixedStrings(), 0);
   EXPECT_EQ(Standin::BadFixedStringReleases(), 0);
 }
@@ -274,7 +280,8 @@ TEST_F(PluginFormsTest, RepeatedLoadsLeakNoFixedString) {
   Standin::RemoveGameForm(OxygenFormId);
   ASSERT_FALSE(Orlendi::LoadStaticVariables());
 
-  EXPECT_EQ(Standin::CreatedFixedStrings().size(), 27u);
+  // The data file's name for each condition form of each of the three complete loads.
+  EXPECT_EQ(Standin::CreatedFixedStrings().size(), 3 * ConditionLocalIds.size());
   EXPECT_EQ(Standin::LiveFixedStrings(), 0);
   EXPECT_EQ(Standin::BadFixedStringReleases(), 0);
 }

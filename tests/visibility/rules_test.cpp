@@ -24,7 +24,9 @@ using V = Orlendi::GameValue;
 
 constexpr std::int64_t Ms = 1'000'000;
 constexpr std::int64_t Now = 100'000 * Ms;
-constexpr std::size_t Top = 0, Right = 2, Button = 9, Background = 10;
+constexpr std::size_t Top = 0, Right = 2;
+constexpr auto Button = static_cast<std::size_t>(Orlendi::HudElement::ButtonBar);
+constexpr auto Background = static_cast<std::size_t>(Orlendi::HudElement::ButtonBackground);
 
 struct Settings {
   GlobalSettings global;
@@ -58,6 +60,13 @@ TEST_P(Judge, ReturnsTheRulesThatHold) {
     EXPECT_EQ(outcome.holding[element], expected[element]) << Orlendi::HudElements[element].name;
   }
   EXPECT_EQ(outcome.allShown, row.allShown);
+}
+
+std::vector<std::pair<std::size_t, RuleSet>> EveryHudElement(RuleSet set) {
+  std::vector<std::pair<std::size_t, RuleSet>> holding;
+  for (std::size_t element = 0; element < Orlendi::HudMenuElementCount; ++element)
+    holding.emplace_back(element, set);
+  return holding;
 }
 
 const auto TopFlag = [](bool ElementSettings::*flag) {
@@ -185,19 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 TopFlag(&ElementSettings::bShowOnWeaponUsageEvents),
                                 [](RuleSnapshot& g) { g.lastWeaponUsageTime = Now - Ms; },
                                 {}},
-                      JudgeCase{"HealthThresholdZeroAtZero",
-                                nullptr,
+                      JudgeCase{"HealthThresholdZeroAtZero", nullptr,
                                 [](RuleSnapshot& g) { g.Set(V::Health, 0); },
                                 // Every HUD element's threshold is 0 by default: met at 0.
-                                {{0, Bit(Rule::HealthLow)},
-                                 {1, Bit(Rule::HealthLow)},
-                                 {2, Bit(Rule::HealthLow)},
-                                 {3, Bit(Rule::HealthLow)},
-                                 {4, Bit(Rule::HealthLow)},
-                                 {5, Bit(Rule::HealthLow)},
-                                 {6, Bit(Rule::HealthLow)},
-                                 {7, Bit(Rule::HealthLow)},
-                                 {8, Bit(Rule::HealthLow)}}},
+                                EveryHudElement(Bit(Rule::HealthLow))},
                       JudgeCase{"HealthAbove",
                                 [](Settings& s) { s.elements[Right].fShowBelowHealthPercent = 40; },
                                 [](RuleSnapshot& g) { g.Set(V::Health, 40.5f); },

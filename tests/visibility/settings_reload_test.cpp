@@ -204,7 +204,7 @@ TEST_F(SettingsReloadTest, TheSettingsAreInEffectByTheEndOfTheGrace) {
   DeliverSaveLoad();
   // The reads take less than the grace (here: no game time at all).
   ASSERT_TRUE(Standin::WaitForSettingsReader());
-  PlayFor(25);  // the first pass adopts them
+  PlayFor(25);                        // the first pass adopts them
   Orlendi::GlobalSettings newGlobal;  // NewIni's [Global]
   newGlobal.iHUDToggle = 0x24;
   EXPECT_EQ(DescribeAll().front(), Describe(newGlobal));

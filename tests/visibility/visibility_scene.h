@@ -60,9 +60,7 @@ inline DecisionValues ShownOnly(unsigned shown) {
 inline constexpr unsigned Bit(Orlendi::HudElement element) { return 1u << static_cast<unsigned>(element); }
 inline constexpr unsigned AllElementBits = (1u << Orlendi::HudElementCount) - 1;
 
-inline const char* AlphaPath(std::size_t element) {
-  return element < 9 ? Standin::HudMenuAlphaPaths[element] : Standin::SitWaitAlphaPaths[element - 9];
-}
+inline const char* AlphaPath(std::size_t element) { return Orlendi::HudElements[element].alphaPath; }
 
 // The game's deliveries to the three sinks: through raw slot 1 of the sink's
 // table with (sink, event, source), the result read at 32 bits.
@@ -170,7 +168,9 @@ class VisibilityScene : public ::testing::Test {
     Orlendi::MarkAllDecisions(state);
   }
 
-  Standin::Movie& MovieOf(std::size_t element) { return element < 9 ? hud->movie() : sitWait->movie(); }
+  Standin::Movie& MovieOf(std::size_t element) {
+    return element < Orlendi::HudMenuElementCount ? hud->movie() : sitWait->movie();
+  }
   double Alpha(std::size_t element) { return MovieOf(element).number(AlphaPath(element)).value_or(-99.0); }
   void SetAllAlphas(double value) {
     for (std::size_t element = 0; element < Orlendi::HudElementCount; ++element) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The workbench's build plays as the DLL plays.
 
-Each scenario (and each long untidy play drawn from a seed, untidy_play.py)
-is played twice in the same game folder: by orlendi-play under
+Each scenario is played twice in the same game folder: by orlendi-play under
 Wine on the real Orlendi.dll, and by the workbench's headless player under
-node on the plugin compiled for the page (tools/workbench/play.js). Both must
+node on the plugin compiled for the page (tools/workbench/play.js); so is
+each of the soak's plays (NAME.scenario with NAME.ini, the OrlendiCustom.ini
+beside the shipped Orlendi.ini, in a game folder of its own): the long
+untidy plays soak_play.exe draws from the soak's seeds, and the soak's
+fixtures. Both must
 write the same alphas at the same times (floats equal within 1e-6), tell the
 same timeline line for line below its heading, and end with the same exit
 code. A difference names the scenario, the element, the time and both values.
@@ -13,11 +16,11 @@ import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
-
-from untidy_play import untidy_play
+from concurrent.futures import ThreadPoolExecutor
 
 TOLERANCE = 1e-6
 
@@ -42,18 +45,21 @@ def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
-def play_dll(args, scenario, out):
+def wine_env(args):
+    return dict(os.environ, WINEPREFIX=os.path.abspath(args.wineprefix), WINEDEBUG='-all')
+
+
+def play_dll(args, game, scenario, out):
     page = os.path.join(out, 'dll.html')
-    env = dict(os.environ, WINEPREFIX=os.path.abspath(args.wineprefix), WINEDEBUG='-all')
-    done = subprocess.run([args.wine, args.play_exe, '--game', windows_path(args.game), '--html',
+    done = subprocess.run([args.wine, args.play_exe, '--game', windows_path(game), '--html',
                            windows_path(page), windows_path(scenario)],
-                          env=env, capture_output=True, text=True, timeout=120)
+                          env=wine_env(args), capture_output=True, text=True, timeout=120)
     return done.returncode, done.stdout, done.stderr, page
 
 
-def play_workbench(args, scenario, out):
+def play_workbench(args, game, scenario, out):
     page = os.path.join(out, 'workbench.html')
-    plugins = os.path.join(args.game, 'Data', 'Kelvar', 'Plugins')
+    plugins = os.path.join(game, 'Data', 'Kelvar', 'Plugins')
     command = [args.node, args.driver, '--html', page]
     for flag, name in (('--ini', 'Orlendi.ini'), ('--custom', 'OrlendiCustom.ini')):
         if os.path.exists(os.path.join(plugins, name)):
@@ -63,18 +69,19 @@ def play_workbench(args, scenario, out):
 
 
 def compare(name, dll, workbench):
+    """The problems found, and a line that says what agreed."""
     problems = []
     dll_code, dll_text, dll_err, dll_page = dll
     wb_code, wb_text, wb_err, wb_page = workbench
     if dll_code != wb_code:
-        return [f'{name}: exit code {dll_code} through the DLL, {wb_code} in the workbench\n{dll_err}{wb_err}']
+        return [f'{name}: exit code {dll_code} through the DLL, {wb_code} in the workbench\n{dll_err}{wb_err}'], ''
     if dll_code not in (0, 3):
         # Neither played: both must say why in the same words, after the scenario's path.
         said = [text.strip().split(name, 1)[-1] for text in (dll_err, wb_err)]
         if said[0] != said[1]:
-            return [f'{name}: neither played, through the DLL: {dll_err.strip()}\nin the workbench: {wb_err.strip()}']
-        print(f'{name}: neither plays, both say {said[0]!r}')
-        return []
+            return [f'{name}: neither played, through the DLL: {dll_err.strip()}\n'
+                    f'in the workbench: {wb_err.strip()}'], ''
+        return [], f'{name}: neither plays, both say {said[0]!r}'
     with open(dll_page, encoding='utf-8') as file:
         dll_data = play_data(file.read())
     with open(wb_page, encoding='utf-8') as file:
@@ -103,9 +110,34 @@ def compare(name, dll, workbench):
         if len(dll_lines) != len(wb_lines):
             problems.append(f'{name}: the timeline has {len(dll_lines)} lines through the DLL, '
                             f'{len(wb_lines)} in the workbench')
-    if not problems:
-        print(f'{name}: {writes} alpha writes and {len(dll_lines)} timeline lines agree')
-    return problems
+    return problems, f'{name}: {writes} alpha writes and {len(dll_lines)} timeline lines agree'
+
+
+def soak_game(args, ini, folder):
+    """A game folder of the example's DLL and shipped Orlendi.ini with `ini` as OrlendiCustom.ini."""
+    plugins = os.path.join(folder, 'Data', 'Kelvar', 'Plugins')
+    os.makedirs(plugins)
+    shipped = os.path.join(args.game, 'Data', 'Kelvar', 'Plugins')
+    for name in ('Orlendi.dll', 'Orlendi.ini'):
+        shutil.copy(os.path.join(shipped, name), plugins)
+    shutil.copy(ini, os.path.join(plugins, 'OrlendiCustom.ini'))
+    return folder
+
+
+def soak_plays(args, folder):
+    """The soak's plays as NAME.scenario beside NAME.ini: the seeds' (drawn by soak_play.exe into
+    `folder`) and the fixtures'."""
+    plays = []
+    if args.soak_play:
+        done = subprocess.run([args.wine, args.soak_play, windows_path(folder), '--minutes', str(args.soak_minutes)]
+                              + list(filter(None, args.soak_seeds.split(','))),
+                              env=wine_env(args), capture_output=True, text=True, timeout=120)
+        if done.returncode != 0:
+            raise AssertionError('soak_play failed: ' + done.stderr)
+        plays += [os.path.join(folder, name + '.scenario') for name in done.stdout.split()]
+    for fixtures in args.soak_fixtures:
+        plays += sorted(os.path.join(fixtures, name) for name in os.listdir(fixtures) if name.endswith('.scenario'))
+    return plays
 
 
 def main():
@@ -116,22 +148,32 @@ def main():
     parser.add_argument('--node', required=True)
     parser.add_argument('--driver', required=True, help="the workbench's play.js")
     parser.add_argument('--game', required=True, help='the game folder with the DLL and the ini files')
-    parser.add_argument('--untidy', default='', help='seeds of long untidy plays, e.g. 1,2,3 (untidy_play.py)')
-    parser.add_argument('--untidy-minutes', type=int, default=10)
+    parser.add_argument('--soak-play', help="soak_play.exe, that writes the soak's seeded plays")
+    parser.add_argument('--soak-seeds', default='', help="seeds to draw, e.g. 1,2,3; none: the soak's own")
+    parser.add_argument('--soak-minutes', type=int, default=10)
+    parser.add_argument('--soak-fixtures', action='append', default=[],
+                        help='a folder of NAME.scenario and NAME.ini plays')
+    parser.add_argument('--jobs', type=int, default=4, help='plays at a time')
     parser.add_argument('scenarios', nargs='*')
     args = parser.parse_intermixed_args()
-    problems = []
-    with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as plays:
-        scenarios = list(args.scenarios)
-        for seed in filter(None, args.untidy.split(',')):
-            path = os.path.join(plays, 'untidy-%s.scenario' % seed)
-            with open(path, 'w', encoding='utf-8') as file:
-                file.write(untidy_play(int(seed), args.untidy_minutes))
-            scenarios.append(path)
-        for scenario in scenarios:
-            name = os.path.basename(scenario)
-            with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as out:
-                problems += compare(name, play_dll(args, scenario, out), play_workbench(args, scenario, out))
+    with tempfile.TemporaryDirectory(prefix='orlendi-agreement-') as work:
+        plays = [(scenario, args.game) for scenario in args.scenarios]
+        for number, scenario in enumerate(soak_plays(args, work)):
+            ini = scenario[:-len('.scenario')] + '.ini'
+            plays.append((scenario, soak_game(args, ini, os.path.join(work, 'game-%d' % number))))
+
+        def one(play):
+            scenario, game = play
+            with tempfile.TemporaryDirectory(prefix='orlendi-agreement-', dir=work) as out:
+                return compare(os.path.basename(scenario), play_dll(args, game, scenario, out),
+                               play_workbench(args, game, scenario, out))
+
+        problems = []
+        with ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
+            for found, agreed in pool.map(one, plays):
+                problems += found
+                if not found:
+                    print(agreed)
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

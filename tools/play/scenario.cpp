@@ -192,8 +192,9 @@ std::string ValueText(ValueKind kind, float value) {
   return FloatText(value) + (kind == ValueKind::Percent ? "%" : "");
 }
 
+// The way by the float's sign, so "-0/s" shows as it reads back.
 std::string RateText(ValueKind kind, float perSecond) {
-  return (perSecond < 0.0f ? "-" : "+") + ValueText(kind, std::fabs(perSecond)) + "/s";
+  return (std::signbit(perSecond) ? "-" : "+") + ValueText(kind, std::fabs(perSecond)) + "/s";
 }
 
 std::string KeyText(int key) {

@@ -70,7 +70,7 @@ enum class ActionKind {
   CloseMenu,       // menu: menu close NAME
   FlashMenu,       // menu: menu flash NAME, open and closed again within one frame
   SetHudFlag,      // hudFlag, on: hud blocked|suspended|ready on|off
-  SetAlpha,        // element (0 to 10), number: hud alpha ELEMENT N, written by the game
+  SetAlpha,        // element (any), number: hud alpha ELEMENT N, written by the game
   KeyDown,         // key: key down K, and the start of key press K [T]
   KeyUp,           // key: key up K, and the end of key press K [T]
   SaveLoad,        // save, load
@@ -111,7 +111,7 @@ struct Action {
   std::string menu;
   int key = 0;
   GameObject object = GameObject::Override;
-  int element = 0;  // 0 to 8, the elements with a condition form; SetAlpha: 0 to 10
+  int element = 0;  // an element with a condition form (one of the HUD's); SetAlpha: any
   // EditIni: the file's base name ("Orlendi" or "OrlendiCustom"), and the key
   // it gets, with its value (the rest of the line; empty leaves the key empty).
   std::string iniFile;

@@ -627,9 +627,13 @@ class LivePlay::Player {
     reloadedNow_ = true;
     timeline_.events.push_back({now, 0, reloadCause_});
   }
-  // Whether a change of the element's hold or level now is the reload's.
-  bool ReloadDecides(const std::optional<HoldKind>& next) const {
-    return reload_ != Reload::None && (!next || *next == HoldKind::Rules || *next == HoldKind::Nothing);
+  // Whether a change of the element's hold from `before` to `next` (none: its
+  // levels or times changed under it) is the reload's: from and to what the
+  // rules decide, not what a key, a state of the game or the start-up does.
+  bool ReloadDecides(HoldKind before, const std::optional<HoldKind>& next) const {
+    const auto ruled = [](HoldKind kind) { return kind == HoldKind::Rules || kind == HoldKind::Nothing; };
+    return reload_ != Reload::None && (ruled(before) || before == HoldKind::Linger) &&
+           (!next || ruled(*next));
   }
 
   // Why the element's hold changes from the one in force to `next`.
@@ -679,7 +683,7 @@ class LivePlay::Player {
     const bool restate = std::exchange(lane.restate, false);
     if (next.Same(lane.hold) && !restate) return;
     FlushPending(element);
-    next.cause = ReloadDecides(next.kind) ? reloadCause_ : CauseOf(element, next);
+    next.cause = ReloadDecides(lane.hold.kind, next.kind) ? reloadCause_ : CauseOf(element, next);
     if (next.kind == HoldKind::Rules) {
       lane.rulesPass = pass_;
       lane.lastRulesEnded = RulesText(next.rules, element, plugin_, pass_, true);
@@ -713,14 +717,13 @@ class LivePlay::Player {
   }
 
   // The manual setting ended: by the key held, or by a load or a reset.
+  // A long press leaves its release to be swallowed; the end a load or a reset
+  // brings does not, and may come passes after it (once its forms are in).
   void NoteToggle() {
     const ManualToggleState& before = previous_.toggle;
     const ManualToggleState& after = plugin_.toggle;
-    if (before.manualOverride && !after.manualOverride) {
-      manualEndWhy_ = after.lastToggleTime != before.lastToggleTime && lastManualEnd_.empty()
-                          ? ToggleKey() + " held"
-                          : lastManualEnd_;
-    }
+    if (!before.manualOverride || after.manualOverride) return;
+    manualEndWhy_ = after.longPressLatched || lastManualEnd_.empty() ? ToggleKey() + " held" : lastManualEnd_;
     lastManualEnd_.clear();
   }
 
@@ -840,7 +843,7 @@ class LivePlay::Player {
       } else {
         line.state = lane.hold.state;
         // No new hold: the levels or times changed under it.
-        line.cause = ReloadDecides(std::nullopt) ? reloadCause_ : lane.hold.cause;
+        line.cause = ReloadDecides(lane.hold.kind, std::nullopt) ? reloadCause_ : lane.hold.cause;
         line.byHand = lane.hold.kind == HoldKind::Hand;
       }
       RecordMove(timeline_, element, now, written, target, fade.running ? fade.durationNs : 0,
@@ -1026,7 +1029,7 @@ class LivePlay::Player {
   std::int64_t hideAllAt_ = -1;
   bool hideAllWaits_ = false;  // not yet in a frame where the HUD could be written
   std::int64_t lastObserve_ = 0;
-  std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until the next look
+  std::string lastManualEnd_;  // a load's or a reset's end of the manual setting, until it comes
   std::string manualEndWhy_;   // what ended the last manual setting
   // A saved file's settings, taken: the cause of what changes until the rules
   // decided with them are applied.
