@@ -547,6 +547,29 @@ TEST(PlayShippedIni, AFileSavedDuringThePlayIsTakenAndNamed) {
   EXPECT_EQ(GetFileAttributesA((plugins + "OrlendiCustom.ini.saving").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// With the watching off a saved change waits for the next load, and the
+// timeline says why.
+TEST(PlayShippedIni, AFileSavedWithTheWatchingOffWaitsForTheNextLoad) {
+  const std::string scenario =
+      "load\n"
+      "at 12s edit OrlendiCustom.ini [TopCenterGroup] bShowAlways=1\n"
+      "at 14s load\n"
+      "wait 1s\n";
+  const PlayResult result = Play(scenario, BoxAnswer::No, "[Global]\nbReloadOnFileChange=0\n");
+  const Timeline& timeline = result.timeline;
+  EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 13900 * Ms), 0.0f);
+  EXPECT_EQ(AlphaAt(timeline, TopCenterGroup, 15 * S), 1.0f);
+  for (const MarkedEvent& event : timeline.events)
+    EXPECT_EQ(event.text.find("settings reloaded"), std::string::npos);
+  EXPECT_TRUE(timeline.sounds.empty());
+  ASSERT_EQ(timeline.notes.size(), 1u);
+  EXPECT_EQ(
+      timeline.notes[0],
+      "the plugin watched no file when \"OrlendiCustom.ini saved: [TopCenterGroup] bShowAlways=1\" at "
+      "12.000s (bReloadOnFileChange is off, or no settings reader runs), so a saved file is read at the next "
+      "save or load");
+}
+
 TEST(PlayShippedIni, WithoutALoadTheIniIsNeverReadAndSaysSo) {
   const PlayResult result = Play("at 11s combat on\nwait 2s\n");
   EXPECT_EQ(AlphaAt(result.timeline, TopCenterGroup, 12 * S), 0.0f);

@@ -421,31 +421,35 @@ void AttachPlatform(HMODULE module) {
         reinterpret_cast<CreateFileFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateFileA")));
     std::atexit(&ParkAtExit);
   }
-  SwapImport(module, "user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA));
-  SwapImport(module, "kernel32.dll", "TerminateProcess",
-             reinterpret_cast<const void*>(&FakeTerminateProcess));
-  SwapImport(module, "user32.dll", "GetKeyState", reinterpret_cast<const void*>(&FakeGetKeyState));
-  SwapImport(module, "kernel32.dll", "QueryPerformanceCounter",
-             reinterpret_cast<const void*>(&FakeQueryPerformanceCounter));
-  SwapImport(module, "kernel32.dll", "QueryPerformanceFrequency",
-             reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency));
-  SwapImport(module, "kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep));
-  SwapImport(module, "kernel32.dll", "CreateThread", reinterpret_cast<const void*>(&FakeCreateThread));
-  SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
-             reinterpret_cast<const void*>(&FakeWaitOnAddress));
-  SwapImport(module, "api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
-             reinterpret_cast<const void*>(&FakeWakeByAddressSingle));
-  SwapImport(module, "kernel32.dll", "FindFirstChangeNotificationA",
-             reinterpret_cast<const void*>(&FakeFindFirstChangeNotificationA));
-  SwapImport(module, "kernel32.dll", "FindNextChangeNotification",
-             reinterpret_cast<const void*>(&FakeFindNextChangeNotification));
-  SwapImport(module, "kernel32.dll", "FindCloseChangeNotification",
-             reinterpret_cast<const void*>(&FakeFindCloseChangeNotification));
-  SwapImport(module, "kernel32.dll", "WaitForMultipleObjects",
-             reinterpret_cast<const void*>(&FakeWaitForMultipleObjects));
-  SwapImport(module, "kernel32.dll", "GetFileAttributesExA",
-             reinterpret_cast<const void*>(&FakeGetFileAttributesExA));
-  SwapImport(module, "kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FakeCreateFileA));
+  const struct {
+    const char* dll;
+    const char* function;
+    const void* fake;
+  } swaps[] = {
+      {"user32.dll", "MessageBoxA", reinterpret_cast<const void*>(&FakeMessageBoxA)},
+      {"kernel32.dll", "TerminateProcess", reinterpret_cast<const void*>(&FakeTerminateProcess)},
+      {"user32.dll", "GetKeyState", reinterpret_cast<const void*>(&FakeGetKeyState)},
+      {"kernel32.dll", "QueryPerformanceCounter",
+       reinterpret_cast<const void*>(&FakeQueryPerformanceCounter)},
+      {"kernel32.dll", "QueryPerformanceFrequency",
+       reinterpret_cast<const void*>(&FakeQueryPerformanceFrequency)},
+      {"kernel32.dll", "Sleep", reinterpret_cast<const void*>(&FakeSleep)},
+      {"kernel32.dll", "CreateThread", reinterpret_cast<const void*>(&FakeCreateThread)},
+      {"api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress",
+       reinterpret_cast<const void*>(&FakeWaitOnAddress)},
+      {"api-ms-win-core-synch-l1-2-0.dll", "WakeByAddressSingle",
+       reinterpret_cast<const void*>(&FakeWakeByAddressSingle)},
+      {"kernel32.dll", "FindFirstChangeNotificationA",
+       reinterpret_cast<const void*>(&FakeFindFirstChangeNotificationA)},
+      {"kernel32.dll", "FindNextChangeNotification",
+       reinterpret_cast<const void*>(&FakeFindNextChangeNotification)},
+      {"kernel32.dll", "FindCloseChangeNotification",
+       reinterpret_cast<const void*>(&FakeFindCloseChangeNotification)},
+      {"kernel32.dll", "WaitForMultipleObjects", reinterpret_cast<const void*>(&FakeWaitForMultipleObjects)},
+      {"kernel32.dll", "GetFileAttributesExA", reinterpret_cast<const void*>(&FakeGetFileAttributesExA)},
+      {"kernel32.dll", "CreateFileA", reinterpret_cast<const void*>(&FakeCreateFileA)},
+  };
+  for (const auto& swap : swaps) SwapImport(module, swap.dll, swap.function, swap.fake);
 }
 
 void WatchPluginWaits(HMODULE module) {

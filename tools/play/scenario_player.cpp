@@ -329,6 +329,15 @@ class LivePlay::Player {
       return;
     }
     game_.saveIniAsEditor(action.iniFile, *edited);
+    const std::vector<Standin::FolderWatchRecord> watches = Standin::FolderWatches();
+    if (!unwatchedNoted_ &&
+        std::none_of(watches.begin(), watches.end(), [](const auto& w) { return w.open; })) {
+      unwatchedNoted_ = true;
+      timeline_.notes.push_back(
+          "the plugin watched no file when \"" + event.text + "\" at " + FormatTime(now) +
+          " (bReloadOnFileChange is off, or no settings reader runs), so a saved file is "
+          "read at the next save or load");
+    }
   }
 
   void RestoreEditedFiles() {
@@ -1039,6 +1048,7 @@ class LivePlay::Player {
   std::string reloadCause_;
   // The files the scenario edited, as they were before: put back at the end.
   std::map<std::string, std::optional<std::string>> originals_;
+  bool unwatchedNoted_ = false;  // an edit the plugin did not watch for was noted
 };
 
 LivePlay::LivePlay(const Scenario& scenario, const PlayOptions& options, Timeline heading)
