@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/menu_name_table.h"
+#include "host/game_values.h"
 #include "seeded_random.h"
 #include "state/hud_element.h"
 
@@ -19,12 +21,41 @@ constexpr const char* PeekKey = "0x2E";    // set by every play's ini
 constexpr std::array<const char*, 8> HideAllMenus = {"InventoryMenu",     "PauseMenu",    "DataMenu",
                                                      "GalaxyStarMapMenu", "PowersMenu",   "SkillsMenu",
                                                      "ShipCrewMenu",      "BSMissionMenu"};
-constexpr std::array<const char*, 3> SuspendingMenus = {"PhotoModeMenu", "TakeoffMenu", "PlayBinkMenu"};
+// The plugin's suspending menus but the credits, which have an episode of their own.
+constexpr auto SuspendingMenus = [] {
+  std::array<const char*, std::size(Orlendi::SuspendingMenus) - 1> names{};
+  std::size_t count = 0;
+  for (const char* menu : Orlendi::SuspendingMenus)
+    if (std::string_view(menu) != "EndGameCreditsMenu") names[count++] = menu;
+  return names;
+}();
 // Menus the shipped rules show elements for, and one the plugin ignores.
 constexpr std::array<const char*, 4> RuleMenus = {"ScopeMenu", "FavoritesMenu", "MonocleMenu", "CursorMenu"};
-constexpr std::array<const char*, 8> OnOffFlags = {"combat",   "sneaking", "jumping",  "overencumbered",
-                                                   "hostiles", "damage",   "hudwatch", "activate"};
-constexpr std::array<const char*, 3> Meters = {"health", "oxygen", "boostpack"};
+// The game's values as the plugin declares them, so that a new one is played
+// too: every flag but those with episodes of their own, and every percentage
+// but the vehicle's boost, which only a ride gives.
+constexpr bool HasEpisodeOfItsOwn(Orlendi::GameValue value) {
+  using Orlendi::GameValue;
+  return value == GameValue::WeaponDrawn || value == GameValue::InLandVehicle ||
+         value == GameValue::InWorld || value == GameValue::VehicleBoost;
+}
+template <Orlendi::ValueKind Kind>
+constexpr std::size_t CountOfKind() {
+  std::size_t count = 0;
+  for (const Orlendi::GameValueInfo& info : Orlendi::GameValues)
+    if (info.kind == Kind && !HasEpisodeOfItsOwn(info.value)) ++count;
+  return count;
+}
+template <Orlendi::ValueKind Kind>
+constexpr auto ValuesOfKind() {
+  std::array<const Orlendi::GameValueInfo*, CountOfKind<Kind>()> values{};
+  std::size_t count = 0;
+  for (const Orlendi::GameValueInfo& info : Orlendi::GameValues)
+    if (info.kind == Kind && !HasEpisodeOfItsOwn(info.value)) values[count++] = &info;
+  return values;
+}
+constexpr auto Flags = ValuesOfKind<Orlendi::ValueKind::Flag>();
+constexpr auto Meters = ValuesOfKind<Orlendi::ValueKind::Percent>();
 // Every element, as the plugin's table names them.
 constexpr auto Elements = [] {
   std::array<const char*, Orlendi::HudElementCount> names{};
@@ -37,10 +68,13 @@ constexpr std::array<const char*, 6> OddAlphas = {"-1", "nan", "inf", "-inf", "2
 // changes: not the levels, times or reveals, which the judge takes from the
 // settings the play ends with.
 constexpr std::array<const char*, 3> EditedFiles = {"OrlendiCustom.ini", "OrlendiCustom.ini", "Orlendi.ini"};
-constexpr std::array<const char*, 9> EditedSections = {
-    "TopCenterGroup",    "BottomLeftGroup",         "RightMeters",
-    "CenterGroup",       "HitAndKillIndicator",     "RolloverWidget",
-    "EnemyHealthHolder", "FloatingQuestMarkerBase", "SocialCommandIcons"};
+// Each HUD element's own section (the rules' keys stand in no other).
+constexpr auto EditedSections = [] {
+  std::array<const char*, Orlendi::HudMenuElementCount> names{};
+  for (std::size_t element = 0; element < names.size(); ++element)
+    names[element] = Orlendi::ElementSectionNames[element];
+  return names;
+}();
 constexpr std::array<const char*, 6> EditedRules = {"bShowAlways",
                                                     "bShowInCombat",
                                                     "bShowWhileSneaking",
@@ -69,8 +103,8 @@ class Writer {
   void Saved(std::int64_t ms, std::string text) {
     if (saves_ == SavedFiles::Mixed) At(ms, std::move(text));
   }
-  template <std::size_t N>
-  const char* Pick(const std::array<const char*, N>& words) {
+  template <typename T, std::size_t N>
+  T Pick(const std::array<T, N>& words) {
     return words[random_.Below(N)];
   }
   std::int64_t Ms(std::int64_t low, std::int64_t high) { return random_.Between(low, high); }
@@ -202,9 +236,9 @@ void Episode(Writer& w, std::int64_t at) {
   SeededRandom& r = w.random();
   const std::uint64_t kind = r.Below(100);
   if (kind < 20) {  // the player's state
-    const std::string flag = w.Pick(OnOffFlags);
-    w.At(at, flag + " on");
-    w.At(at + w.Ms(100, 8000), flag + " off");
+    const Orlendi::GameValueInfo* flag = w.Pick(Flags);
+    w.At(at, std::string(flag->word) + " " + flag->onWord);
+    w.At(at + w.Ms(100, 8000), std::string(flag->word) + " " + flag->offWord);
   } else if (kind < 22) {
     EditEpisode(w, at);
   } else if (kind < 28) {
@@ -212,7 +246,7 @@ void Episode(Writer& w, std::int64_t at) {
     w.At(at + w.Ms(200, 6000), "weapon sheathed");
     if (r.OneIn(2)) w.At(at + w.Ms(0, 600), "gunstate " + std::string(r.OneIn(2) ? "2" : "-2.5"));
   } else if (kind < 40) {
-    NumberEpisode(w, at, w.Pick(Meters));
+    NumberEpisode(w, at, w.Pick(Meters)->word);
   } else if (kind < 44) {
     const std::int64_t ride = w.Ms(1000, 15000);
     w.At(at, "vehicle on");
