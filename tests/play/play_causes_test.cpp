@@ -175,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {"hidden (0)   InventoryMenu hides all\n"},
                   {"inventorymenu"}},
+        // A hide kept through a blocked HUD waits past it for a video to end (a menu while which
+        // the plugin leaves the HUD alone): once written, it is named, not taken for the rules.
+        CauseCase{"AHideKeptThroughAVideo",
+                  "[TopCenterGroup]\nbShowAlways=1\nbShowInCombat=1\n",
+                  "load\nat 10.5s combat on\nat 11s menu open PlayBinkMenu\nat 12s hud blocked on\n"
+                  "at 12s menu open InventoryMenu\nat 12.5s hud blocked off\nat 13.5s combat off\n"
+                  "at 14s menu close PlayBinkMenu\nat 15s menu close InventoryMenu\nwait 1s\n",
+                  0,
+                  {"hidden (0)   InventoryMenu hides all\n", "shown (1)    always  (back to the rules)"},
+                  {"hidden (0)   always"}},
         // The linger runs out just as a new trigger arrives: the fade-out names the linger, the turn
         // names the new rule, never "back to the rules".
         CauseCase{"ALingerRunsOutAsANewTriggerArrives",

@@ -387,6 +387,15 @@ class LivePlay::Player {
   bool HudWritable() const {
     return !state_.hudBlocked && !state_.hudSuspended && state_.hudReady && state_.MenuOpen("HUDMenu");
   }
+  // Whether a player update may write it: the game lets it, and no menu while which the plugin
+  // leaves the HUD alone is open. A kept hide is written by an update, so it waits for this too.
+  bool UpdateMayWrite() const {
+    if (!HudWritable()) return false;
+    for (const std::string& open : state_.openMenus)
+      for (const char* suspending : SuspendingMenus)
+        if (SameMenuName(open, suspending)) return false;
+    return true;
+  }
 
   std::string ToggleKey() const { return "toggle key " + KeyCode(plugin_.global.iHUDToggle); }
   std::string PeekKey() const { return "peek key " + KeyCode(plugin_.global.iHUDPeekKey); }
@@ -927,8 +936,8 @@ class LivePlay::Player {
       if (judged) pass_ = *judged;
       NoteToggle();
     }
-    // The hide comes in the first frame the game lets the HUD be written: it may have kept it.
-    if (hideAllWaits_ && HudWritable()) {
+    // The hide comes in the first frame an update may write the HUD: it may have kept it.
+    if (hideAllWaits_ && UpdateMayWrite()) {
       hideAllWaits_ = false;
       // Kept for a menu that hides everything, which has closed again meanwhile: it is spent.
       const bool spent =
