@@ -388,7 +388,9 @@ class Judge {
     // A move that began at a value of the game's goes its own way to the level: from outside the
     // levels, in no longer than the fade's time.
     if (fromGame_[element]) {
-      gameMove_[element] = std::isfinite(previous) && !WithinLevels(element, previous);
+      // One the plugin steps on past the game's value stays that move.
+      if (!(fadeOnward && gameMove_[element]))
+        gameMove_[element] = std::isfinite(previous) && !WithinLevels(element, previous);
     } else if (direction != lastDirection_[element] || AtALevel(element, previous)) {
       gameMove_[element] = false;
     }
@@ -417,6 +419,9 @@ class Judge {
     if (!std::isfinite(from) || fadeMs <= 0 || (value - from) * direction <= 0 ||
         time - lastWrite_[element] > LongestStepGap)
       return false;
+    // A move from a value the game left outside the levels goes faster than the fade's own way,
+    // to arrive in the fade's time: any step on towards the levels is its next.
+    if (gameMove_[element]) return true;
     const double way = std::fabs(static_cast<double>(motion.shownAlpha) - motion.restingAlpha);
     const double step = way * static_cast<double>(time - lastWrite_[element] + FadeStepNs + Ms) /
                         (fadeMs * static_cast<double>(Ms));
