@@ -123,23 +123,23 @@ class WatchedReader {
 };
 
 // What stands where a file would: nothing, a directory, or these bytes.
-struct IniSpec {
+struct IniFileState {
   enum { Absent, Directory, Text } kind = Absent;
   std::string bytes;
 };
-IniSpec Text(std::string bytes) { return {IniSpec::Text, std::move(bytes)}; }
-const IniSpec Absent{};
-const IniSpec Directory{IniSpec::Directory, {}};
+IniFileState Text(std::string bytes) { return {IniFileState::Text, std::move(bytes)}; }
+const IniFileState Absent{};
+const IniFileState Directory{IniFileState::Directory, {}};
 
-void Put(const GameFolder& game, std::string_view baseName, const IniSpec& spec) {
-  if (spec.kind == IniSpec::Text) game.WriteIni(baseName, spec.bytes);
-  if (spec.kind == IniSpec::Directory) game.MakeIniDirectory(baseName);
+void Put(const GameFolder& game, std::string_view baseName, const IniFileState& file) {
+  if (file.kind == IniFileState::Text) game.WriteIni(baseName, file.bytes);
+  if (file.kind == IniFileState::Directory) game.MakeIniDirectory(baseName);
 }
 
 struct FilePair {
   std::string name;
-  IniSpec defaultFile;
-  IniSpec customFile;
+  IniFileState defaultFile;
+  IniFileState customFile;
 };
 
 void PutFiles(const GameFolder& game, const FilePair& pair) {

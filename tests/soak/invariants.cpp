@@ -182,6 +182,22 @@ class Judge {
     return false;
   }
 
+  // Whether an update's motion may write the HUD now: its flags allow it, its menu is open, and no
+  // menu while which the plugin leaves the HUD alone is open (photo mode until tracking saw it close).
+  bool HudWritable() const {
+    if (blocked_ || suspended_ || !ready_ || open_.count("hudmenu") == 0 ||
+        trackingSaw_.count("photomodemenu") != 0)
+      return false;
+    for (const char* menu : SuspendingMenus)
+      if (open_.count(Lower(menu)) != 0) return false;
+    return true;
+  }
+  // Every player update under way that has found the HUD unwritable at some moment of it.
+  void NoteWritable() {
+    if (HudWritable()) return;
+    for (auto& [thread, couldWrite] : updateCouldWrite_) couldWrite = false;
+  }
+
   // Every element the HUD can show at rest; never while the HUD menu is closed (nothing is known then).
   bool AllAtRest() const {
     if (open_.count("hudmenu") == 0) return false;
@@ -203,6 +219,7 @@ class Judge {
     switch (entry.kind) {
       case HistoryKind::CallBegin:
         calls_[entry.thread].push_back(nextCall_++);
+        if (entry.call == Standin::GameCall::PlayerUpdate) updateCouldWrite_[entry.thread] = HudWritable();
         if (entry.call == Standin::GameCall::SaveLoad || entry.call == Standin::GameCall::GameReset) {
           ++disturbances_;
           Forget(time);
@@ -211,11 +228,15 @@ class Judge {
       case HistoryKind::CallEnd: {
         const std::int64_t call = CurrentCall(entry.thread);
         if (hide_.active && hide_.batchCall == call) FinishHide(time);
-        // A hide with nothing to write is served by the update that finds everything at rest, or by
-        // the tracking call that asked for it alone, where the HUD could be written.
-        if (hide_.active && hide_.batchCall < 0 &&
-            (entry.call == Standin::GameCall::PlayerUpdate || ServedAloneIn(call)) && AllAtRest())
+        // A hide with nothing to write is served by the update that finds everything at rest, when it
+        // could write all along: one that could not keeps it for an element that may come (a menu
+        // opening meanwhile with its buttons shown). Or by the tracking call that asked for it alone,
+        // where the HUD could be written.
+        if (hide_.active && hide_.batchCall < 0 && AllAtRest() &&
+            ((entry.call == Standin::GameCall::PlayerUpdate && updateCouldWrite_[entry.thread]) ||
+             ServedAloneIn(call)))
           hide_ = HideAtOnce{};
+        if (entry.call == Standin::GameCall::PlayerUpdate) updateCouldWrite_.erase(entry.thread);
         if (!calls_[entry.thread].empty()) calls_[entry.thread].pop_back();
         break;
       }
@@ -226,6 +247,7 @@ class Judge {
           open_.erase(Lower(entry.menu));
         }
         ++disturbances_;
+        NoteWritable();
         if (entry.menu == "EndGameCreditsMenu") Forget(time);
         break;
       case HistoryKind::HudFlag:
@@ -233,6 +255,7 @@ class Judge {
          : entry.flag == Standin::HudFlagKind::Suspended ? suspended_
                                                          : ready_) = entry.value != 0.0;
         ++disturbances_;
+        NoteWritable();
         break;
       case HistoryKind::GameWrite:
         if (entry.element < 0) break;
@@ -245,6 +268,7 @@ class Judge {
         break;
       case HistoryKind::MenuAnswer:
         MenuAnswer(entry, time);
+        NoteWritable();
         break;
       case HistoryKind::Wait:
         Add(Invariant::NoWaitInAGameCall, time, -1,
@@ -390,7 +414,9 @@ class Judge {
     // A move that began at a value of the game's goes its own way to the level: from outside the
     // levels, in no longer than the fade's time.
     if (fromGame_[element]) {
-      gameMove_[element] = std::isfinite(previous) && !WithinLevels(element, previous);
+      // One the plugin steps on past the game's value stays that move.
+      if (!(fadeOnward && gameMove_[element]))
+        gameMove_[element] = std::isfinite(previous) && !WithinLevels(element, previous);
     } else if (direction != lastDirection_[element] || AtALevel(element, previous)) {
       gameMove_[element] = false;
     }
@@ -419,6 +445,9 @@ class Judge {
     if (!std::isfinite(from) || fadeMs <= 0 || (value - from) * direction <= 0 ||
         time - lastWrite_[element] > LongestStepGap)
       return false;
+    // A move from a value the game left outside the levels goes faster than the fade's own way,
+    // to arrive in the fade's time: any step on towards the levels is its next.
+    if (gameMove_[element]) return true;
     const double way = std::fabs(static_cast<double>(motion.shownAlpha) - motion.restingAlpha);
     const double step = way * static_cast<double>(time - lastWrite_[element] + FadeStepNs + Ms) /
                         (fadeMs * static_cast<double>(Ms));
@@ -584,6 +613,8 @@ class Judge {
   std::set<std::string> open_;  // lower-cased
   bool blocked_ = false, suspended_ = false, ready_ = true;
   std::map<std::uint32_t, std::vector<std::int64_t>> calls_;  // per thread, the calls it is in
+  std::map<std::uint32_t, bool> updateCouldWrite_;  // per thread, its player update under way: found the
+                                                    // HUD writable all along so far
   std::int64_t nextCall_ = 0;
   std::uint64_t disturbances_ = 0;  // the game's changes of what may be written
   std::set<std::string> trackingSaw_, anySaw_;

@@ -91,6 +91,8 @@ void PlayAndJudge(const std::string& name, const std::string& customIni, const s
   Standin::KeepHistory(false);
   ASSERT_TRUE(result.started) << result.failure;
   ASSERT_FALSE(result.timeline.gameEnded) << "the plugin ended the game";
+  // Without the plugin's records there are no passes to judge the writes by: nothing would be judged.
+  ASSERT_TRUE(result.timeline.recordsProblem.empty()) << result.timeline.recordsProblem;
   const std::vector<Standin::HistoryEntry> history = Standin::TakeHistory();
   const std::vector<Violation> violations = JudgePlay(result, history);
   // ORLENDI_SOAK_STRETCH=FROM-TO (ms) prints that stretch of the play whole, to read a failure closely.
