@@ -141,6 +141,12 @@ class Judge {
     bool photo = false;           // and leaving photo mode
     std::int64_t batchCall = -1;  // the game's call the writes came in
     std::set<int> written;
+    // A hide-all menu's hide is served in the tracking call that saw the menu open, unless a writer
+    // in another call holds the HUD: that call, when it was the only one and nothing changed the
+    // game meanwhile, with what it saw then.
+    std::int64_t servedIn = -1;
+    std::int64_t callsAtRequest = 0;
+    std::uint64_t disturbancesAtRequest = 0;
   };
 
   void Add(Invariant invariant, std::int64_t time, int element, const std::string& text,
@@ -224,12 +230,13 @@ class Judge {
         if (hide_.active && hide_.batchCall == call) FinishHide(time);
         // A hide with nothing to write is served by the update that finds everything at rest, when it
         // could write all along: one that could not keeps it for an element that may come (a menu
-        // opening meanwhile with its buttons shown).
-        if (entry.call == Standin::GameCall::PlayerUpdate) {
-          if (hide_.active && hide_.batchCall < 0 && updateCouldWrite_[entry.thread] && AllAtRest())
-            hide_ = HideAtOnce{};
-          updateCouldWrite_.erase(entry.thread);
-        }
+        // opening meanwhile with its buttons shown). Or by the tracking call that asked for it alone,
+        // where the HUD could be written.
+        if (hide_.active && hide_.batchCall < 0 && AllAtRest() &&
+            ((entry.call == Standin::GameCall::PlayerUpdate && updateCouldWrite_[entry.thread]) ||
+             ServedAloneIn(call)))
+          hide_ = HideAtOnce{};
+        if (entry.call == Standin::GameCall::PlayerUpdate) updateCouldWrite_.erase(entry.thread);
         if (!calls_[entry.thread].empty()) calls_[entry.thread].pop_back();
         break;
       }
@@ -286,7 +293,7 @@ class Judge {
     open ? (void)anySaw_.insert(name) : (void)anySaw_.erase(name);
     if (HidesAllOnOpen(index)) {
       if (open && entry.inTracking && !wasOpenToTracking)
-        StartHide(entry.menu + " opened", name, false, time);
+        StartHide(entry.menu + " opened", name, false, time, entry.thread);
       // Every such menu closed again before the hide was written: that reason is gone, the hide
       // spent unless another holds.
       if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen()) {
@@ -297,20 +304,39 @@ class Judge {
     if (HidesAllOnClose(index)) {
       // Left once the tracking has seen it open: a menu that only flashed past an update is not left.
       // The hide of leaving it holds until it is written, whatever the menu does meanwhile.
-      if (!open && wasOpenToAny && wasOpenToTracking) StartHide("leaving " + entry.menu, "", true, time);
+      if (!open && wasOpenToAny && wasOpenToTracking)
+        StartHide("leaving " + entry.menu, "", true, time, entry.thread);
     }
   }
 
-  void StartHide(const std::string& reason, const std::string& menu, bool photo, std::int64_t time) {
+  void StartHide(const std::string& reason, const std::string& menu, bool photo, std::int64_t time,
+                 std::uint32_t thread) {
     if (hide_.active && hide_.batchCall >= 0) FinishHide(time);
     if (!hide_.active) {
       hide_.active = true;
       hide_.reason = reason;
       hide_.since = time;
     }
-    if (!menu.empty()) hide_.menus.insert(menu);
+    if (!menu.empty()) {
+      hide_.menus.insert(menu);
+      // Written at once, every reason pending with it, unless another call may hold the HUD.
+      std::size_t inFlight = 0;
+      for (const auto& [_, calls] : calls_) inFlight += calls.size();
+      hide_.servedIn = inFlight == 1 ? CurrentCall(thread) : -1;
+      hide_.callsAtRequest = nextCall_;
+      hide_.disturbancesAtRequest = disturbances_;
+    }
+    // Leaving photo mode is written by the next update, whatever was served before it.
+    if (photo) hide_.servedIn = -1;
     hide_.photo = hide_.photo || photo;
     for (Linger& linger : lingers_) linger.voidedBy = reason;
+  }
+
+  // Whether the hide was written, as far as there was anything to write, by the end of `call`: the
+  // call that asked for it, with no other call begun since, and the HUD writable as it was then.
+  bool ServedAloneIn(std::int64_t call) const {
+    return hide_.servedIn >= 0 && hide_.servedIn == call && nextCall_ == hide_.callsAtRequest &&
+           disturbances_ == hide_.disturbancesAtRequest && !blocked_ && !suspended_ && ready_;
   }
 
   // The hide's writes are over: every element it could write is at rest.
