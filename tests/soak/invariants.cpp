@@ -247,6 +247,7 @@ class Judge {
           open_.erase(Lower(entry.menu));
         }
         ++disturbances_;
+        ++standstills_;
         NoteWritable();
         if (entry.menu == "EndGameCreditsMenu") Forget(time);
         break;
@@ -255,6 +256,7 @@ class Judge {
          : entry.flag == Standin::HudFlagKind::Suspended ? suspended_
                                                          : ready_) = entry.value != 0.0;
         ++disturbances_;
+        ++standstills_;
         NoteWritable();
         break;
       case HistoryKind::GameWrite:
@@ -434,6 +436,7 @@ class Judge {
     lastDirection_[element] = inHide ? 0 : direction;
     lastWrite_[element] = time;
     disturbancesAtWrite_[element] = disturbances_;
+    standstillsAtWrite_[element] = standstills_;
     restingPasses_[element] = 0;
   }
 
@@ -441,16 +444,20 @@ class Judge {
   bool OneStepOn(int element, double from, double value, int direction, std::int64_t time) const {
     const ElementMotion& motion = terms_[element].motion;
     const std::int32_t fadeMs = direction > 0 ? motion.fadeInMs : motion.fadeOutMs;
-    // A fade under way steps at every accepted update: not after a pause longer than that.
+    // A fade under way steps at every accepted update: not after a pause longer than that, unless
+    // the HUD or its menus changed meanwhile (its clock may have stood still: then it moves one step).
+    const std::int64_t since = time - lastWrite_[element];
+    const bool stoodStill = since > LongestStepGap && standstills_ != standstillsAtWrite_[element];
     if (!std::isfinite(from) || fadeMs <= 0 || (value - from) * direction <= 0 ||
-        time - lastWrite_[element] > LongestStepGap)
+        (since > LongestStepGap && !stoodStill))
       return false;
     // A move from a value the game left outside the levels goes faster than the fade's own way,
     // to arrive in the fade's time: any step on towards the levels is its next.
     if (gameMove_[element]) return true;
     const double way = std::fabs(static_cast<double>(motion.shownAlpha) - motion.restingAlpha);
-    const double step = way * static_cast<double>(time - lastWrite_[element] + FadeStepNs + Ms) /
-                        (fadeMs * static_cast<double>(Ms));
+    const std::int64_t moved = stoodStill ? FadeStepNs : since;
+    const double step =
+        way * static_cast<double>(moved + FadeStepNs + Ms) / (fadeMs * static_cast<double>(Ms));
     return std::fabs(value - from) <= step + 1e-4;
   }
 
@@ -617,6 +624,7 @@ class Judge {
                                                     // HUD writable all along so far
   std::int64_t nextCall_ = 0;
   std::uint64_t disturbances_ = 0;  // the game's changes of what may be written
+  std::uint64_t standstills_ = 0;   // of those, the menus' and the HUD's, which may stop the fades' clock
   std::set<std::string> trackingSaw_, anySaw_;
   HideAtOnce hide_;
   // Per element.
@@ -628,7 +636,7 @@ class Judge {
   std::array<bool, ElementCount> gameMove_{};  // its move began at a value of the game's outside its levels
   std::array<int, ElementCount> lastDirection_{};
   std::array<std::int64_t, ElementCount> lastWrite_{};
-  std::array<std::uint64_t, ElementCount> disturbancesAtWrite_{};
+  std::array<std::uint64_t, ElementCount> disturbancesAtWrite_{}, standstillsAtWrite_{};
   std::array<int, ElementCount> restingPasses_{};
   std::array<Linger, ElementCount> lingers_{};
   std::array<std::set<std::int64_t>, ElementCount> hideWrites_, gameWrites_;  // when
