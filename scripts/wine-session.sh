@@ -8,6 +8,12 @@
 wine_session_start() {
   export WINEPREFIX="$1" WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
+  # The tests' game folders (each with a copy of the DLL) stay in the prefix's
+  # temporary folder: a process cannot delete the DLL it has loaded. Those of
+  # earlier runs go here, or runs fill the disk; an hour old, so that a run
+  # under way in this prefix keeps its own.
+  find "$WINEPREFIX"/drive_c/users/*/Temp -maxdepth 1 -name 'orlendi*' -mmin +60 \
+    -exec rm -rf {} + 2>/dev/null || true
   # Fails when a server for this prefix runs already, which serves as well:
   # its Wine services run too, started by the session that started it.
   local started=false
