@@ -139,6 +139,9 @@ class Judge {
     std::int64_t since = 0;
     std::set<std::string> menus;  // the hide-all menus it is for, while one is open
     bool photo = false;           // and leaving photo mode
+    // Every menu it was for closed as the tracking saw it: a writer still holding it asks the game
+    // itself and writes it when it finds one of them open then; otherwise it is spent unwritten.
+    bool dormant = false;
     std::int64_t batchCall = -1;  // the game's call the writes came in
     std::set<int> written;
     // A hide-all menu's hide is served in the tracking call that saw the menu open, unless a writer
@@ -179,6 +182,15 @@ class Judge {
     for (const std::string& menu : trackingSaw_)
       for (const auto& [name, index] : MenuNameTable)
         if (Lower(name) == menu && HidesAllOnOpen(index)) return true;
+    return false;
+  }
+
+  // Whether a menu that hides everything is open, and the plugin's own last question of it (not the
+  // tracking's) was told so: a reason a writer finds for a hide it holds.
+  bool HideAllMenuOpenToThePlugin() const {
+    for (const auto& [name, index] : MenuNameTable)
+      if (HidesAllOnOpen(index) && open_.count(Lower(name)) != 0 && pluginSaw_.count(Lower(name)) != 0)
+        return true;
     return false;
   }
 
@@ -291,16 +303,18 @@ class Judge {
     const bool wasOpenToAny = anySaw_.count(name) != 0;
     if (entry.inTracking) {
       open ? (void)trackingSaw_.insert(name) : (void)trackingSaw_.erase(name);
+    } else {
+      open ? (void)pluginSaw_.insert(name) : (void)pluginSaw_.erase(name);
     }
     open ? (void)anySaw_.insert(name) : (void)anySaw_.erase(name);
     if (HidesAllOnOpen(index)) {
       if (open && entry.inTracking && !wasOpenToTracking)
         StartHide(entry.menu + " opened", name, false, time, entry.thread);
       // Every such menu closed again before the hide was written: that reason is gone, the hide
-      // spent unless another holds.
+      // spent unless another holds or the writer finds another such menu open.
       if (!open && hide_.active && hide_.batchCall < 0 && !hide_.menus.empty() && !AnyHideAllMenuOpen()) {
         hide_.menus.clear();
-        if (!hide_.photo) hide_ = HideAtOnce{};
+        hide_.dormant = !hide_.photo;
       }
     }
     if (HidesAllOnClose(index)) {
@@ -314,6 +328,7 @@ class Judge {
   void StartHide(const std::string& reason, const std::string& menu, bool photo, std::int64_t time,
                  std::uint32_t thread) {
     if (hide_.active && hide_.batchCall >= 0) FinishHide(time);
+    if (hide_.dormant) hide_ = HideAtOnce{};
     if (!hide_.active) {
       hide_.active = true;
       hide_.reason = reason;
@@ -359,6 +374,11 @@ class Judge {
     const int element = entry.element;
     const bool resting = static_cast<float>(entry.value) == terms_[element].motion.restingAlpha;
     const std::int64_t call = CurrentCall(entry.thread);
+    if (hide_.dormant && !(resting && HideAllMenuOpenToThePlugin())) {
+      hide_ = HideAtOnce{};
+      return false;
+    }
+    hide_.dormant = false;
     if (hide_.batchCall < 0 && resting) {
       hide_.batchCall = call;
       hide_.written.insert(element);
@@ -625,7 +645,7 @@ class Judge {
   std::int64_t nextCall_ = 0;
   std::uint64_t disturbances_ = 0;  // the game's changes of what may be written
   std::uint64_t standstills_ = 0;   // of those, the menus' and the HUD's, which may stop the fades' clock
-  std::set<std::string> trackingSaw_, anySaw_;
+  std::set<std::string> trackingSaw_, anySaw_, pluginSaw_;
   HideAtOnce hide_;
   // Per element.
   std::array<double, ElementCount> values_{};

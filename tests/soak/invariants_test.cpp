@@ -38,6 +38,18 @@ class History {
     entry.inTracking = true;
     return Add(entry, thread);
   }
+  // What the plugin's own question, outside the menu tracking, was told.
+  History& PluginTold(std::uint32_t thread, const char* menu, bool open) {
+    HistoryEntry entry = Of(HistoryKind::MenuAnswer);
+    entry.menu = menu;
+    entry.value = open ? 1.0 : 0.0;
+    return Add(entry, thread);
+  }
+  History& Tracking(std::uint32_t thread, const char* menu, bool open) {
+    return Begin(thread, GameCall::MenuTracking)
+        .TrackingTold(thread, menu, open)
+        .End(thread, GameCall::MenuTracking);
+  }
   History& Blocked(bool on) {
     HistoryEntry entry = Of(HistoryKind::HudFlag);
     entry.flag = Standin::HudFlagKind::Blocked;
@@ -139,6 +151,45 @@ TEST(SoakJudge, AHideAtOnceIsOwedUntilAWriterCouldServeIt) {
     for (const Violation& violation : JudgePlay(result, history.entries))
       if (violation.invariant == Invariant::HideAtOnceFirst) found.push_back(violation.text);
     EXPECT_EQ(found.empty(), !hide.owed) << hide.what << ": " << testing::PrintToString(found);
+  }
+}
+
+// The HUD menu closes as a menu that hides everything opens, and comes back after that menu has
+// closed: the hide kept for it may be written only for another such menu the writer finds open.
+struct KeptHideCase {
+  const char* what;
+  bool openInTheGame;  // DataMenu, for the update only
+  bool pluginTold;     // by the update's own question
+  bool pulse;
+};
+
+const KeptHideCase KeptHideCases[] = {
+    {"no menu that hides everything is open", false, false, true},
+    {"the update finds DataMenu open", true, true, false},
+    {"DataMenu is open, but the update asked nothing", true, false, true},
+};
+
+TEST(SoakJudge, AHideKeptPastItsMenuIsWrittenOnlyForAMenuTheWriterFindsOpen) {
+  Play::PlayResult result;
+  result.started = true;
+  Play::DecidedPass shown;
+  shown.decisions.fill(VisibilityState::Show);
+  result.passes.push_back(shown);
+  for (const KeptHideCase& kept : KeptHideCases) {
+    History h;
+    h.AllResting().GameSets(Compass, 1.0).GameMenu("HUDMenu", false).GameMenu("SkillsMenu", true);
+    h.Tracking(1, "SkillsMenu", true).GameMenu("SkillsMenu", false).Tracking(1, "SkillsMenu", false);
+    h.GameMenu("HUDMenu", true).Tracking(1, "HUDMenu", true);
+    if (kept.openInTheGame) h.GameMenu("DataMenu", true);
+    h.Begin(1, GameCall::PlayerUpdate);
+    if (kept.pluginTold) h.PluginTold(1, "DataMenu", true);
+    h.PluginWrites(1, Compass, 0.0).End(1, GameCall::PlayerUpdate);
+    if (kept.openInTheGame) h.GameMenu("DataMenu", false);
+    std::vector<std::string> found;
+    for (const Violation& violation : JudgePlay(result, h.entries))
+      if (violation.invariant == Invariant::NoPulse || violation.invariant == Invariant::HideAtOnceFirst)
+        found.push_back(violation.text);
+    EXPECT_EQ(!found.empty(), kept.pulse) << kept.what << ": " << testing::PrintToString(found);
   }
 }
 

@@ -65,6 +65,9 @@ class PluginReader {
   bool attached() const { return attached_; }
   // The records as they stand; call only while the plugin runs none of its code.
   PluginView read() const;
+  // The boost value the plugin took from the game's last boost call, alone:
+  // also while the plugin waits inside a game call of its own.
+  float vehicleBoost() const;
 
  private:
   bool attached_ = false;

@@ -17,6 +17,11 @@ T Copy(const void* address) {
 
 }  // namespace
 
+float PluginReader::vehicleBoost() const {
+  if (!attached_) return 0.0f;
+  return static_cast<const EvaluationState*>(evaluation_)->vehicleBoostValue.load();
+}
+
 PluginView PluginReader::read() const {
   PluginView view;
   if (!attached_) return view;
@@ -26,7 +31,7 @@ PluginView PluginReader::read() const {
               sizeof(view.fades));
   view.keys = Copy<KeyPollState>(keys_);
   const auto* evaluation = static_cast<const EvaluationState*>(evaluation_);
-  view.vehicleBoost = evaluation->vehicleBoostValue.load();
+  view.vehicleBoost = vehicleBoost();
   for (std::size_t element = 0; element < HudElementCount; ++element)
     view.decisions[element] = evaluation->decisions[element].load();
   view.decisionGeneration = evaluation->decisionGeneration.load();

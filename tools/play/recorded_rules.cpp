@@ -54,8 +54,8 @@ class RecordedCalls {
 }  // namespace
 
 std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswer>& answers, void* player,
-                                            const PluginView& plugin, const RevealMemory& reveals,
-                                            std::int64_t now) {
+                                            const PluginView& plugin, float vehicleBoost,
+                                            const RevealMemory& reveals, std::int64_t now) {
   // The rules' reads begin with the menus and always ask the first value with a call of its own.
   const auto firstAsked =
       std::find_if(std::begin(GameValues), std::end(GameValues),
@@ -67,8 +67,7 @@ std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswe
   RecordedCalls calls(answers);
   const RuleKeys keys{plugin.keys.vehicleAimKeyDown, plugin.keys.lastWeaponUsageTime};
   JudgedPass pass;
-  pass.snapshot =
-      ReadRuleSnapshotFrom(calls, player, keys, plugin.vehicleBoost, plugin.elements, plugin.forms);
+  pass.snapshot = ReadRuleSnapshotFrom(calls, player, keys, vehicleBoost, plugin.elements, plugin.forms);
   if (!calls.complete()) return std::nullopt;
   pass.outcome = JudgeRules(plugin.global, plugin.elements, pass.snapshot, now, reveals);
   return pass;

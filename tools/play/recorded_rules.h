@@ -19,11 +19,13 @@ struct JudgedPass {
 };
 
 // The pass whose answers `answers` holds, judged at `now` with what the
-// plugin held then and what its reveals remembered before the pass; nothing
+// plugin held then, the boost value as the pass took it (`vehicleBoost`: the
+// game may have handed over another since) and what its reveals remembered
+// before the pass; nothing
 // when the answers hold no rules pass (a guard or the apply phase ended it)
 // or lack one the reading asks for.
 std::optional<JudgedPass> JudgeRecordedPass(const std::vector<Standin::GameAnswer>& answers, void* player,
-                                            const PluginView& plugin, const RevealMemory& reveals,
-                                            std::int64_t now);
+                                            const PluginView& plugin, float vehicleBoost,
+                                            const RevealMemory& reveals, std::int64_t now);
 
 }  // namespace Orlendi::Play

@@ -440,8 +440,10 @@ class LivePlay::Player {
     const auto call = static_cast<DuringCall>(random_.Below(DuringCallCount));
     bool ran = false;
     const std::function<void()> side = [this, now] { GameSide(now); };
-    auto during = [this, &ran, &side] {
+    auto during = [this, &ran, &side, call] {
       if (std::exchange(ran, true)) return;
+      // Inside the rules' reads the pass has taken the boost value already.
+      if (call == DuringCall::GunState || call == DuringCall::Health) NoteTheBoostThePassTook();
       otherThread_->Run(side);
     };
     const char* query =
@@ -459,8 +461,15 @@ class LivePlay::Player {
     } else {
       Standin::OnPlayerQuery(query, nullptr);
     }
-    if (!ran) otherThread_->Run(side);
+    if (!ran) {
+      NoteTheBoostThePassTook();
+      otherThread_->Run(side);
+    }
   }
+
+  // The game's side is about to come after the update's pass took the boost value: its boost calls
+  // hand over the next one, which that pass did not see.
+  void NoteTheBoostThePassTook() { boostAsThePassTook_ = reader_.vehicleBoost(); }
 
   // One frame of the game: its menu-tracking call, its vehicle-boost calls and
   // a player update, in the scenario's order; the numbers the game moves are
@@ -500,7 +509,10 @@ class LivePlay::Player {
         NoteEvent(closes, now);
       }
     }
-    if (at == TrackingAt::AfterUpdate) GameSide(now);
+    if (at == TrackingAt::AfterUpdate) {
+      NoteTheBoostThePassTook();
+      GameSide(now);
+    }
     NoteLookups(now);
     if (++frames_ % FramesBetweenLogClears == 0) {
       Standin::ClearFixedStringLog();
@@ -932,7 +944,8 @@ class LivePlay::Player {
     void* player = Standin::PlayerObject();
     std::optional<JudgedPass> judged;
     if (reader_.attached()) {
-      judged = JudgeRecordedPass(answers, player, plugin_, previous_.reveals, start_ + now);
+      const float boost = std::exchange(boostAsThePassTook_, std::nullopt).value_or(plugin_.vehicleBoost);
+      judged = JudgeRecordedPass(answers, player, plugin_, boost, previous_.reveals, start_ + now);
       if (judged) pass_ = *judged;
       NoteToggle();
     }
@@ -1040,6 +1053,8 @@ class LivePlay::Player {
   PluginReader reader_;
   PluginView plugin_;
   PluginView previous_;
+  // The boost value the frame's pass took, when the game's side came after it.
+  std::optional<float> boostAsThePassTook_;
   // The plugin's last rules pass, judged again from the game's answers.
   JudgedPass pass_;
   std::array<Lane, ElementCount> lanes_;
